@@ -1,0 +1,42 @@
+#include "cocoa/CCObject.h"
+
+#include "cocoa/CCAutoreleasePool.h"
+#include "cocoa/CCDataVisitor.h"
+
+namespace engine {
+
+namespace {
+std::atomic<unsigned int> s_objectCount{0};
+}
+
+CCObject* CCCopying::copyWithZone(CCZone*) { return nullptr; }
+
+CCObject::CCObject() : m_uID(++s_objectCount) {}
+
+CCObject::~CCObject() {
+    // An object destroyed while still pending leaves the current pool without a release.
+    if (m_uAutoReleaseCount > 0) {
+        CCPoolManager::sharedPoolManager()->removeObject(this);
+    }
+}
+
+void CCObject::retain() { m_uReference.fetch_add(1, std::memory_order_relaxed); }
+
+void CCObject::release() {
+    if (m_uReference.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        delete this;
+    }
+}
+
+CCObject* CCObject::autorelease() {
+    CCPoolManager::sharedPoolManager()->addObject(this);
+    return this;
+}
+
+CCObject* CCObject::copy() { return copyWithZone(nullptr); }
+
+bool CCObject::isEqual(const CCObject* object) { return this == object; }
+
+void CCObject::acceptVisitor(CCDataVisitor& visitor) { visitor.visitObject(this); }
+
+}  // namespace engine

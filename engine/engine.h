@@ -1,0 +1,7 @@
+#pragma once
+// Umbrella header of the engine.
+
+#include "cocoa/CCAutoreleasePool.h"
+#include "cocoa/CCDataVisitor.h"
+#include "cocoa/CCObject.h"
+#include "platform/CCCommon.h"

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace engine {
+
+// Largest message CCLog writes, not counting the "Engine: " prefix and the newline.
+constexpr int kMaxLogLength = 16 * 1024;
+
+// The engine log: "Engine: ", at most 16383 characters of the message, a newline,
+// on standard output. Never pass outside text as the format.
+void CCLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "cocoa/CCAutoreleasePool.h"
+
+using namespace engine;
+
+namespace {
+
+// Counts destructions so tests can see exactly when an object dies.
+struct Tracked : CCObject {
+    explicit Tracked(int* deaths) : deaths(deaths) {}
+    ~Tracked() override { ++*deaths; }
+    int* deaths;
+};
+
+class PoolTest : public ::testing::Test {
+protected:
+    void TearDown() override { CCPoolManager::purgePoolManager(); }
+};
+
+}  // namespace
+
+TEST_F(PoolTest, FreshObjectIsOwnedOnceAndDiesAtDrain) {
+    int deaths = 0;
+    auto* obj = new Tracked(&deaths);
+    EXPECT_EQ(obj->retainCount(), 1u);
+    obj->autorelease();
+    EXPECT_EQ(obj->retainCount(), 1u);
+    EXPECT_EQ(CCPoolManager::sharedPoolManager()->poolCount(), 1u);  // autorelease pushed a pool
+    CCPoolManager::sharedPoolManager()->pop();
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST_F(PoolTest, AutoreleasedTwiceAndRetainedOnceSurvivesWithOneReference) {
+    int deaths = 0;
+    auto* obj = new Tracked(&deaths);
+    obj->retain();
+    obj->retain();
+    obj->autorelease();
+    obj->autorelease();
+    CCPoolManager::sharedPoolManager()->pop();
+    EXPECT_EQ(deaths, 0);
+    EXPECT_EQ(obj->retainCount(), 1u);
+    obj->release();
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST_F(PoolTest, PopKeepsTheBottomPoolAndRemovesUpperOnes) {
+    CCPoolManager* manager = CCPoolManager::sharedPoolManager();
+    manager->push();
+    CCAutoreleasePool* bottom = manager->getCurReleasePool();
+    manager->push();
+    EXPECT_EQ(manager->poolCount(), 2u);
+    manager->pop();
+    EXPECT_EQ(manager->poolCount(), 1u);
+    EXPECT_EQ(manager->getCurReleasePool(), bottom);
+    manager->pop();
+    EXPECT_EQ(manager->poolCount(), 1u);
+    EXPECT_EQ(manager->getCurReleasePool(), bottom);
+}
+
+TEST_F(PoolTest, IdentityCopyAndIdsFollowTheObjectModel) {
+    CCObject a, b;
+    EXPECT_TRUE(a.isEqual(&a));
+    EXPECT_FALSE(a.isEqual(&b));
+    EXPECT_EQ(a.copy(), nullptr);
+    EXPECT_LT(a.m_uID, b.m_uID);
+}
+
+TEST_F(PoolTest, ObjectDestroyedWhilePendingLeavesThePool) {
+    int deaths = 0;
+    auto* obj = new Tracked(&deaths);
+    obj->retain();
+    obj->autorelease();
+    obj->release();
+    obj->release();  // over-release by the owner: the pool must forget it
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(CCPoolManager::sharedPoolManager()->getCurReleasePool()->count(), 0u);
+    CCPoolManager::sharedPoolManager()->pop();
+}
