@@ -5,3 +5,4 @@
 #include "cocoa/CCDataVisitor.h"
 #include "cocoa/CCObject.h"
 #include "platform/CCCommon.h"
+#include "platform/CCPlatformMacros.h"
