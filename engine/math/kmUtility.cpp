@@ -1,0 +1,18 @@
+#include "math/kmUtility.h"
+
+#include <cstdlib>
+
+#include "platform/CCCommon.h"
+
+namespace engine {
+
+kmScalar kmSQR(kmScalar s) { return s * s; }
+
+kmScalar kmDegreesToRadians(kmScalar degrees) { return degrees * kmPIOver180; }
+
+void kmFatal(const char* message) {
+    CCLog("%s", message);
+    std::abort();
+}
+
+}  // namespace engine
