@@ -1,9 +1,20 @@
 #pragma once
 // Umbrella header of the engine.
 
+#include "cocoa/CCArray.h"
 #include "cocoa/CCAutoreleasePool.h"
+#include "cocoa/CCBool.h"
 #include "cocoa/CCDataVisitor.h"
+#include "cocoa/CCDictionary.h"
+#include "cocoa/CCDouble.h"
+#include "cocoa/CCFloat.h"
+#include "cocoa/CCGeometry.h"
+#include "cocoa/CCInteger.h"
 #include "cocoa/CCObject.h"
+#include "cocoa/CCPrettyPrinter.h"
+#include "cocoa/CCSet.h"
+#include "cocoa/CCString.h"
 #include "math/kmMath.h"
 #include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
+#include "support/data_support/ccCArray.h"

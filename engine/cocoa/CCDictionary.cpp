@@ -1,0 +1,184 @@
+#include "cocoa/CCDictionary.h"
+
+#include "cocoa/CCArray.h"
+#include "cocoa/CCAutoreleasePool.h"
+#include "cocoa/CCDataVisitor.h"
+#include "cocoa/CCInteger.h"
+#include "cocoa/CCString.h"
+
+namespace engine {
+
+CCDictElement::CCDictElement(const std::string& key, CCObject* object)
+    : m_sKey(key), m_pObject(object), hh() {}
+
+CCDictElement::CCDictElement(intptr_t key, CCObject* object)
+    : m_iKey(key), m_pObject(object), hh() {}
+
+CCDictionary::CCDictionary() = default;
+
+CCDictionary::~CCDictionary() { removeAllObjects(); }
+
+CCDictionary* CCDictionary::create() {
+    auto* dict = new CCDictionary();
+    dict->autorelease();
+    return dict;
+}
+
+unsigned int CCDictionary::count() const { return HASH_COUNT(m_pElements); }
+
+CCArray* CCDictionary::allKeys() {
+    unsigned int n = count();
+    if (n == 0) return nullptr;
+    CCArray* keys = CCArray::createWithCapacity(n);
+    for (CCDictElement* element = m_pElements; element; element = element->next()) {
+        CCObject* key = m_eDictType == kCCDictInt
+                            ? static_cast<CCObject*>(new CCInteger(static_cast<int>(element->m_iKey)))
+                            : static_cast<CCObject*>(new CCString(element->m_sKey));
+        keys->addObject(key);
+        key->release();
+    }
+    return keys;
+}
+
+CCObject* CCDictionary::objectForKey(const std::string& key) {
+    if (m_eDictType != kCCDictStr || !m_pElements) return nullptr;
+    CCDictElement* element = nullptr;
+    HASH_FIND(hh, m_pElements, key.data(), key.size(), element);
+    return element ? element->m_pObject : nullptr;
+}
+
+CCObject* CCDictionary::objectForKey(intptr_t key) {
+    if (m_eDictType != kCCDictInt || !m_pElements) return nullptr;
+    CCDictElement* element = nullptr;
+    HASH_FIND(hh, m_pElements, &key, sizeof(key), element);
+    return element ? element->m_pObject : nullptr;
+}
+
+namespace {
+CCString* asStringOrEmpty(CCObject* object) {
+    if (auto* text = dynamic_cast<CCString*>(object)) return text;
+    return CCString::create("");
+}
+}  // namespace
+
+CCString* CCDictionary::valueForKey(const std::string& key) { return asStringOrEmpty(objectForKey(key)); }
+
+CCString* CCDictionary::valueForKey(intptr_t key) { return asStringOrEmpty(objectForKey(key)); }
+
+void CCDictionary::appendElement(CCDictElement* element) {
+    if (m_eDictType == kCCDictInt) {
+        HASH_ADD(hh, m_pElements, m_iKey, sizeof(element->m_iKey), element);
+    } else {
+        HASH_ADD_KEYPTR(hh, m_pElements, element->m_sKey.data(), element->m_sKey.size(), element);
+    }
+}
+
+void CCDictionary::setObject(CCObject* object, const std::string& key) {
+    if (m_eDictType == kCCDictUnknown) m_eDictType = kCCDictStr;
+    CCDictElement* element = nullptr;
+    if (m_pElements) HASH_FIND(hh, m_pElements, key.data(), key.size(), element);
+    if (!element) {
+        setObjectUnSafe(object, key);
+        return;
+    }
+    if (element->m_pObject == object) return;
+    // The old value may own the new one, and the key may be the old entry's own text:
+    // keep both alive until the new entry is in.
+    std::string keyText(key);
+    CCObject* old = element->m_pObject;
+    old->retain();
+    removeObjectForElememt(element);
+    setObjectUnSafe(object, keyText);
+    old->release();
+}
+
+void CCDictionary::setObject(CCObject* object, intptr_t key) {
+    if (m_eDictType == kCCDictUnknown) m_eDictType = kCCDictInt;
+    CCDictElement* element = nullptr;
+    if (m_pElements) HASH_FIND(hh, m_pElements, &key, sizeof(key), element);
+    if (!element) {
+        setObjectUnSafe(object, key);
+        return;
+    }
+    if (element->m_pObject == object) return;
+    CCObject* old = element->m_pObject;
+    old->retain();
+    removeObjectForElememt(element);
+    setObjectUnSafe(object, key);
+    old->release();
+}
+
+void CCDictionary::setObjectUnSafe(CCObject* object, const std::string& key) {
+    if (m_eDictType == kCCDictUnknown) m_eDictType = kCCDictStr;
+    object->retain();
+    appendElement(new CCDictElement(key, object));
+}
+
+void CCDictionary::setObjectUnSafe(CCObject* object, intptr_t key) {
+    if (m_eDictType == kCCDictUnknown) m_eDictType = kCCDictInt;
+    object->retain();
+    appendElement(new CCDictElement(key, object));
+}
+
+void CCDictionary::removeObjectForKey(const std::string& key) {
+    if (m_eDictType == kCCDictUnknown || !m_pElements) return;
+    CCDictElement* element = nullptr;
+    HASH_FIND(hh, m_pElements, key.data(), key.size(), element);
+    removeObjectForElememt(element);
+}
+
+void CCDictionary::removeObjectForKey(intptr_t key) {
+    if (m_eDictType == kCCDictUnknown || !m_pElements) return;
+    CCDictElement* element = nullptr;
+    HASH_FIND(hh, m_pElements, &key, sizeof(key), element);
+    removeObjectForElememt(element);
+}
+
+void CCDictionary::releaseElement(CCDictElement* element) {
+    CCObject* value = element->m_pObject;
+    delete element;
+    value->release();
+}
+
+void CCDictionary::removeObjectForElememt(CCDictElement* element) {
+    if (!element) return;
+    // Unlink before releasing: the value's destructor may reach back into this dictionary.
+    HASH_DEL(m_pElements, element);
+    releaseElement(element);
+}
+
+void CCDictionary::removeObjectsForKeys(CCArray* keys) {
+    if (!keys) return;
+    // The array may be one of the values about to be released.
+    keys->retain();
+    for (CCObject* key : *keys) {
+        if (!key) break;
+        if (auto* text = dynamic_cast<CCString*>(key)) removeObjectForKey(text->getString());
+    }
+    keys->release();
+}
+
+void CCDictionary::removeAllObjects() {
+    while (m_pElements) removeObjectForElememt(m_pElements);
+}
+
+CCObject* CCDictionary::copyWithZone(CCZone*) {
+    auto* copy = new CCDictionary();
+    copy->m_eDictType = m_eDictType;
+    for (CCDictElement* element = m_pElements; element; element = element->next()) {
+        CCObject* value = element->m_pObject->copy();
+        // Values without copy support are left out rather than stored as null.
+        if (!value) continue;
+        if (m_eDictType == kCCDictInt) {
+            copy->setObject(value, element->m_iKey);
+        } else {
+            copy->setObject(value, element->m_sKey);
+        }
+        value->release();
+    }
+    return copy;
+}
+
+void CCDictionary::acceptVisitor(CCDataVisitor& visitor) { visitor.visit(this); }
+
+}  // namespace engine
