@@ -14,6 +14,7 @@
 #include "cocoa/CCPrettyPrinter.h"
 #include "cocoa/CCSet.h"
 #include "cocoa/CCString.h"
+#include "CCScheduler.h"
 #include "math/kmMath.h"
 #include "platform/CCCommon.h"
 #include "platform/CCPlatformMacros.h"
