@@ -1,6 +1,7 @@
 #pragma once
 // Umbrella header of the engine.
 
+#include "cocoa/CCAffineTransform.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "cocoa/CCBool.h"

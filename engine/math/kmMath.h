@@ -7,3 +7,4 @@
 #include "math/kmUtility.h"
 #include "math/kmVec3.h"
 #include "math/kmVec4.h"
+#include "math/TransformUtils.h"
