@@ -1,0 +1,465 @@
+#include "network/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "cocoa/CCArray.h"
+
+namespace engine {
+
+namespace {
+
+CCHttpClient* s_pHttpClient = nullptr;
+
+// Set by the main thread to stop the worker; also aborts a transfer in progress.
+std::atomic<bool> need_quit{false};
+
+// The request queue and the worker's sleep share one mutex, so a request appended between
+// the worker's check and its wait cannot be missed.
+CCArray* s_requestQueue = nullptr;
+std::mutex s_requestQueueMutex;
+std::condition_variable s_SleepCondition;
+
+CCArray* s_responseQueue = nullptr;
+std::mutex s_responseQueueMutex;
+
+std::mutex s_settingsMutex;
+
+std::thread s_networkThread;
+bool s_exitHandlerRegistered = false;
+
+// Requests sent and not yet dispatched. Main thread only.
+int s_asyncRequestCount = 0;
+
+// libcurl's error text of the current transfer. Worker only.
+char s_errorBuffer[CURL_ERROR_SIZE];
+
+// What a transfer needs from the client, read once as it starts.
+struct TransferSettings {
+    long timeoutForConnect;
+    long timeoutForRead;
+    std::size_t maxResponseSize;
+    std::string caCertificateFile;
+};
+
+// Collects received bytes up to a limit; past it the transfer is refused.
+struct ByteSink {
+    std::vector<char>* bytes;
+    std::size_t limit;
+    bool overflowed;
+};
+
+size_t appendBytes(char* ptr, size_t size, size_t nmemb, void* userdata) {
+    ByteSink* sink = static_cast<ByteSink*>(userdata);
+    const size_t length = size * nmemb;
+    if (length > sink->limit - sink->bytes->size()) {
+        sink->overflowed = true;
+        return 0;  // anything but length makes libcurl abort the transfer
+    }
+    sink->bytes->insert(sink->bytes->end(), ptr, ptr + length);
+    return length;
+}
+
+size_t writeData(char* ptr, size_t size, size_t nmemb, void* userdata) {
+    return appendBytes(ptr, size, nmemb, userdata);
+}
+
+size_t writeHeaderData(char* ptr, size_t size, size_t nmemb, void* userdata) {
+    return appendBytes(ptr, size, nmemb, userdata);
+}
+
+// Lets a quitting client abort a transfer instead of waiting out its timeout.
+int progressCallback(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return need_quit.load() ? 1 : 0;
+}
+
+// A header line must stay one line: CR or LF would smuggle in further headers, and NUL
+// would silently cut the line short.
+bool isSafeHeaderLine(const std::string& line) {
+    return line.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+// One easy handle with its header list, both released when the transfer ends.
+class CURLRaii {
+public:
+    CURLRaii() : _curl(curl_easy_init()), _headers(nullptr) {}
+    ~CURLRaii() {
+        if (_curl) curl_easy_cleanup(_curl);
+        if (_headers) curl_slist_free_all(_headers);
+    }
+    CURLRaii(const CURLRaii&) = delete;
+    CURLRaii& operator=(const CURLRaii&) = delete;
+
+    template <typename T>
+    bool setOption(CURLoption option, T data) {
+        return curl_easy_setopt(_curl, option, data) == CURLE_OK;
+    }
+
+    // Prepares the handle; on failure *error names the reason.
+    bool init(CCHttpRequest* request, const TransferSettings& settings, ByteSink* body,
+              ByteSink* header, std::string* error) {
+        if (!_curl) {
+            *error = "Could not create a transfer handle";
+            return false;
+        }
+        if (!configureCURL(settings)) {
+            *error = "Could not configure the transfer";
+            return false;
+        }
+        const std::vector<std::string> headers = request->getHeaders();
+        for (const std::string& line : headers) {
+            if (!isSafeHeaderLine(line)) {
+                *error = "Header line holds CR, LF or NUL";
+                return false;
+            }
+            curl_slist* list = curl_slist_append(_headers, line.c_str());
+            if (!list) {
+                *error = "Could not build the header list";
+                return false;
+            }
+            _headers = list;
+        }
+        if (_headers && !setOption(CURLOPT_HTTPHEADER, _headers)) {
+            *error = "Could not set the header lines";
+            return false;
+        }
+        if (!setOption(CURLOPT_URL, request->getUrl()) ||
+            !setOption(CURLOPT_WRITEFUNCTION, writeData) || !setOption(CURLOPT_WRITEDATA, body) ||
+            !setOption(CURLOPT_HEADERFUNCTION, writeHeaderData) ||
+            !setOption(CURLOPT_HEADERDATA, header)) {
+            *error = "Could not set up the transfer";
+            return false;
+        }
+        return true;
+    }
+
+    // Performs the transfer; true only when it completed with status 200.
+    bool perform(int* responseCode, CURLcode* result) {
+        *result = curl_easy_perform(_curl);
+        if (*result != CURLE_OK) return false;
+        long code = 0;
+        *result = curl_easy_getinfo(_curl, CURLINFO_RESPONSE_CODE, &code);
+        if (*result != CURLE_OK) return false;
+        *responseCode = static_cast<int>(code);
+        return code == 200;
+    }
+
+private:
+    bool configureCURL(const TransferSettings& settings) {
+        // Every transfer starts with an empty error text.
+        s_errorBuffer[0] = '\0';
+        bool ok = setOption(CURLOPT_ERRORBUFFER, s_errorBuffer) &&
+                  setOption(CURLOPT_TIMEOUT, settings.timeoutForRead) &&
+                  setOption(CURLOPT_CONNECTTIMEOUT, settings.timeoutForConnect) &&
+                  setOption(CURLOPT_SSL_VERIFYPEER, 1L) && setOption(CURLOPT_SSL_VERIFYHOST, 2L) &&
+                  setOption(CURLOPT_NOSIGNAL, 1L) &&
+                  // URLs may come from outside data: nothing but the web, also on redirects.
+                  setOption(CURLOPT_PROTOCOLS_STR, "http,https") &&
+                  setOption(CURLOPT_REDIR_PROTOCOLS_STR, "http,https") &&
+                  setOption(CURLOPT_MAXREDIRS, CCHttpClient::kMaxRedirects) &&
+                  // Refuses an announced oversized body before it is read.
+                  setOption(CURLOPT_MAXFILESIZE_LARGE,
+                            static_cast<curl_off_t>(settings.maxResponseSize)) &&
+                  setOption(CURLOPT_NOPROGRESS, 0L) &&
+                  setOption(CURLOPT_XFERINFOFUNCTION, progressCallback);
+        if (ok && !settings.caCertificateFile.empty()) {
+            ok = setOption(CURLOPT_CAINFO, settings.caCertificateFile.c_str());
+        }
+        return ok;
+    }
+
+    CURL* _curl;
+    curl_slist* _headers;
+};
+
+// libcurl reads a null POSTFIELDS as "read the body from the read callback" (stdin by
+// default), so an empty body is given as an empty string.
+const char* bodyOf(CCHttpRequest* request) {
+    return request->getRequestDataSize() > 0 ? request->getRequestData() : "";
+}
+
+bool applyTypeOptions(CURLRaii& curl, CCHttpRequest* request) {
+    switch (request->getRequestType()) {
+    case CCHttpRequest::kHttpGet:
+        return curl.setOption(CURLOPT_FOLLOWLOCATION, 1L);
+    case CCHttpRequest::kHttpPost:
+        return curl.setOption(CURLOPT_POST, 1L) &&
+               curl.setOption(CURLOPT_POSTFIELDS, bodyOf(request)) &&
+               curl.setOption(CURLOPT_POSTFIELDSIZE, static_cast<long>(request->getRequestDataSize()));
+    case CCHttpRequest::kHttpPut:
+        return curl.setOption(CURLOPT_CUSTOMREQUEST, "PUT") &&
+               curl.setOption(CURLOPT_POSTFIELDS, bodyOf(request)) &&
+               curl.setOption(CURLOPT_POSTFIELDSIZE, static_cast<long>(request->getRequestDataSize()));
+    case CCHttpRequest::kHttpDelete:
+        return curl.setOption(CURLOPT_CUSTOMREQUEST, "DELETE") &&
+               curl.setOption(CURLOPT_FOLLOWLOCATION, 1L);
+    default:
+        return false;
+    }
+}
+
+bool isKnownType(CCHttpRequest::HttpRequestType type) {
+    return type == CCHttpRequest::kHttpGet || type == CCHttpRequest::kHttpPost ||
+           type == CCHttpRequest::kHttpPut || type == CCHttpRequest::kHttpDelete;
+}
+
+// Performs the response's request and records the outcome in the response. Worker only.
+void processRequest(CCHttpResponse* response, const TransferSettings& settings) {
+    CCHttpRequest* request = response->getHttpRequest();
+    response->setResponseCode(-1);
+    response->setSucceed(false);
+
+    const CCHttpRequest::HttpRequestType type = request->getRequestType();
+    if (!isKnownType(type)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Unknown request type %d", static_cast<int>(type));
+        response->setErrorBuffer(text);
+        return;
+    }
+
+    ByteSink body{response->getResponseData(), settings.maxResponseSize, false};
+    ByteSink header{response->getResponseHeader(), settings.maxResponseSize, false};
+    CURLRaii curl;
+    std::string error;
+    if (!curl.init(request, settings, &body, &header, &error)) {
+        response->setErrorBuffer(error.c_str());
+        return;
+    }
+    if (!applyTypeOptions(curl, request)) {
+        response->setErrorBuffer("Could not set up the request method");
+        return;
+    }
+
+    int responseCode = -1;
+    CURLcode result = CURLE_OK;
+    const bool succeeded = curl.perform(&responseCode, &result);
+    response->setResponseCode(responseCode);
+    response->setSucceed(succeeded);
+    if (succeeded) return;
+
+    if (body.overflowed || header.overflowed || result == CURLE_FILESIZE_EXCEEDED) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Response larger than %zu bytes",
+                      settings.maxResponseSize);
+        response->setErrorBuffer(text);
+    } else if (result != CURLE_OK) {
+        // Not every failure leaves a message in the error buffer.
+        response->setErrorBuffer(s_errorBuffer[0] != '\0' ? s_errorBuffer
+                                                         : curl_easy_strerror(result));
+    } else {
+        char text[32];
+        std::snprintf(text, sizeof text, "HTTP status %d", responseCode);
+        response->setErrorBuffer(text);
+    }
+}
+
+TransferSettings currentSettings(CCHttpClient* client) {
+    TransferSettings settings;
+    settings.timeoutForConnect = client->getTimeoutForConnect();
+    settings.timeoutForRead = client->getTimeoutForRead();
+    settings.maxResponseSize = client->getMaxResponseSize();
+    settings.caCertificateFile = client->getCACertificateFile();
+    return settings;
+}
+
+// The worker: takes requests in order, performs them and queues their responses.
+void networkThread(CCHttpClient* client) {
+    for (;;) {
+        CCHttpRequest* request = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(s_requestQueueMutex);
+            s_SleepCondition.wait(lock, [] { return need_quit.load() || s_requestQueue->count() > 0; });
+            if (need_quit.load()) break;
+            // The queue's reference becomes the worker's.
+            request = static_cast<CCHttpRequest*>(s_requestQueue->objectAtIndex(0));
+            s_requestQueue->removeObjectAtIndex(0, false);
+        }
+
+        CCHttpResponse* response = new CCHttpResponse(request);
+        request->release();
+        processRequest(response, currentSettings(client));
+
+        {
+            std::lock_guard<std::mutex> lock(s_responseQueueMutex);
+            s_responseQueue->addObject(response);
+        }
+        response->release();  // the queue holds it now
+    }
+}
+
+// Stops and joins the worker; what it left queued stays for the caller to drop.
+void stopNetworkThread() {
+    if (!s_networkThread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(s_requestQueueMutex);
+        need_quit.store(true);
+    }
+    s_SleepCondition.notify_all();
+    s_networkThread.join();
+}
+
+// A joinable thread must not outlive main: its destructor would terminate the process.
+void stopNetworkThreadAtExit() { stopNetworkThread(); }
+
+void releaseQueue(CCArray*& queue) {
+    if (!queue) return;
+    queue->removeAllObjects();
+    queue->release();
+    queue = nullptr;
+}
+
+}  // namespace
+
+CCHttpClient* CCHttpClient::getInstance() {
+    if (s_pHttpClient == nullptr) {
+        // Once per process, before any transfer and before the worker exists.
+        static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        (void)curlReady;
+        s_pHttpClient = new CCHttpClient();
+    }
+    return s_pHttpClient;
+}
+
+void CCHttpClient::destroyInstance() {
+    if (s_pHttpClient == nullptr) return;
+    stopNetworkThread();
+    {
+        std::lock_guard<std::mutex> lock(s_requestQueueMutex);
+        releaseQueue(s_requestQueue);
+    }
+    {
+        std::lock_guard<std::mutex> lock(s_responseQueueMutex);
+        releaseQueue(s_responseQueue);
+    }
+    s_asyncRequestCount = 0;
+    CCHttpClient* client = s_pHttpClient;
+    s_pHttpClient = nullptr;
+    client->release();
+}
+
+CCHttpClient::CCHttpClient()
+    : _timeoutForConnect(kDefaultTimeoutForConnect),
+      _timeoutForRead(kDefaultTimeoutForRead),
+      _maxResponseSize(kDefaultMaxResponseSize) {}
+
+CCHttpClient::~CCHttpClient() {}
+
+bool CCHttpClient::lazyInitThreadSemphore() {
+    if (s_requestQueue == nullptr) {
+        s_requestQueue = new CCArray();
+        s_responseQueue = new CCArray();
+    }
+    if (s_networkThread.joinable()) return true;
+
+    need_quit.store(false);
+    try {
+        s_networkThread = std::thread(networkThread, this);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    if (!s_exitHandlerRegistered) {
+        s_exitHandlerRegistered = std::atexit(stopNetworkThreadAtExit) == 0;
+    }
+    return true;
+}
+
+void CCHttpClient::send(CCHttpRequest* request) {
+    const bool workerRunning = lazyInitThreadSemphore();
+    if (request == nullptr) return;
+
+    ++s_asyncRequestCount;
+    if (workerRunning) {
+        {
+            std::lock_guard<std::mutex> lock(s_requestQueueMutex);
+            s_requestQueue->addObject(request);
+        }
+        s_SleepCondition.notify_one();
+    } else {
+        // Without a worker the request fails at once and is answered like any other.
+        CCHttpResponse* response = new CCHttpResponse(request);
+        response->setErrorBuffer("Could not start the network thread");
+        {
+            std::lock_guard<std::mutex> lock(s_responseQueueMutex);
+            s_responseQueue->addObject(response);
+        }
+        response->release();
+    }
+}
+
+void CCHttpClient::setTimeoutForConnect(int value) {
+    std::lock_guard<std::mutex> lock(s_settingsMutex);
+    _timeoutForConnect = value;
+}
+
+int CCHttpClient::getTimeoutForConnect() {
+    std::lock_guard<std::mutex> lock(s_settingsMutex);
+    return _timeoutForConnect;
+}
+
+void CCHttpClient::setTimeoutForRead(int value) {
+    std::lock_guard<std::mutex> lock(s_settingsMutex);
+    _timeoutForRead = value;
+}
+
+int CCHttpClient::getTimeoutForRead() {
+    std::lock_guard<std::mutex> lock(s_settingsMutex);
+    return _timeoutForRead;
+}
+
+void CCHttpClient::setMaxResponseSize(std::size_t bytes) {
+    std::lock_guard<std::mutex> lock(s_settingsMutex);
+    _maxResponseSize = bytes;
+}
+
+std::size_t CCHttpClient::getMaxResponseSize() {
+    std::lock_guard<std::mutex> lock(s_settingsMutex);
+    return _maxResponseSize;
+}
+
+void CCHttpClient::setCACertificateFile(const char* path) {
+    std::lock_guard<std::mutex> lock(s_settingsMutex);
+    _caCertificateFile = path ? path : "";
+}
+
+std::string CCHttpClient::getCACertificateFile() {
+    std::lock_guard<std::mutex> lock(s_settingsMutex);
+    return _caCertificateFile;
+}
+
+unsigned int CCHttpClient::getPendingResponseCount() {
+    std::lock_guard<std::mutex> lock(s_responseQueueMutex);
+    return s_responseQueue ? s_responseQueue->count() : 0;
+}
+
+void CCHttpClient::dispatchResponseCallbacks(float) {
+    CCHttpResponse* response = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_responseQueueMutex);
+        if (s_responseQueue && s_responseQueue->count() > 0) {
+            // The queue's reference becomes ours.
+            response = static_cast<CCHttpResponse*>(s_responseQueue->objectAtIndex(0));
+            s_responseQueue->removeObjectAtIndex(0, false);
+        }
+    }
+
+    if (response) {
+        --s_asyncRequestCount;
+        CCHttpRequest* request = response->getHttpRequest();
+        CCObject* target = request->getTarget();
+        SEL_HttpResponse selector = request->getSelector();
+        if (target && selector) {
+            (target->*selector)(this, response);
+        }
+        response->release();
+    }
+}
+
+}  // namespace engine
