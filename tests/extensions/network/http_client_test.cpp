@@ -1,0 +1,482 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "HttpTestSupport.h"
+#include "support/LoopbackHttpServer.h"
+
+using engine::CCHttpClient;
+using engine::CCHttpRequest;
+using lftest::ReceivedResponse;
+
+namespace {
+
+// A loopback server with the handlers every test here uses.
+class HttpClientTest : public lftest::HttpClientFixture {
+protected:
+    void SetUp() override {
+        HttpClientFixture::SetUp();
+        httplib::Server& s = server.server();
+        s.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+            std::lock_guard<std::mutex> lock(logMutex);
+            served.push_back(request.method + " " + request.path);
+        });
+        s.Get("/hello", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("X-Test", "yes");
+            response.set_content("Hello, world", "text/plain");
+        });
+        s.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 404;
+            response.set_content("no such page", "text/plain");
+        });
+        auto echo = [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(request.method + "|" + request.get_header_value("X-Token") + "|" +
+                                     request.get_header_value("Content-Type") + "|" + request.body,
+                                 "application/octet-stream");
+        };
+        s.Get("/echo", echo);
+        s.Post("/echo", echo);
+        s.Put("/echo", echo);
+        s.Delete("/echo", echo);
+        s.Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
+            std::unique_lock<std::mutex> lock(gateMutex);
+            slowEntered = true;
+            gateCondition.notify_all();
+            gateCondition.wait_for(lock, std::chrono::seconds(30), [this] { return gateOpen; });
+            slowFinished = true;
+            response.set_content("late", "text/plain");
+        });
+        s.Get(R"(/hop/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+            const int left = std::stoi(request.matches[1]);
+            if (left == 0) {
+                response.set_content("arrived", "text/plain");
+            } else {
+                response.set_redirect("/hop/" + std::to_string(left - 1));
+            }
+        });
+        s.Get("/to-file", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("file:///etc/hostname");
+        });
+        s.Get("/to-ftp", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("ftp://127.0.0.1:" + std::to_string(server.port()) + "/");
+        });
+        s.Get(R"(/sized/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(std::string(std::stoul(request.matches[1]), 'x'), "text/plain");
+        });
+        // Chunked: the length is not known before the body arrives.
+        s.Get(R"(/stream/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+            const size_t total = std::stoul(request.matches[1]);
+            response.set_chunked_content_provider(
+                "text/plain", [total](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= total) {
+                        sink.done();
+                        return true;
+                    }
+                    const std::string chunk(std::min<size_t>(64 * 1024, total - offset), 'y');
+                    return sink.write(chunk.data(), chunk.size());
+                });
+        });
+        s.Get(R"(/ordered/(\w+))", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(request.matches[1].str(), "text/plain");
+        });
+        ASSERT_TRUE(server.start());
+    }
+
+    void TearDown() override {
+        openGate();
+        HttpClientFixture::TearDown();
+        server.stop();
+    }
+
+    void openGate() {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        gateOpen = true;
+        gateCondition.notify_all();
+    }
+
+    bool waitUntilSlowEntered() {
+        std::unique_lock<std::mutex> lock(gateMutex);
+        return gateCondition.wait_for(lock, std::chrono::seconds(30), [this] { return slowEntered; });
+    }
+
+    std::vector<std::string> servedRequests() {
+        std::lock_guard<std::mutex> lock(logMutex);
+        return served;
+    }
+
+    lftest::LoopbackHttpServer server;
+    std::mutex logMutex;
+    std::vector<std::string> served;
+
+    std::mutex gateMutex;
+    std::condition_variable gateCondition;
+    bool gateOpen = false;
+    bool slowEntered = false;
+    bool slowFinished = false;
+};
+
+TEST_F(HttpClientTest, GetHandsBodyAndHeadersToTheTargetOnTheMainThread) {
+    CCHttpRequest* request = makeRequest(CCHttpRequest::kHttpGet, server.url("/hello"), "hello");
+    client->send(request);
+    ASSERT_TRUE(runUntilResponses(1));
+
+    const ReceivedResponse& response = only();
+    EXPECT_TRUE(response.succeed);
+    EXPECT_EQ(response.code, 200);
+    EXPECT_EQ(response.body, "Hello, world");
+    EXPECT_EQ(response.header.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << response.header;
+    EXPECT_NE(response.header.find("X-Test: yes\r\n"), std::string::npos) << response.header;
+    EXPECT_EQ(response.error, "");
+    EXPECT_EQ(response.tag, "hello");
+    EXPECT_EQ(recorder->lastClient, client);
+
+    // The response was released after the callback, and with it its hold on the request.
+    EXPECT_EQ(request->retainCount(), 1u);
+    request->release();
+}
+
+TEST_F(HttpClientTest, NotFoundFailsWithItsStatusAndBody) {
+    send(CCHttpRequest::kHttpGet, server.url("/missing"));
+    ASSERT_TRUE(runUntilResponses(1));
+    const ReceivedResponse& response = only();
+    EXPECT_FALSE(response.succeed);
+    EXPECT_EQ(response.code, 404);
+    EXPECT_EQ(response.body, "no such page");
+    EXPECT_EQ(response.error, "HTTP status 404");
+}
+
+TEST_F(HttpClientTest, ClosedPortFailsWithoutStatusAndWithLibcurlText) {
+    const int port = lftest::closedLoopbackPort();
+    ASSERT_GT(port, 0);
+    send(CCHttpRequest::kHttpGet, "http://127.0.0.1:" + std::to_string(port) + "/");
+    ASSERT_TRUE(runUntilResponses(1));
+    const ReceivedResponse& response = only();
+    EXPECT_FALSE(response.succeed);
+    EXPECT_EQ(response.code, -1);
+    EXPECT_NE(response.error.find("connect"), std::string::npos) << response.error;
+}
+
+TEST_F(HttpClientTest, SlowServerHitsTheReadTimeout) {
+    client->setTimeoutForRead(1);
+    EXPECT_EQ(client->getTimeoutForRead(), 1);
+    send(CCHttpRequest::kHttpGet, server.url("/slow"));
+    ASSERT_TRUE(runUntilResponses(1));
+    openGate();
+    const ReceivedResponse& response = only();
+    EXPECT_FALSE(response.succeed);
+    EXPECT_EQ(response.code, -1);
+    EXPECT_NE(response.error.find("timed out"), std::string::npos) << response.error;
+}
+
+TEST_F(HttpClientTest, DefaultTimeoutsAndSizeLimit) {
+    CCHttpClient::destroyInstance();
+    client = CCHttpClient::getInstance();
+    EXPECT_EQ(client->getTimeoutForConnect(), 30);
+    EXPECT_EQ(client->getTimeoutForRead(), 60);
+    EXPECT_EQ(client->getMaxResponseSize(), 8u * 1024 * 1024);
+    EXPECT_EQ(client->getCACertificateFile(), "");
+}
+
+TEST_F(HttpClientTest, RequestsOfOneFrameAreHandedOutOnePerFrameInSendingOrder) {
+    std::vector<CCHttpRequest*> requests;
+    for (const char* name : {"a", "b", "c"}) {
+        requests.push_back(
+            makeRequest(CCHttpRequest::kHttpGet, server.url(std::string("/ordered/") + name), name));
+        client->send(requests.back());
+    }
+    // All three finished before the first frame that may hand them out.
+    ASSERT_TRUE(waitForPendingResponses(3));
+    frame();
+    frame();
+    frame();
+    frame();
+
+    ASSERT_EQ(recorder->responses.size(), 3u);
+    const int first = recorder->responses[0].frame;
+    for (size_t i = 0; i < 3; ++i) {
+        const ReceivedResponse& response = recorder->responses[i];
+        EXPECT_EQ(response.tag, std::string(1, static_cast<char>('a' + i)));
+        EXPECT_EQ(response.body, response.tag);
+        EXPECT_EQ(response.frame, first + static_cast<int>(i));
+    }
+    EXPECT_EQ(servedRequests(),
+              (std::vector<std::string>{"GET /ordered/a", "GET /ordered/b", "GET /ordered/c"}));
+    EXPECT_EQ(client->getPendingResponseCount(), 0u);
+    for (CCHttpRequest* request : requests) {
+        EXPECT_EQ(request->retainCount(), 1u);
+        request->release();
+    }
+}
+
+TEST_F(HttpClientTest, ResponsesArrivingWhileFramesRunKeepOrderAndOnePerFrame) {
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "r" + std::to_string(i);
+        engine::CCHttpRequest* request =
+            makeRequest(CCHttpRequest::kHttpGet, server.url("/ordered/" + name), name.c_str());
+        client->send(request);
+        request->release();
+        frame();
+    }
+    ASSERT_TRUE(runUntilResponses(6));
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(recorder->responses[i].tag, "r" + std::to_string(i));
+        if (i > 0) {
+            EXPECT_GT(recorder->responses[i].frame, recorder->responses[i - 1].frame);
+        }
+    }
+}
+
+TEST_F(HttpClientTest, MethodsSendTheirBodyAndHeaderLines) {
+    struct Case {
+        CCHttpRequest::HttpRequestType type;
+        std::string body;
+        std::string expected;
+    };
+    const std::string binary("name=lantern&x=\0\1\xff", 18);
+    const std::vector<Case> cases{
+        {CCHttpRequest::kHttpGet, "", "GET|42|application/octet-stream|"},
+        {CCHttpRequest::kHttpPost, binary, "POST|42|application/octet-stream|" + binary},
+        // An empty body must not make libcurl read one from elsewhere.
+        {CCHttpRequest::kHttpPost, "", "POST|42|application/octet-stream|"},
+        {CCHttpRequest::kHttpPut, "new contents", "PUT|42|application/octet-stream|new contents"},
+        {CCHttpRequest::kHttpDelete, "", "DELETE|42|application/octet-stream|"},
+    };
+    for (const Case& c : cases) {
+        CCHttpRequest* request = makeRequest(c.type, server.url("/echo"));
+        request->setRequestData(c.body.data(), static_cast<unsigned int>(c.body.size()));
+        request->setHeaders({"X-Token: 42", "Content-Type: application/octet-stream"});
+        client->send(request);
+        request->release();
+    }
+    ASSERT_TRUE(runUntilResponses(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const ReceivedResponse& response = recorder->responses[i];
+        EXPECT_TRUE(response.succeed) << i << ": " << response.error;
+        EXPECT_EQ(response.body, cases[i].expected) << i;
+    }
+}
+
+TEST_F(HttpClientTest, UnknownRequestTypeFailsWithoutTouchingTheNetwork) {
+    // The type is left at its default.
+    engine::CCHttpRequest* request = new engine::CCHttpRequest();
+    request->setUrl(server.url("/hello").c_str());
+    request->setResponseCallback(recorder, httpresponse_selector(lftest::ResponseRecorder::onResponse));
+    client->send(request);
+    request->release();
+    ASSERT_TRUE(runUntilResponses(1));
+    const ReceivedResponse& response = only();
+    EXPECT_FALSE(response.succeed);
+    EXPECT_EQ(response.code, -1);
+    EXPECT_EQ(response.error, "Unknown request type 4");
+    EXPECT_TRUE(response.body.empty());
+    EXPECT_TRUE(servedRequests().empty());
+}
+
+TEST_F(HttpClientTest, HeaderLinesHoldingLineBreaksOrNulAreRejected) {
+    const std::vector<std::string> badLines{
+        "X-A: 1\r\nX-Injected: 1",
+        "X-A: 1\nX-Injected: 1",
+        "X-A: 1\r",
+        std::string("X-A: 1\0X-Injected: 1", 21),
+    };
+    for (const std::string& line : badLines) {
+        CCHttpRequest* request = makeRequest(CCHttpRequest::kHttpGet, server.url("/echo"));
+        request->setHeaders({"X-Token: 42", line});
+        client->send(request);
+        request->release();
+    }
+    ASSERT_TRUE(runUntilResponses(badLines.size()));
+    for (const ReceivedResponse& response : recorder->responses) {
+        EXPECT_FALSE(response.succeed);
+        EXPECT_EQ(response.code, -1);
+        EXPECT_EQ(response.error, "Header line holds CR, LF or NUL");
+    }
+    EXPECT_TRUE(servedRequests().empty());
+}
+
+TEST_F(HttpClientTest, OnlyHttpAndHttpsAreSpokenAlsoOnRedirects) {
+    const std::string port = std::to_string(server.port());
+    const std::vector<std::string> urls{
+        "file:///etc/hostname",
+        "ftp://127.0.0.1:" + port + "/",
+        "dict://127.0.0.1:" + port + "/",
+        "gopher://127.0.0.1:" + port + "/",
+        "telnet://127.0.0.1:" + port + "/",
+        server.url("/hello\r\nX-Injected: 1"),
+        server.url("/to-file"),
+        server.url("/to-ftp"),
+    };
+    for (const std::string& url : urls) send(CCHttpRequest::kHttpGet, url, url.c_str());
+    ASSERT_TRUE(runUntilResponses(urls.size()));
+    for (const ReceivedResponse& response : recorder->responses) {
+        EXPECT_FALSE(response.succeed) << response.tag;
+        EXPECT_EQ(response.code, -1) << response.tag;
+        EXPECT_FALSE(response.error.empty()) << response.tag;
+        EXPECT_TRUE(response.body.empty()) << response.tag;
+    }
+    // Only the two redirecting pages were ever asked for.
+    EXPECT_EQ(servedRequests(), (std::vector<std::string>{"GET /to-file", "GET /to-ftp"}));
+}
+
+TEST_F(HttpClientTest, AtMostFiveRedirectsAreFollowed) {
+    send(CCHttpRequest::kHttpGet, server.url("/hop/5"), "five");
+    send(CCHttpRequest::kHttpGet, server.url("/hop/6"), "six");
+    ASSERT_TRUE(runUntilResponses(2));
+    const auto& responses = recorder->responses;
+    EXPECT_TRUE(responses[0].succeed) << responses[0].error;
+    EXPECT_EQ(responses[0].code, 200);
+    EXPECT_EQ(responses[0].body, "arrived");
+    EXPECT_FALSE(responses[1].succeed);
+    EXPECT_EQ(responses[1].code, -1);
+    EXPECT_NE(responses[1].error.find("redirects"), std::string::npos) << responses[1].error;
+}
+
+TEST_F(HttpClientTest, BodiesPastTheSizeLimitAreAborted) {
+    client->setMaxResponseSize(1024);
+    struct Case {
+        const char* path;
+        bool succeed;
+    };
+    const std::vector<Case> cases{
+        {"/sized/1024", true},
+        {"/sized/1025", false},  // announced length
+        {"/stream/1024", true},
+        {"/stream/300000", false},  // found out while reading
+    };
+    for (const Case& c : cases) send(CCHttpRequest::kHttpGet, server.url(c.path), c.path);
+    ASSERT_TRUE(runUntilResponses(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const ReceivedResponse& response = recorder->responses[i];
+        EXPECT_EQ(response.succeed, cases[i].succeed) << response.tag;
+        if (cases[i].succeed) {
+            EXPECT_EQ(response.body.size(), 1024u) << response.tag;
+        } else {
+            EXPECT_EQ(response.error, "Response larger than 1024 bytes") << response.tag;
+            EXPECT_LE(response.body.size(), 1024u) << response.tag;
+        }
+    }
+}
+
+TEST_F(HttpClientTest, DefaultSizeLimitIsEightMebibytes) {
+    const std::string limit = std::to_string(8 * 1024 * 1024);
+    const std::string past = std::to_string(8 * 1024 * 1024 + 1);
+    send(CCHttpRequest::kHttpGet, server.url("/stream/" + limit));
+    send(CCHttpRequest::kHttpGet, server.url("/stream/" + past));
+    ASSERT_TRUE(runUntilResponses(2));
+    EXPECT_TRUE(recorder->responses[0].succeed) << recorder->responses[0].error;
+    EXPECT_EQ(recorder->responses[0].body.size(), 8u * 1024 * 1024);
+    EXPECT_FALSE(recorder->responses[1].succeed);
+    EXPECT_EQ(recorder->responses[1].error, "Response larger than " + limit + " bytes");
+}
+
+TEST_F(HttpClientTest, EachTransferStartsWithAnEmptyErrorText) {
+    const int port = lftest::closedLoopbackPort();
+    ASSERT_GT(port, 0);
+    send(CCHttpRequest::kHttpGet, "http://127.0.0.1:" + std::to_string(port) + "/");
+    send(CCHttpRequest::kHttpGet, server.url("/missing"));
+    send(CCHttpRequest::kHttpGet, server.url("/hello"));
+    ASSERT_TRUE(runUntilResponses(3));
+    EXPECT_FALSE(recorder->responses[0].error.empty());
+    EXPECT_EQ(recorder->responses[1].error, "HTTP status 404");
+    EXPECT_EQ(recorder->responses[2].error, "");
+}
+
+TEST_F(HttpClientTest, RequestWithoutTargetIsPerformedAndItsResponseDropped) {
+    CCHttpRequest* request = new CCHttpRequest();
+    request->setRequestType(CCHttpRequest::kHttpGet);
+    request->setUrl(server.url("/hello").c_str());
+    client->send(request);
+    client->send(nullptr);  // ignored
+    ASSERT_TRUE(waitForPendingResponses(1));
+    EXPECT_EQ(request->retainCount(), 2u);  // held by its response
+    frame();
+    EXPECT_EQ(client->getPendingResponseCount(), 0u);
+    EXPECT_EQ(request->retainCount(), 1u);
+    EXPECT_EQ(servedRequests(), (std::vector<std::string>{"GET /hello"}));
+    request->release();
+}
+
+TEST_F(HttpClientTest, TargetThatRetainsTheResponseKeepsIt) {
+    recorder->keepResponses = true;
+    send(CCHttpRequest::kHttpGet, server.url("/hello"));
+    ASSERT_TRUE(runUntilResponses(1));
+    ASSERT_EQ(recorder->kept.size(), 1u);
+    engine::CCHttpResponse* kept = recorder->kept[0];
+    EXPECT_EQ(kept->retainCount(), 1u);
+    EXPECT_EQ(std::string(kept->getResponseData()->begin(), kept->getResponseData()->end()),
+              "Hello, world");
+    // Through the request the response still holds the recorder as its target.
+    EXPECT_EQ(recorder->retainCount(), 2u);
+    kept->release();
+    recorder->kept.clear();
+    EXPECT_EQ(recorder->retainCount(), 1u);
+}
+
+TEST_F(HttpClientTest, DestroyAbortsTheTransferDropsTheQueueAndStartsAfresh) {
+    CCHttpRequest* slow = makeRequest(CCHttpRequest::kHttpGet, server.url("/slow"), "slow");
+    CCHttpRequest* queued = makeRequest(CCHttpRequest::kHttpGet, server.url("/hello"), "queued");
+    client->send(slow);
+    client->send(queued);
+    ASSERT_TRUE(waitUntilSlowEntered());
+
+    CCHttpClient::destroyInstance();
+    {
+        // Returned while the server still holds the answer: the transfer was aborted,
+        // not waited out.
+        std::lock_guard<std::mutex> lock(gateMutex);
+        EXPECT_FALSE(slowFinished);
+    }
+    EXPECT_TRUE(recorder->responses.empty());
+    EXPECT_EQ(slow->retainCount(), 1u);
+    EXPECT_EQ(queued->retainCount(), 1u);
+    EXPECT_EQ(recorder->retainCount(), 3u);  // the two requests' targets
+    openGate();
+
+    client = CCHttpClient::getInstance();
+    client->send(queued);
+    ASSERT_TRUE(runUntilResponses(1));
+    EXPECT_EQ(only().tag, "queued");
+    EXPECT_TRUE(only().succeed);
+    slow->release();
+    queued->release();
+}
+
+}  // namespace
+
+namespace {
+
+// A worker left running at exit is stopped, and a transfer in progress aborted, before the
+// process ends: a joinable thread destroyed at exit would terminate the process instead.
+TEST(HttpClientExit, WorkerIsStoppedAtExitEvenDuringATransfer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Never destroyed: stopping it would wait for the sleeping handler.
+            static lftest::LoopbackHttpServer* server = new lftest::LoopbackHttpServer();
+            static std::atomic<bool> entered{false};
+            server->server().Get("/slow", [](const httplib::Request&, httplib::Response& response) {
+                entered = true;
+                std::this_thread::sleep_for(std::chrono::seconds(30));
+                response.set_content("late", "text/plain");
+            });
+            if (!server->start()) std::_Exit(2);
+            CCHttpRequest* request = new CCHttpRequest();
+            request->setRequestType(CCHttpRequest::kHttpGet);
+            request->setUrl(server->url("/slow").c_str());
+            CCHttpClient::getInstance()->send(request);
+            request->release();
+            while (!entered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Waiting out the server instead of aborting would end here.
+            alarm(10);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
