@@ -1,3 +1,7 @@
+// FNV-1a measured fastest of uthash's functions on sprite-frame style keys. Every table
+// operation of the dictionary lives in this file, so they all agree on it.
+#define HASH_FUNCTION(keyptr, keylen, hashv) HASH_FNV(keyptr, keylen, hashv)
+
 #include "cocoa/CCDictionary.h"
 
 #include "cocoa/CCArray.h"
@@ -75,21 +79,26 @@ void CCDictionary::appendElement(CCDictElement* element) {
 
 void CCDictionary::setObject(CCObject* object, const std::string& key) {
     if (m_eDictType == kCCDictUnknown) m_eDictType = kCCDictStr;
+    unsigned int hashValue = 0;
+    HASH_VALUE(key.data(), key.size(), hashValue);
     CCDictElement* element = nullptr;
-    if (m_pElements) HASH_FIND(hh, m_pElements, key.data(), key.size(), element);
-    if (!element) {
-        setObjectUnSafe(object, key);
+    if (m_pElements) HASH_FIND_BYHASHVALUE(hh, m_pElements, key.data(), key.size(), hashValue, element);
+    if (element) {
+        if (element->m_pObject == object) return;
+        // The old value may own the new one, and the key may be the old entry's own text:
+        // keep both alive until the new entry is in.
+        std::string keyText(key);
+        CCObject* old = element->m_pObject;
+        old->retain();
+        removeObjectForElememt(element);
+        setObjectUnSafe(object, keyText);
+        old->release();
         return;
     }
-    if (element->m_pObject == object) return;
-    // The old value may own the new one, and the key may be the old entry's own text:
-    // keep both alive until the new entry is in.
-    std::string keyText(key);
-    CCObject* old = element->m_pObject;
-    old->retain();
-    removeObjectForElememt(element);
-    setObjectUnSafe(object, keyText);
-    old->release();
+    object->retain();
+    element = new CCDictElement(key, object);
+    HASH_ADD_KEYPTR_BYHASHVALUE(hh, m_pElements, element->m_sKey.data(), element->m_sKey.size(), hashValue,
+                                element);
 }
 
 void CCDictionary::setObject(CCObject* object, intptr_t key) {
