@@ -62,14 +62,14 @@ public:
 }  // namespace engine
 
 // Walks an array front to back, binding each element to __object__ (a CCObject*).
-#define CCARRAY_FOREACH(__array__, __object__)                                                  \
-    if ((__array__) && (__array__)->data->num > 0)                                              \
-        for (engine::CCObject **__arr__ = (__array__)->data->arr,                               \
-                              **__end__ = (__array__)->data->arr + (__array__)->data->num - 1; \
+#define CCARRAY_FOREACH(__array__, __object__)                                                    \
+    if ((__array__) && (__array__)->data->num > 0)                                                \
+        for (engine::CCObject** __arr__ = (__array__)->data->arr,                                 \
+                                ** __end__ = (__array__)->data->arr + (__array__)->data->num - 1; \
              __arr__ <= __end__ && (((__object__) = *__arr__) != nullptr || true); __arr__++)
 
 #define CCARRAY_FOREACH_REVERSE(__array__, __object__)                                         \
     if ((__array__) && (__array__)->data->num > 0)                                             \
-        for (engine::CCObject **__arr__ = (__array__)->data->arr + (__array__)->data->num - 1, \
-                              **__end__ = (__array__)->data->arr;                              \
+        for (engine::CCObject** __arr__ = (__array__)->data->arr + (__array__)->data->num - 1, \
+                                ** __end__ = (__array__)->data->arr;                           \
              __arr__ >= __end__ && (((__object__) = *__arr__) != nullptr || true); __arr__--)

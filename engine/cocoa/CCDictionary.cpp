@@ -15,8 +15,7 @@ namespace engine {
 CCDictElement::CCDictElement(const std::string& key, CCObject* object)
     : m_sKey(key), m_pObject(object), hh() {}
 
-CCDictElement::CCDictElement(intptr_t key, CCObject* object)
-    : m_iKey(key), m_pObject(object), hh() {}
+CCDictElement::CCDictElement(intptr_t key, CCObject* object) : m_iKey(key), m_pObject(object), hh() {}
 
 CCDictionary::CCDictionary() = default;
 

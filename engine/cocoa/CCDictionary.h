@@ -1,9 +1,9 @@
 #pragma once
 
+#include <uthash.h>
+
 #include <cstdint>
 #include <string>
-
-#include <uthash.h>
 
 #include "cocoa/CCObject.h"
 
@@ -29,8 +29,8 @@ private:
     CCDictElement(const std::string& key, CCObject* object);
     CCDictElement(intptr_t key, CCObject* object);
 
-    std::string m_sKey;    // empty for an integer entry
-    intptr_t m_iKey = 0;   // 0 for a text entry
+    std::string m_sKey;   // empty for an integer entry
+    intptr_t m_iKey = 0;  // 0 for a text entry
     CCObject* m_pObject;
 
 public:
@@ -91,9 +91,11 @@ public:
     CCObject* copyWithZone(CCZone* zone) override;
     void acceptVisitor(CCDataVisitor& visitor) override;
 
-    CCDictElement* m_pElements = nullptr;  // uthash head
-
 private:
+    // uthash head. Private: every hashing operation must use the function chosen in the
+    // dictionary's own source.
+    CCDictElement* m_pElements = nullptr;
+
     void appendElement(CCDictElement* element);
     void releaseElement(CCDictElement* element);
 
@@ -104,11 +106,10 @@ private:
 
 // Walks a dictionary in storing order, binding each entry to __element__ (a CCDictElement*).
 // The current entry may be removed during the walk.
-#define CCDICT_FOREACH(__dict__, __element__)                                                     \
-    for (engine::CCDictElement* __element__##_next =                                             \
-             ((__element__) = ((__dict__) ? (__dict__)->firstElement() : nullptr)) != nullptr   \
-                 ? (__element__)->next()                                                         \
-                 : nullptr;                                                                      \
-         (__element__) != nullptr;                                                               \
-         (__element__) = __element__##_next,                                                     \
-                              __element__##_next = (__element__) ? (__element__)->next() : nullptr)
+#define CCDICT_FOREACH(__dict__, __element__)                                                 \
+    for (engine::CCDictElement* __element__##_next =                                          \
+             ((__element__) = ((__dict__) ? (__dict__)->firstElement() : nullptr)) != nullptr \
+                 ? (__element__)->next()                                                      \
+                 : nullptr;                                                                   \
+         (__element__) != nullptr; (__element__) = __element__##_next,                        \
+                                __element__##_next = (__element__) ? (__element__)->next() : nullptr)

@@ -1,9 +1,10 @@
 #include "cocoa/CCGeometry.h"
 
+#include <locale.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 
 namespace engine {
@@ -20,7 +21,9 @@ bool CCSize::equals(const CCSize& other) const {
     return std::fabs(width - other.width) < FLT_EPSILON && std::fabs(height - other.height) < FLT_EPSILON;
 }
 
-bool CCRect::equals(const CCRect& other) const { return origin.equals(other.origin) && size.equals(other.size); }
+bool CCRect::equals(const CCRect& other) const {
+    return origin.equals(other.origin) && size.equals(other.size);
+}
 
 bool CCRect::containsPoint(const CCPoint& point) const {
     return point.x >= getMinX() && point.x <= getMaxX() && point.y >= getMinY() && point.y <= getMaxY();

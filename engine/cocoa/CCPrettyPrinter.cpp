@@ -47,13 +47,17 @@ void CCPrettyPrinter::setIndentLevel(int indentLevel) {
     m_sIndentStr.assign(indentLevel > 0 ? static_cast<size_t>(indentLevel) : 0, '\t');
 }
 
-void CCPrettyPrinter::visitObject(const CCObject* p) { m_sResult += format("%p", static_cast<const void*>(p)); }
+void CCPrettyPrinter::visitObject(const CCObject* p) {
+    m_sResult += format("%p", static_cast<const void*>(p));
+}
 
 void CCPrettyPrinter::visit(const CCBool* p) { m_sResult += p->getValue() ? "true" : "false"; }
 
 void CCPrettyPrinter::visit(const CCInteger* p) { m_sResult += format("%d", p->getValue()); }
 
-void CCPrettyPrinter::visit(const CCFloat* p) { m_sResult += format("%f", static_cast<double>(p->getValue())); }
+void CCPrettyPrinter::visit(const CCFloat* p) {
+    m_sResult += format("%f", static_cast<double>(p->getValue()));
+}
 
 void CCPrettyPrinter::visit(const CCDouble* p) { m_sResult += format("%lf", p->getValue()); }
 

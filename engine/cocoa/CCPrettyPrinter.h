@@ -14,6 +14,9 @@ public:
     virtual void clear();
     virtual std::string getResult();
 
+    // Rebuilds the indent text as that many tabs.
+    void setIndentLevel(int indentLevel);
+
     void visitObject(const CCObject* p) override;
     void visit(const CCBool* p) override;
     void visit(const CCInteger* p) override;
@@ -25,8 +28,6 @@ public:
     void visit(const CCSet* p) override;
 
 private:
-    void setIndentLevel(int indentLevel);
-
     std::string m_sResult;
     std::string m_sIndentStr;
     int m_nIndentLevel = 0;

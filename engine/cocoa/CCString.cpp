@@ -1,5 +1,7 @@
 #include "cocoa/CCString.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
@@ -8,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
 #include "cocoa/CCAutoreleasePool.h"
 #include "cocoa/CCDataVisitor.h"
@@ -131,9 +132,7 @@ float CCString::floatValue() const {
 
 double CCString::doubleValue() const { return parseDouble(m_sString); }
 
-bool CCString::boolValue() const {
-    return !(m_sString.empty() || m_sString == "0" || m_sString == "false");
-}
+bool CCString::boolValue() const { return !(m_sString.empty() || m_sString == "0" || m_sString == "false"); }
 
 int CCString::compare(const char* text) const { return std::strcmp(m_sString.c_str(), text); }
 

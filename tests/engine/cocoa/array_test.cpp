@@ -175,8 +175,9 @@ TEST_F(ArrayTest, DestructionReleasesEverySlot) {
 }
 
 TEST_F(ArrayTest, DeepCopyOwnsNewElements) {
-    auto* source = CCArray::create(CCString::create("x"), CCString::create("y"), CCInteger::create(4),
-                                   CCFloat::create(1.5f), CCDouble::create(2.5), CCBool::create(true), nullptr);
+    auto* source =
+        CCArray::create(CCString::create("x"), CCString::create("y"), CCInteger::create(4),
+                        CCFloat::create(1.5f), CCDouble::create(2.5), CCBool::create(true), nullptr);
     CCArray* copy = CCArray::createWithArray(source);
     ASSERT_EQ(copy->count(), source->count());
     for (unsigned int i = 0; i < copy->count(); ++i) {

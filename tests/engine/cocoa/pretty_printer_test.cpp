@@ -91,8 +91,9 @@ TEST(PrettyPrinterTest, NestingIndentsEachLevel) {
 TEST(PrettyPrinterTest, VisitorDefaultsFallBackToPlainObjects) {
     PoolGuard guard;
     PlainVisitor visitor;
-    CCObject* values[] = {CCBool::create(true), CCInteger::create(1), CCFloat::create(1),  CCDouble::create(1),
-                          CCString::create(""), CCArray::create(),    CCDictionary::create(), CCSet::create()};
+    CCObject* values[] = {CCBool::create(true),   CCInteger::create(1), CCFloat::create(1),
+                          CCDouble::create(1),    CCString::create(""), CCArray::create(),
+                          CCDictionary::create(), CCSet::create()};
     for (CCObject* value : values) value->acceptVisitor(visitor);
     EXPECT_EQ(visitor.plain, 8);
 }

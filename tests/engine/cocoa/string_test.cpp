@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <unistd.h>
 
 #include <cfloat>
 #include <climits>
 #include <clocale>
 #include <cstdlib>
-#include <unistd.h>
-#include <locale.h>
 #include <string>
 
 #include "cocoa/CCBool.h"
@@ -31,8 +31,8 @@ TEST_F(StringTest, BoolValue) {
     const struct {
         const char* text;
         bool expected;
-    } cases[] = {{"", false}, {"0", false}, {"false", false}, {"FALSE", true},
-                 {"no", true}, {"0.0", true}, {" 0", true},       {"1", true}};
+    } cases[] = {{"", false},  {"0", false},  {"false", false}, {"FALSE", true},
+                 {"no", true}, {"0.0", true}, {" 0", true},     {"1", true}};
     for (const auto& c : cases) EXPECT_EQ(text(c.text)->boolValue(), c.expected) << '"' << c.text << '"';
 }
 
@@ -123,7 +123,8 @@ TEST_F(StringTest, CreateWithDataEndsAtTheFirstZero) {
 TEST_F(StringTest, Formatting) {
     EXPECT_STREQ(CCString::createWithFormat("%d-%s", 3, "x")->getCString(), "3-x");
     // Around the small first buffer and at the cap.
-    for (size_t length : {size_t(511), size_t(512), size_t(513), size_t(5000), CCString::kMaxFormattedLength}) {
+    for (size_t length :
+         {size_t(511), size_t(512), size_t(513), size_t(5000), CCString::kMaxFormattedLength}) {
         std::string expected(length, 'q');
         EXPECT_EQ(CCString::createWithFormat("%s", expected.c_str())->getString(), expected) << length;
     }
