@@ -1,6 +1,11 @@
 #pragma once
 // Umbrella header of the engine.
 
+#include "actions/CCAction.h"
+#include "actions/CCActionEase.h"
+#include "actions/CCActionInstant.h"
+#include "actions/CCActionInterval.h"
+#include "actions/CCActionManager.h"
 #include "cocoa/CCAffineTransform.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCAutoreleasePool.h"
