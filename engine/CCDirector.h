@@ -15,7 +15,6 @@ class CCArray;
 class CCEGLView;
 class CCFrameClock;
 class CCKeypadDispatcher;
-class CCLabelAtlas;
 class CCNode;
 class CCScene;
 class CCScheduler;
@@ -147,9 +146,10 @@ protected:
     bool m_bDisplayStats = false;
     float m_fAccumDt = 0.f;
     float m_fFrameRate = 0.f;
-    CCLabelAtlas* m_pFPSLabel = nullptr;
-    CCLabelAtlas* m_pSPFLabel = nullptr;
-    CCLabelAtlas* m_pDrawsLabel = nullptr;
+    // Atlas labels once the engine has them.
+    CCNode* m_pFPSLabel = nullptr;
+    CCNode* m_pSPFLabel = nullptr;
+    CCNode* m_pDrawsLabel = nullptr;
 
     bool m_bPaused = false;
     unsigned int m_uTotalFrames = 0;
