@@ -1,12 +1,11 @@
 #pragma once
 // Plain value types shared by nodes, drawing code and the GL layer.
 
-#include <GLES2/gl2.h>
-
 #include <cstddef>
 #include <string>
 
 #include "cocoa/CCGeometry.h"
+#include "platform/CCGL.h"
 
 namespace engine {
 
