@@ -1,0 +1,122 @@
+#include "audio/CDNotifications.h"
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace audio {
+
+namespace {
+
+// Initialised while the process starts, which happens on the main thread.
+const std::thread::id s_mainThread = std::this_thread::get_id();
+
+struct Observer {
+    unsigned long long token;
+    const void* owner;
+    std::string name;
+    std::function<void()> callback;
+};
+
+std::mutex& observerMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<Observer>& observers() {
+    static std::vector<Observer> list;
+    return list;
+}
+unsigned long long s_nextToken = 1;
+
+std::mutex& queueMutex() {
+    static std::mutex m;
+    return m;
+}
+std::deque<std::function<void()>>& mainQueue() {
+    static std::deque<std::function<void()>> q;
+    return q;
+}
+
+// Where the engine's notification centre receives the audio notifications once it exists;
+// until then only the observers registered here hear them.
+void forwardToEngineNotificationCenter(const char* name) { (void)name; }
+
+void deliver(const std::string& name) {
+    // Observers may add or remove observers while being told: walk a snapshot of tokens and
+    // skip any entry removed in the meantime.
+    std::vector<unsigned long long> tokens;
+    {
+        std::lock_guard<std::mutex> lock(observerMutex());
+        for (const Observer& o : observers()) {
+            if (o.name == name) tokens.push_back(o.token);
+        }
+    }
+    for (unsigned long long token : tokens) {
+        std::function<void()> callback;
+        {
+            std::lock_guard<std::mutex> lock(observerMutex());
+            for (const Observer& o : observers()) {
+                if (o.token == token) {
+                    callback = o.callback;
+                    break;
+                }
+            }
+        }
+        if (callback) callback();
+    }
+    forwardToEngineNotificationCenter(name.c_str());
+}
+
+}  // namespace
+
+bool CDIsMainThread() { return std::this_thread::get_id() == s_mainThread; }
+
+void CDAddObserver(const void* owner, const char* name, std::function<void()> callback) {
+    if (!name || !callback) return;
+    std::lock_guard<std::mutex> lock(observerMutex());
+    observers().push_back(Observer{s_nextToken++, owner, name, std::move(callback)});
+}
+
+void CDRemoveObserver(const void* owner) {
+    std::lock_guard<std::mutex> lock(observerMutex());
+    auto& list = observers();
+    for (auto it = list.begin(); it != list.end();) {
+        it = it->owner == owner ? list.erase(it) : it + 1;
+    }
+}
+
+void CDPostNotification(const char* name) {
+    if (!name) return;
+    std::string copy(name);
+    if (CDIsMainThread()) {
+        deliver(copy);
+    } else {
+        CDPerformOnMainThread([copy] { deliver(copy); });
+    }
+}
+
+void CDPerformOnMainThread(std::function<void()> task) {
+    if (!task) return;
+    std::lock_guard<std::mutex> lock(queueMutex());
+    mainQueue().push_back(std::move(task));
+}
+
+int CDPumpMainThread() {
+    if (!CDIsMainThread()) return 0;
+    // Only what was queued before the pump started: tasks queued by tasks wait for the next one.
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex());
+        batch.swap(mainQueue());
+    }
+    int delivered = 0;
+    for (auto& task : batch) {
+        task();
+        ++delivered;
+    }
+    return delivered;
+}
+
+}  // namespace audio
