@@ -117,14 +117,16 @@ TEST_F(SchedulerTest, UpdateChangesMadeFromInsideCallbacks) {
     scheduler->scheduleUpdateForTarget(b, 0, false);
 
     // a removes itself: not called again, but held until the end of the frame.
+    bool once = false;
     a->onUpdate = [&] {
+        if (once) return;
+        once = true;
         scheduler->unscheduleUpdateForTarget(a);
         EXPECT_EQ(a->retainCount(), 2u);
         // Added after b (the successor taken before the call): runs this frame.
         scheduler->scheduleUpdateForTarget(late, 0, false);
         // Added before the walk position: waits for the next frame.
         scheduler->scheduleUpdateForTarget(early, -3, false);
-        a->onUpdate = nullptr;
     };
     scheduler->update(0.1f);
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "late"}));
@@ -136,10 +138,12 @@ TEST_F(SchedulerTest, UpdateChangesMadeFromInsideCallbacks) {
 
     // Unscheduling and scheduling again in the same frame cancels the removal and keeps
     // the old place.
+    bool again = false;
     b->onUpdate = [&] {
+        if (again) return;
+        again = true;
         scheduler->unscheduleUpdateForTarget(b);
         scheduler->scheduleUpdateForTarget(b, 7, false);
-        b->onUpdate = nullptr;
     };
     scheduler->update(0.1f);
     log.clear();
