@@ -2,15 +2,19 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "CCDirector.h"
+#include "CCScheduler.h"
 #include "cocoa/CCArray.h"
 
 namespace engine {
@@ -85,6 +89,11 @@ int progressCallback(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 // would silently cut the line short.
 bool isSafeHeaderLine(const std::string& line) {
     return line.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+curl_off_t announcedSizeLimit(const TransferSettings& settings) {
+    const std::size_t largest = static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max());
+    return static_cast<curl_off_t>(std::min(settings.maxResponseSize, largest));
 }
 
 // One easy handle with its header list, both released when the transfer ends.
@@ -166,8 +175,7 @@ private:
                   setOption(CURLOPT_REDIR_PROTOCOLS_STR, "http,https") &&
                   setOption(CURLOPT_MAXREDIRS, CCHttpClient::kMaxRedirects) &&
                   // Refuses an announced oversized body before it is read.
-                  setOption(CURLOPT_MAXFILESIZE_LARGE,
-                            static_cast<curl_off_t>(settings.maxResponseSize)) &&
+                  setOption(CURLOPT_MAXFILESIZE_LARGE, announcedSizeLimit(settings)) &&
                   setOption(CURLOPT_NOPROGRESS, 0L) &&
                   setOption(CURLOPT_XFERINFOFUNCTION, progressCallback);
         if (ok && !settings.caCertificateFile.empty()) {
@@ -309,6 +317,8 @@ void stopNetworkThread() {
 // A joinable thread must not outlive main: its destructor would terminate the process.
 void stopNetworkThreadAtExit() { stopNetworkThread(); }
 
+CCScheduler* scheduler() { return CCDirector::sharedDirector()->getScheduler(); }
+
 void releaseQueue(CCArray*& queue) {
     if (!queue) return;
     queue->removeAllObjects();
@@ -324,6 +334,10 @@ CCHttpClient* CCHttpClient::getInstance() {
         static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
         (void)curlReady;
         s_pHttpClient = new CCHttpClient();
+        // Every frame, but only while responses are outstanding.
+        scheduler()->scheduleSelector(
+            schedule_selector(CCHttpClient::dispatchResponseCallbacks), s_pHttpClient, 0, false);
+        scheduler()->pauseTarget(s_pHttpClient);
     }
     return s_pHttpClient;
 }
@@ -342,6 +356,8 @@ void CCHttpClient::destroyInstance() {
     s_asyncRequestCount = 0;
     CCHttpClient* client = s_pHttpClient;
     s_pHttpClient = nullptr;
+    scheduler()->unscheduleSelector(schedule_selector(CCHttpClient::dispatchResponseCallbacks),
+                                    client);
     client->release();
 }
 
@@ -392,6 +408,7 @@ void CCHttpClient::send(CCHttpRequest* request) {
         }
         response->release();
     }
+    scheduler()->resumeTarget(this);
 }
 
 void CCHttpClient::setTimeoutForConnect(int value) {
@@ -459,6 +476,11 @@ void CCHttpClient::dispatchResponseCallbacks(float) {
             (target->*selector)(this, response);
         }
         response->release();
+        // The callback may have destroyed the client.
+        if (s_pHttpClient != this) return;
+    }
+    if (s_asyncRequestCount == 0) {
+        scheduler()->pauseTarget(this);
     }
 }
 

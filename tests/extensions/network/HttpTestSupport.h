@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "CCDirector.h"
+#include "CCScheduler.h"
 #include "network/HttpClient.h"
 
 namespace lftest {
@@ -91,10 +93,12 @@ protected:
         request->release();
     }
 
-    // One frame of the main loop.
+    engine::CCScheduler* scheduler() { return engine::CCDirector::sharedDirector()->getScheduler(); }
+
+    // One frame of the main loop: the scheduler runs the client's dispatch.
     void frame() {
         ++recorder->frame;
-        client->dispatchResponseCallbacks(1.0f / 60);
+        scheduler()->update(1.0f / 60);
     }
 
     // Runs frames until the recorder holds count responses (or a generous deadline passes).

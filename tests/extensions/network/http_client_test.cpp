@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -141,6 +142,18 @@ TEST_F(HttpClientTest, GetHandsBodyAndHeadersToTheTargetOnTheMainThread) {
     request->release();
 }
 
+TEST_F(HttpClientTest, DispatchRunsOnlyWhileResponsesAreOutstanding) {
+    EXPECT_TRUE(scheduler()->isTargetPaused(client));
+    send(CCHttpRequest::kHttpGet, server.url("/hello"));
+    send(CCHttpRequest::kHttpGet, server.url("/missing"));
+    EXPECT_FALSE(scheduler()->isTargetPaused(client));
+    ASSERT_TRUE(runUntilResponses(1));
+    // One response is still outstanding.
+    EXPECT_FALSE(scheduler()->isTargetPaused(client));
+    ASSERT_TRUE(runUntilResponses(2));
+    EXPECT_TRUE(scheduler()->isTargetPaused(client));
+}
+
 TEST_F(HttpClientTest, NotFoundFailsWithItsStatusAndBody) {
     send(CCHttpRequest::kHttpGet, server.url("/missing"));
     ASSERT_TRUE(runUntilResponses(1));
@@ -192,10 +205,7 @@ TEST_F(HttpClientTest, RequestsOfOneFrameAreHandedOutOnePerFrameInSendingOrder) 
     }
     // All three finished before the first frame that may hand them out.
     ASSERT_TRUE(waitForPendingResponses(3));
-    frame();
-    frame();
-    frame();
-    frame();
+    for (int i = 0; i < 10 && recorder->responses.size() < 3; ++i) frame();
 
     ASSERT_EQ(recorder->responses.size(), 3u);
     const int first = recorder->responses[0].frame;
@@ -363,6 +373,14 @@ TEST_F(HttpClientTest, BodiesPastTheSizeLimitAreAborted) {
     }
 }
 
+TEST_F(HttpClientTest, UnboundedSizeLimitStillTransfers) {
+    client->setMaxResponseSize(std::numeric_limits<std::size_t>::max());
+    send(CCHttpRequest::kHttpGet, server.url("/sized/10"));
+    ASSERT_TRUE(runUntilResponses(1));
+    EXPECT_TRUE(only().succeed) << only().error;
+    EXPECT_EQ(only().body, "xxxxxxxxxx");
+}
+
 TEST_F(HttpClientTest, DefaultSizeLimitIsEightMebibytes) {
     const std::string limit = std::to_string(8 * 1024 * 1024);
     const std::string past = std::to_string(8 * 1024 * 1024 + 1);
@@ -395,7 +413,7 @@ TEST_F(HttpClientTest, RequestWithoutTargetIsPerformedAndItsResponseDropped) {
     client->send(nullptr);  // ignored
     ASSERT_TRUE(waitForPendingResponses(1));
     EXPECT_EQ(request->retainCount(), 2u);  // held by its response
-    frame();
+    for (int i = 0; i < 10 && client->getPendingResponseCount() > 0; ++i) frame();
     EXPECT_EQ(client->getPendingResponseCount(), 0u);
     EXPECT_EQ(request->retainCount(), 1u);
     EXPECT_EQ(servedRequests(), (std::vector<std::string>{"GET /hello"}));
@@ -416,6 +434,34 @@ TEST_F(HttpClientTest, TargetThatRetainsTheResponseKeepsIt) {
     kept->release();
     recorder->kept.clear();
     EXPECT_EQ(recorder->retainCount(), 1u);
+}
+
+// A target that shuts the client down from inside its callback.
+class ClientDestroyer : public engine::CCObject {
+public:
+    void onResponse(CCHttpClient*, engine::CCHttpResponse*) {
+        ++calls;
+        CCHttpClient::destroyInstance();
+    }
+    int calls = 0;
+};
+
+TEST_F(HttpClientTest, CallbackMayDestroyTheClient) {
+    ClientDestroyer* destroyer = new ClientDestroyer();
+    for (int i = 0; i < 2; ++i) {
+        CCHttpRequest* request = new CCHttpRequest();
+        request->setRequestType(CCHttpRequest::kHttpGet);
+        request->setUrl(server.url("/hello").c_str());
+        request->setResponseCallback(destroyer, httpresponse_selector(ClientDestroyer::onResponse));
+        client->send(request);
+        request->release();
+    }
+    ASSERT_TRUE(waitForPendingResponses(2));
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(destroyer->calls, 1);
+    // The second response went with the client, and with it the hold on the target.
+    EXPECT_EQ(destroyer->retainCount(), 1u);
+    destroyer->release();
 }
 
 TEST_F(HttpClientTest, DestroyAbortsTheTransferDropsTheQueueAndStartsAfresh) {
