@@ -24,9 +24,11 @@ protected:
     void SetUp() override {
         HttpClientFixture::SetUp();
         httplib::Server& s = server.server();
-        s.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+        // Noted before the answer goes out, so the log is complete once a response arrives.
+        s.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
             std::lock_guard<std::mutex> lock(logMutex);
             served.push_back(request.method + " " + request.path);
+            return httplib::Server::HandlerResponse::Unhandled;
         });
         s.Get("/hello", [](const httplib::Request&, httplib::Response& response) {
             response.set_header("X-Test", "yes");
