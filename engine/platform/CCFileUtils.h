@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class CCArray;
+class CCDictionary;
+
+// Turns the short resource names of the game and the engine into full paths through
+// ordered search paths and resolution folders, reads whole files and names the folder the
+// game may write to. The one instance is the platform's subclass. Main thread only.
+class CCFileUtils {
+public:
+    static CCFileUtils* sharedFileUtils();
+    static void purgeFileUtils();
+
+    virtual ~CCFileUtils();
+
+    // A number identifying the class, for script bindings.
+    virtual long getClassTypeInfo();
+
+    virtual void purgeCachedEntries();
+
+    // Reads the whole regular file the name resolves to. Returns a new buffer that the
+    // caller frees with delete[], and its size; or null with size 0.
+    virtual unsigned char* getFileData(const char* pszFileName, const char* pszMode, unsigned long* pSize);
+
+    // Reads one entry of a zip archive (names compared case-sensitively). Same ownership.
+    virtual unsigned char* getFileDataFromZip(const char* pszZipFilePath, const char* pszFileName,
+                                              unsigned long* pSize);
+
+    // The full path of the first candidate found through the search paths and resolution
+    // folders; absolute names come back as they are, and misses come back unchanged.
+    virtual std::string fullPathForFilename(const char* pszFileName);
+
+    // Reads a lookup dictionary file (metadata/version 1, "filenames" mapping names to
+    // replacement names). Wrong or missing versions are ignored.
+    virtual void loadFilenameLookupDictionaryFromFile(const char* filename);
+    virtual void setFilenameLookupDictionary(CCDictionary* pFilenameLookupDict);
+
+    // The relative file's folder followed by the (looked up) name. The text lives until
+    // the autorelease pool drains. Names that would leave that folder give "".
+    virtual const char* fullPathFromRelativeFile(const char* pszFilename, const char* pszRelativeFile);
+
+    virtual void setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder);
+    virtual void addSearchResolutionsOrder(const char* order);
+    virtual const std::vector<std::string>& getSearchResolutionsOrder();
+
+    virtual void setSearchPaths(const std::vector<std::string>& searchPaths);
+    virtual void addSearchPath(const char* path);
+    virtual void removeSearchPath(const char* path);
+    virtual const std::vector<std::string>& getSearchPaths();
+
+    // The folder the game may write to; ends in "/".
+    virtual std::string getWritablePath() = 0;
+    // True when a regular file exists at the (resource-relative or absolute) path.
+    virtual bool isFileExist(const std::string& strFilePath) = 0;
+    virtual bool isAbsolutePath(const std::string& strPath);
+
+    virtual void setPopupNotify(bool bNotify);
+    virtual bool isPopupNotify();
+
+    virtual bool init();
+
+    // Looked-up name: the lookup dictionary's replacement, when it holds a safe one.
+    virtual std::string getNewFilename(const char* pszFileName);
+    virtual std::string getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
+                                           const std::string& searchPath);
+    virtual std::string getFullPathForDirectoryAndFilename(const std::string& strDirectory,
+                                                           const std::string& strFilename);
+
+    // Property-list files: the platform reads XML and binary lists and writes XML.
+    // Returned containers carry one reference that the caller owns.
+    virtual CCDictionary* createCCDictionaryWithContentsOfFile(const std::string& filename);
+    virtual bool writeToFile(CCDictionary* dict, const std::string& fullPath);
+    virtual CCArray* createCCArrayWithContentsOfFile(const std::string& filename);
+
+protected:
+    CCFileUtils();
+
+    CCDictionary* m_pFilenameLookupDict = nullptr;
+    std::vector<std::string> m_searchResolutionsOrderArray;
+    std::vector<std::string> m_searchPathArray;
+    std::string m_strDefaultResRootPath;
+    std::unordered_map<std::string, std::string> m_fullPathCache;
+
+    static CCFileUtils* s_sharedFileUtils;
+};
+
+// True when a name taken from data stays inside the folder it is resolved in: no NUL
+// byte and no ".." component.
+bool ccIsSafeRelativeName(const std::string& name);
+
+// Writes the bytes to a temporary file in the target's folder, syncs it and renames it
+// over the target, so a failed write never damages the old file.
+bool ccWriteFileAtomically(const std::string& path, const void* data, size_t length);
+
+}  // namespace engine

@@ -1,0 +1,189 @@
+#include "platform/CCImage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/CCFileUtils.h"
+#include "platform/linux/CCImageCodecs.h"
+#include "platform/linux/CCTextRenderer.h"
+
+namespace engine {
+
+namespace {
+
+bool endsWithIgnoringCase(const std::string& text, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    if (text.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char a = static_cast<unsigned char>(text[text.size() - n + i]);
+        if (std::tolower(a) != std::tolower(static_cast<unsigned char>(suffix[i]))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CCImage::CCImage() = default;
+
+CCImage::~CCImage() { releasePixels(); }
+
+void CCImage::releasePixels() {
+    std::free(m_pData);
+    m_pData = nullptr;
+    m_nWidth = 0;
+    m_nHeight = 0;
+}
+
+void CCImage::adoptPixels(unsigned char* pixels, int width, int height, bool premultiplied) {
+    releasePixels();
+    m_pData = pixels;
+    m_nWidth = static_cast<unsigned short>(width);
+    m_nHeight = static_cast<unsigned short>(height);
+    m_nBitsPerComponent = 8;
+    m_bHasAlpha = true;
+    m_bPreMulti = premultiplied;
+}
+
+bool CCImage::initWithImageFile(const char* strPath, EImageFormat imageType) {
+    if (!strPath) return false;
+    unsigned long size = 0;
+    CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    unsigned char* data = files->getFileData(files->fullPathForFilename(strPath).c_str(), "rb", &size);
+    bool ok = false;
+    if (data && size > 0 && size <= 0x7fffffffUL)
+        ok = initWithImageData(data, static_cast<int>(size), imageType, 0, 0, 8);
+    delete[] data;
+    return ok;
+}
+
+bool CCImage::initWithImageData(void* pData, int nDataLen, EImageFormat eFmt, int nWidth, int nHeight,
+                                int nBitsPerComponent) {
+    if (!pData || nDataLen <= 0) return false;
+    if (eFmt == kFmtWebp) return _initWithWebpData(pData, nDataLen);
+    if (eFmt == kFmtRawData) return _initWithRawData(pData, nDataLen, nWidth, nHeight, nBitsPerComponent, false);
+
+    // Like the platform decoder, the bytes say what they are, whatever format was asked for.
+    using namespace image_codecs;
+    const unsigned char* bytes = static_cast<const unsigned char*>(pData);
+    const size_t length = static_cast<size_t>(nDataLen);
+    DecodedImage decoded;
+    bool ok = false;
+    switch (sniff(bytes, length)) {
+        case Container::Png: ok = decodePng(bytes, length, kMaxDimension, &decoded); break;
+        case Container::Jpeg: ok = decodeJpeg(bytes, length, kMaxDimension, &decoded); break;
+        case Container::Tiff: ok = decodeTiff(bytes, length, kMaxDimension, &decoded); break;
+        case Container::Webp:
+            ok = decodeWebp(bytes, length, kMaxDimension, &decoded);
+            if (ok && decoded.hasAlpha) {
+                premultiply(decoded.pixels, static_cast<size_t>(decoded.width) * decoded.height);
+                decoded.premultiplied = true;
+            }
+            break;
+        case Container::Unknown: break;
+    }
+    if (!ok) return false;
+    adoptPixels(decoded.pixels, decoded.width, decoded.height, decoded.premultiplied);
+    return true;
+}
+
+bool CCImage::_initWithRawData(void* pData, int nDatalen, int nWidth, int nHeight, int nBitsPerComponent,
+                               bool /*bPreMulti*/) {
+    size_t bytes = 0;
+    if (!pData || nDatalen <= 0) return false;
+    if (!image_codecs::pixelBufferSize(nWidth, nHeight, kMaxDimension, &bytes)) return false;
+    if (static_cast<size_t>(nDatalen) < bytes) return false;
+    unsigned char* pixels = static_cast<unsigned char*>(std::malloc(bytes));
+    if (!pixels) return false;
+    std::memcpy(pixels, pData, bytes);
+    // Raw pixels keep the image's premultiplied flag as it was.
+    const bool premultiplied = m_bPreMulti;
+    adoptPixels(pixels, nWidth, nHeight, premultiplied);
+    m_nBitsPerComponent = nBitsPerComponent;
+    return true;
+}
+
+bool CCImage::_initWithWebpData(void* pData, int nDataLen) {
+    if (!pData || nDataLen <= 0) return false;
+    image_codecs::DecodedImage decoded;
+    if (!image_codecs::decodeWebp(static_cast<const unsigned char*>(pData), static_cast<size_t>(nDataLen),
+                                  kMaxDimension, &decoded))
+        return false;
+    adoptPixels(decoded.pixels, decoded.width, decoded.height, false);
+    return true;
+}
+
+bool CCImage::initWithString(const char* pText, int nWidth, int nHeight, ETextAlign eAlignMask,
+                             const char* pFontName, int nSize) {
+    return initWithStringShadowStroke(pText, nWidth, nHeight, eAlignMask, pFontName, nSize);
+}
+
+bool CCImage::initWithStringShadowStroke(const char* pText, int nWidth, int nHeight, ETextAlign eAlignMask,
+                                         const char* pFontName, int nSize, float textTintR, float textTintG,
+                                         float textTintB, bool shadow, float shadowOffsetX, float shadowOffsetY,
+                                         float /*shadowOpacity*/, float shadowBlur, bool stroke, float strokeR,
+                                         float strokeG, float strokeB, float strokeSize) {
+    if (!pText) return false;
+    text_render::TextStyle style;
+    style.fontName = pFontName ? pFontName : "";
+    style.fontSize = nSize;
+    style.width = nWidth;
+    style.height = nHeight;
+    style.align = static_cast<int>(eAlignMask);
+    style.red = textTintR;
+    style.green = textTintG;
+    style.blue = textTintB;
+    style.shadow = shadow;
+    style.shadowX = shadowOffsetX;
+    style.shadowY = shadowOffsetY;
+    style.shadowBlur = shadowBlur;
+    style.outline = stroke;
+    style.outlineRed = strokeR;
+    style.outlineGreen = strokeG;
+    style.outlineBlue = strokeB;
+    style.outlineWidth = strokeSize;
+    image_codecs::DecodedImage rendered;
+    if (!text_render::renderText(pText, style, kMaxDimension, &rendered)) return false;
+    adoptPixels(rendered.pixels, rendered.width, rendered.height, true);
+    return true;
+}
+
+bool CCImage::saveToFile(const char* pszFilePath, bool bIsToRGB) {
+    if (!pszFilePath || !m_pData || m_nWidth == 0 || m_nHeight == 0) return false;
+    const std::string path(pszFilePath);
+    const bool png = endsWithIgnoringCase(path, ".png");
+    const int channels = (png && m_bHasAlpha && !bIsToRGB) ? 4 : 3;
+    const size_t count = static_cast<size_t>(m_nWidth) * m_nHeight;
+
+    unsigned char* pixels = static_cast<unsigned char*>(std::malloc(count * channels));
+    if (!pixels) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* source = m_pData + i * 4;
+        unsigned char* target = pixels + i * channels;
+        if (channels == 4) {
+            // The buffer is written as premultiplied RGBA; PNG stores straight alpha.
+            const unsigned a = source[3];
+            for (int c = 0; c < 3; ++c)
+                target[c] = a == 0 ? 0 : static_cast<unsigned char>(std::min(255u, (source[c] * 255u + a / 2) / a));
+            target[3] = source[3];
+        } else {
+            target[0] = source[0];
+            target[1] = source[1];
+            target[2] = source[2];
+        }
+    }
+
+    unsigned char* encoded = nullptr;
+    size_t encodedLength = 0;
+    const bool encodedOk =
+        png ? image_codecs::encodePng(pixels, m_nWidth, m_nHeight, channels, &encoded, &encodedLength)
+            : image_codecs::encodeJpeg(pixels, m_nWidth, m_nHeight, 100, &encoded, &encodedLength);
+    std::free(pixels);
+    const bool ok = encodedOk && ccWriteFileAtomically(path, encoded, encodedLength);
+    std::free(encoded);
+    return ok;
+}
+
+}  // namespace engine

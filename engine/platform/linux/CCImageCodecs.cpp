@@ -1,0 +1,506 @@
+#include "platform/linux/CCImageCodecs.h"
+
+#include <climits>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+#include <png.h>
+#include <tiffio.h>
+#include <webp/decode.h>
+
+// The libpng and libjpeg parts jump out of the libraries on errors, so they keep only
+// plain C data in the frames between setjmp and longjmp.
+
+namespace engine {
+namespace image_codecs {
+
+Container sniff(const unsigned char* data, size_t length) {
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!data) return Container::Unknown;
+    if (length >= 8 && std::memcmp(data, kPng, 8) == 0) return Container::Png;
+    if (length >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff) return Container::Jpeg;
+    if (length >= 4 && (std::memcmp(data, "II*\0", 4) == 0 || std::memcmp(data, "MM\0*", 4) == 0))
+        return Container::Tiff;
+    if (length >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0)
+        return Container::Webp;
+    return Container::Unknown;
+}
+
+bool pixelBufferSize(long long width, long long height, int maxDimension, size_t* bytes) {
+    if (width <= 0 || height <= 0 || width > maxDimension || height > maxDimension) return false;
+    const unsigned long long total = static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height);
+    if (total > SIZE_MAX / 4) return false;
+    *bytes = static_cast<size_t>(total * 4);
+    return true;
+}
+
+void premultiply(unsigned char* rgba, size_t pixelCount) {
+    for (size_t i = 0; i < pixelCount; ++i, rgba += 4) {
+        const unsigned a = rgba[3];
+        if (a == 255) continue;
+        rgba[0] = static_cast<unsigned char>((rgba[0] * a + 127) / 255);
+        rgba[1] = static_cast<unsigned char>((rgba[1] * a + 127) / 255);
+        rgba[2] = static_cast<unsigned char>((rgba[2] * a + 127) / 255);
+    }
+}
+
+// ---------------------------------------------------------------- PNG
+
+namespace {
+
+struct PngSource {
+    const unsigned char* data;
+    size_t length;
+    size_t offset;
+};
+
+void pngRead(png_structp png, png_bytep target, size_t count) {
+    PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->length - source->offset) png_error(png, "truncated");
+    std::memcpy(target, source->data + source->offset, count);
+    source->offset += count;
+}
+
+void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngWarning(png_structp, png_const_charp) {}
+
+struct GrowingBuffer {
+    unsigned char* data;
+    size_t length;
+    size_t capacity;
+    bool failed;
+};
+
+void growingAppend(GrowingBuffer* buffer, const unsigned char* bytes, size_t count) {
+    if (buffer->failed) return;
+    if (count > buffer->capacity - buffer->length) {
+        size_t capacity = buffer->capacity ? buffer->capacity : 64 * 1024;
+        while (count > capacity - buffer->length) {
+            if (capacity > SIZE_MAX / 2) {
+                buffer->failed = true;
+                return;
+            }
+            capacity *= 2;
+        }
+        unsigned char* grown = static_cast<unsigned char*>(std::realloc(buffer->data, capacity));
+        if (!grown) {
+            buffer->failed = true;
+            return;
+        }
+        buffer->data = grown;
+        buffer->capacity = capacity;
+    }
+    std::memcpy(buffer->data + buffer->length, bytes, count);
+    buffer->length += count;
+}
+
+void pngWrite(png_structp png, png_bytep bytes, size_t count) {
+    GrowingBuffer* buffer = static_cast<GrowingBuffer*>(png_get_io_ptr(png));
+    growingAppend(buffer, bytes, count);
+    if (buffer->failed) png_error(png, "out of memory");
+}
+
+void pngFlush(png_structp) {}
+
+}  // namespace
+
+bool decodePng(const unsigned char* data, size_t length, int maxDimension, DecodedImage* out) {
+    if (!data || !out || length < 8) return false;
+    *out = DecodedImage();
+
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+
+    PngSource source = {data, length, 0};
+    unsigned char* volatile pixels = nullptr;
+    png_bytep* volatile rows = nullptr;
+
+    if (setjmp(png_jmpbuf(png))) {
+        std::free(pixels);
+        std::free(rows);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+
+    png_set_read_fn(png, &source, pngRead);
+    png_set_user_limits(png, static_cast<png_uint_32>(maxDimension), static_cast<png_uint_32>(maxDimension));
+    png_read_info(png, info);
+
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const int bitDepth = png_get_bit_depth(png, info);
+    const int colorType = png_get_color_type(png, info);
+    size_t bytes = 0;
+    if (!pixelBufferSize(width, height, maxDimension, &bytes)) png_error(png, "size");
+
+    bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0;
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+        png_set_tRNS_to_alpha(png);
+        hasAlpha = true;
+    }
+    if (bitDepth == 16) png_set_scale_16(png);
+    if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+    if (!hasAlpha) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) png_error(png, "layout");
+
+    pixels = static_cast<unsigned char*>(std::malloc(bytes));
+    rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+    if (!pixels || !rows) png_error(png, "out of memory");
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + static_cast<size_t>(y) * width * 4;
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+
+    std::free(rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+
+    if (hasAlpha) premultiply(pixels, static_cast<size_t>(width) * height);
+    out->pixels = pixels;
+    out->width = static_cast<int>(width);
+    out->height = static_cast<int>(height);
+    out->hasAlpha = hasAlpha;
+    out->premultiplied = hasAlpha;
+    return true;
+}
+
+bool encodePng(const unsigned char* pixels, int width, int height, int channels, unsigned char** out,
+               size_t* outLength) {
+    if (!pixels || !out || !outLength || width <= 0 || height <= 0 || (channels != 3 && channels != 4))
+        return false;
+    *out = nullptr;
+    *outLength = 0;
+
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+
+    GrowingBuffer buffer = {nullptr, 0, 0, false};
+    png_bytep* volatile rows = nullptr;
+    if (setjmp(png_jmpbuf(png))) {
+        std::free(rows);
+        std::free(buffer.data);
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+
+    png_set_write_fn(png, &buffer, pngWrite, pngFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * static_cast<size_t>(height)));
+    if (!rows) png_error(png, "out of memory");
+    for (int y = 0; y < height; ++y)
+        rows[y] = const_cast<png_bytep>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(width) * channels;
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+
+    std::free(rows);
+    png_destroy_write_struct(&png, &info);
+    *out = buffer.data;
+    *outLength = buffer.length;
+    return true;
+}
+
+// ---------------------------------------------------------------- JPEG
+
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+    bool truncated;
+};
+
+void jpegErrorExit(j_common_ptr info) {
+    JpegError* error = reinterpret_cast<JpegError*>(info->err);
+    longjmp(error->jump, 1);
+}
+
+// Warnings stay quiet; only a file that ends early marks the decode as failed.
+void jpegEmitMessage(j_common_ptr info, int level) {
+    JpegError* error = reinterpret_cast<JpegError*>(info->err);
+    if (level < 0 && error->manager.msg_code == JWRN_JPEG_EOF) error->truncated = true;
+}
+
+void jpegOutputMessage(j_common_ptr) {}
+
+void installJpegErrors(JpegError* error) {
+    jpeg_std_error(&error->manager);
+    error->manager.error_exit = jpegErrorExit;
+    error->manager.emit_message = jpegEmitMessage;
+    error->manager.output_message = jpegOutputMessage;
+    error->truncated = false;
+}
+
+}  // namespace
+
+bool decodeJpeg(const unsigned char* data, size_t length, int maxDimension, DecodedImage* out) {
+    if (!data || !out || length < 4 || length > ULONG_MAX) return false;
+    *out = DecodedImage();
+
+    jpeg_decompress_struct cinfo;
+    JpegError error;
+    installJpegErrors(&error);
+    cinfo.err = &error.manager;
+    unsigned char* volatile pixels = nullptr;
+    unsigned char* volatile cmykRow = nullptr;
+
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::free(pixels);
+        std::free(cmykRow);
+        return false;
+    }
+
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(length));
+    jpeg_read_header(&cinfo, TRUE);
+
+    size_t bytes = 0;
+    if (!pixelBufferSize(cinfo.image_width, cinfo.image_height, maxDimension, &bytes)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    jpeg_start_decompress(&cinfo);
+
+    const JDIMENSION width = cinfo.output_width;
+    const JDIMENSION height = cinfo.output_height;
+    if (cinfo.output_components != 4 || width != cinfo.image_width || height != cinfo.image_height) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    pixels = static_cast<unsigned char*>(std::malloc(bytes));
+    if (!pixels) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    // Adobe writers store CMYK inverted.
+    const bool inverted = cinfo.saw_Adobe_marker;
+    while (cinfo.output_scanline < height) {
+        unsigned char* row = pixels + static_cast<size_t>(cinfo.output_scanline) * width * 4;
+        JSAMPROW rowPointer = row;
+        if (jpeg_read_scanlines(&cinfo, &rowPointer, 1) != 1) break;
+        if (cmyk) {
+            for (JDIMENSION x = 0; x < width; ++x) {
+                unsigned char* p = row + x * 4;
+                unsigned c = p[0], m = p[1], yl = p[2], k = p[3];
+                if (!inverted) {
+                    c = 255 - c;
+                    m = 255 - m;
+                    yl = 255 - yl;
+                    k = 255 - k;
+                }
+                p[0] = static_cast<unsigned char>((c * k + 127) / 255);
+                p[1] = static_cast<unsigned char>((m * k + 127) / 255);
+                p[2] = static_cast<unsigned char>((yl * k + 127) / 255);
+                p[3] = 255;
+            }
+        }
+    }
+    const bool complete = cinfo.output_scanline == height;
+    if (complete) jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+
+    if (!complete || error.truncated) {
+        std::free(pixels);
+        return false;
+    }
+    out->pixels = pixels;
+    out->width = static_cast<int>(width);
+    out->height = static_cast<int>(height);
+    out->hasAlpha = false;
+    out->premultiplied = false;
+    return true;
+}
+
+bool encodeJpeg(const unsigned char* rgb, int width, int height, int quality, unsigned char** out,
+                size_t* outLength) {
+    if (!rgb || !out || !outLength || width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION ||
+        height > JPEG_MAX_DIMENSION)
+        return false;
+    *out = nullptr;
+    *outLength = 0;
+
+    jpeg_compress_struct cinfo;
+    JpegError error;
+    installJpegErrors(&error);
+    cinfo.err = &error.manager;
+    unsigned char* buffer = nullptr;
+    unsigned long bufferLength = 0;
+
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(buffer);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &buffer, &bufferLength);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb + static_cast<size_t>(cinfo.next_scanline) * width * 3);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    *out = buffer;
+    *outLength = bufferLength;
+    return true;
+}
+
+// ---------------------------------------------------------------- TIFF
+
+namespace {
+
+struct TiffSource {
+    const unsigned char* data;
+    toff_t length;
+    toff_t offset;
+};
+
+tmsize_t tiffRead(thandle_t handle, void* target, tmsize_t count) {
+    TiffSource* source = static_cast<TiffSource*>(handle);
+    if (count <= 0 || source->offset >= source->length) return 0;
+    toff_t available = source->length - source->offset;
+    toff_t n = static_cast<toff_t>(count) < available ? static_cast<toff_t>(count) : available;
+    std::memcpy(target, source->data + source->offset, static_cast<size_t>(n));
+    source->offset += n;
+    return static_cast<tmsize_t>(n);
+}
+
+tmsize_t tiffWrite(thandle_t, void*, tmsize_t) { return -1; }
+
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
+    TiffSource* source = static_cast<TiffSource*>(handle);
+    toff_t base = 0;
+    if (whence == SEEK_CUR) base = source->offset;
+    else if (whence == SEEK_END) base = source->length;
+    if (offset > UINT64_MAX - base) return static_cast<toff_t>(-1);
+    source->offset = base + offset;
+    return source->offset;
+}
+
+int tiffClose(thandle_t) { return 0; }
+toff_t tiffSize(thandle_t handle) { return static_cast<TiffSource*>(handle)->length; }
+int tiffMap(thandle_t, void**, toff_t*) { return 0; }
+void tiffUnmap(thandle_t, void*, toff_t) {}
+int tiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+}  // namespace
+
+bool decodeTiff(const unsigned char* data, size_t length, int maxDimension, DecodedImage* out) {
+    if (!data || !out || length < 8) return false;
+    *out = DecodedImage();
+
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) return false;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, tiffQuiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, tiffQuiet, nullptr);
+    // One allocation never needs more than a full picture at the size cap.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(maxDimension) * maxDimension * 4);
+
+    TiffSource source = {data, static_cast<toff_t>(length), 0};
+    TIFF* tif = TIFFClientOpenExt("memory", "rm", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+                                  tiffMap, tiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+    if (!tif) return false;
+
+    bool ok = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    size_t bytes = 0;
+    char message[1024];
+    TIFFRGBAImage image;
+    if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) &&
+        pixelBufferSize(width, height, maxDimension, &bytes) && TIFFRGBAImageOK(tif, message) &&
+        TIFFRGBAImageBegin(&image, tif, 1, message)) {
+        image.req_orientation = ORIENTATION_TOPLEFT;
+        uint32_t* raster = static_cast<uint32_t*>(std::malloc(bytes));
+        if (raster && TIFFRGBAImageGet(&image, raster, width, height)) {
+            // Unassociated alpha comes back multiplied through, like associated alpha.
+            const bool hasAlpha = image.alpha != 0;
+            unsigned char* pixels = reinterpret_cast<unsigned char*>(raster);
+            const size_t count = static_cast<size_t>(width) * height;
+            for (size_t i = 0; i < count; ++i) {
+                const uint32_t abgr = raster[i];
+                pixels[i * 4 + 0] = static_cast<unsigned char>(TIFFGetR(abgr));
+                pixels[i * 4 + 1] = static_cast<unsigned char>(TIFFGetG(abgr));
+                pixels[i * 4 + 2] = static_cast<unsigned char>(TIFFGetB(abgr));
+                pixels[i * 4 + 3] = hasAlpha ? static_cast<unsigned char>(TIFFGetA(abgr)) : 255;
+            }
+            out->pixels = pixels;
+            out->width = static_cast<int>(width);
+            out->height = static_cast<int>(height);
+            out->hasAlpha = hasAlpha;
+            out->premultiplied = hasAlpha;
+            ok = true;
+        } else {
+            std::free(raster);
+        }
+        TIFFRGBAImageEnd(&image);
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+// ---------------------------------------------------------------- WebP
+
+bool decodeWebp(const unsigned char* data, size_t length, int maxDimension, DecodedImage* out) {
+    if (!data || !out || length == 0) return false;
+    *out = DecodedImage();
+
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return false;
+    if (WebPGetFeatures(data, length, &config.input) != VP8_STATUS_OK) return false;
+    size_t bytes = 0;
+    if (!pixelBufferSize(config.input.width, config.input.height, maxDimension, &bytes)) return false;
+
+    unsigned char* pixels = static_cast<unsigned char*>(std::malloc(bytes));
+    if (!pixels) return false;
+    // The decoder writes straight into the picture's own buffer.
+    config.output.colorspace = MODE_RGBA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = pixels;
+    config.output.u.RGBA.stride = config.input.width * 4;
+    config.output.u.RGBA.size = bytes;
+    if (WebPDecode(data, length, &config) != VP8_STATUS_OK) {
+        WebPFreeDecBuffer(&config.output);
+        std::free(pixels);
+        return false;
+    }
+    WebPFreeDecBuffer(&config.output);
+    out->pixels = pixels;
+    out->width = config.input.width;
+    out->height = config.input.height;
+    out->hasAlpha = config.input.has_alpha != 0;
+    out->premultiplied = false;
+    return true;
+}
+
+}  // namespace image_codecs
+}  // namespace engine

@@ -1,0 +1,230 @@
+// Text rendered with FreeType and fontconfig, checked by where the ink lands.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/platform/resource_test_util.h"
+#include "platform/CCImage.h"
+#include "platform/linux/CCFileUtilsLinux.h"
+#include "platform/linux/CCTextRenderer.h"
+
+using engine::CCImage;
+using engine::text_render::computeTextBox;
+using engine::text_render::TextBox;
+
+namespace {
+
+struct Ink {
+    int minX = INT_MAX, minY = INT_MAX, maxX = -1, maxY = -1;
+    long count = 0;
+    bool any() const { return count > 0; }
+    double centreX() const { return (minX + maxX) / 2.0; }
+    double centreY() const { return (minY + maxY) / 2.0; }
+};
+
+Ink inkOf(CCImage& image, int threshold = 40) {
+    Ink ink;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x) {
+            if (image.getData()[(static_cast<size_t>(y) * image.getWidth() + x) * 4 + 3] < threshold) continue;
+            ink.minX = std::min(ink.minX, x);
+            ink.maxX = std::max(ink.maxX, x);
+            ink.minY = std::min(ink.minY, y);
+            ink.maxY = std::max(ink.maxY, y);
+            ++ink.count;
+        }
+    return ink;
+}
+
+// The inked part of the picture, as alpha values, for comparing renderings.
+std::vector<int> inkCrop(CCImage& image) {
+    const Ink ink = inkOf(image, 1);
+    std::vector<int> crop;
+    for (int y = ink.minY; y <= ink.maxY; ++y)
+        for (int x = ink.minX; x <= ink.maxX; ++x)
+            crop.push_back(image.getData()[(static_cast<size_t>(y) * image.getWidth() + x) * 4 + 3]);
+    crop.push_back(ink.maxX - ink.minX);
+    return crop;
+}
+
+bool render(CCImage& image, const char* text, int width, int height, CCImage::ETextAlign align, int size = 20,
+            const char* font = "DejaVu Sans") {
+    return image.initWithStringShadowStroke(text, width, height, align, font, size);
+}
+
+}  // namespace
+
+TEST(TextBoxTest, CanvasArithmetic) {
+    // Centred 20-pixel text in a 100 x 50 box starts 15 pixels down.
+    TextBox centred = computeTextBox(60, 20, 100, 50, CCImage::kAlignCenter, false, 0, 0, false, 0);
+    EXPECT_EQ(centred.startY, 15);
+    EXPECT_EQ(centred.canvasWidth, 100);
+    EXPECT_EQ(centred.canvasHeight, 50);
+    EXPECT_EQ(computeTextBox(60, 20, 100, 50, CCImage::kAlignTop, false, 0, 0, false, 0).startY, 0);
+    EXPECT_EQ(computeTextBox(60, 20, 100, 50, CCImage::kAlignBottom, false, 0, 0, false, 0).startY, 30);
+    // No limit: the canvas is the text.
+    TextBox free = computeTextBox(60, 20, 0, 0, CCImage::kAlignCenter, false, 0, 0, false, 0);
+    EXPECT_EQ(free.canvasWidth, 60);
+    EXPECT_EQ(free.canvasHeight, 20);
+    EXPECT_EQ(free.startY, 0);
+    // An outline of 2.5 adds 3 both ways.
+    TextBox outlined = computeTextBox(60, 20, 0, 0, CCImage::kAlignCenter, false, 0, 0, true, 2.5f);
+    EXPECT_EQ(outlined.canvasWidth, 63);
+    EXPECT_EQ(outlined.canvasHeight, 23);
+    // A shadow of (-2.7, 3) adds 2 and 3, and the text moves right by 2 and down by 3.
+    TextBox shadowed = computeTextBox(60, 20, 0, 0, CCImage::kAlignCenter, true, -2.7f, 3, false, 0);
+    EXPECT_EQ(shadowed.canvasWidth, 62);
+    EXPECT_EQ(shadowed.canvasHeight, 23);
+    EXPECT_EQ(shadowed.rectX, 2);
+    EXPECT_EQ(shadowed.rectTop, 3);
+    EXPECT_EQ(shadowed.rectWidth, 60);
+    EXPECT_EQ(shadowed.rectHeight, 20);
+    // A shadow down and right keeps the text at the top left.
+    TextBox downRight = computeTextBox(60, 20, 0, 0, CCImage::kAlignCenter, true, 4, -4, false, 0);
+    EXPECT_EQ(downRight.rectX, 0);
+    EXPECT_EQ(downRight.rectTop, 0);
+}
+
+TEST(TextRenderTest, LinesStackAndTheWidestLineSetsTheWidth) {
+    CCImage both, wide, narrow;
+    ASSERT_TRUE(render(both, "A\nBB", 0, 0, CCImage::kAlignLeft));
+    ASSERT_TRUE(render(wide, "BB", 0, 0, CCImage::kAlignLeft));
+    ASSERT_TRUE(render(narrow, "A", 0, 0, CCImage::kAlignLeft));
+    EXPECT_EQ(both.getWidth(), wide.getWidth());
+    EXPECT_GT(wide.getWidth(), narrow.getWidth());
+    EXPECT_EQ(both.getHeight(), 2 * wide.getHeight());
+    EXPECT_TRUE(both.isPremultipliedAlpha());
+    EXPECT_EQ(both.getBitsPerComponent(), 8);
+    // The second line's ink lies in the lower half.
+    EXPECT_GT(inkOf(both).maxY, both.getHeight() / 2);
+    EXPECT_LT(inkOf(both).minY, both.getHeight() / 2);
+}
+
+TEST(TextRenderTest, WrapsWithinTheBoxAndKeepsInkInside) {
+    CCImage single, wrapped;
+    const char* text = "a few words that wrap";
+    ASSERT_TRUE(render(single, text, 0, 0, CCImage::kAlignLeft));
+    ASSERT_TRUE(render(wrapped, text, 90, 0, CCImage::kAlignLeft));
+    EXPECT_EQ(wrapped.getWidth(), 90);
+    EXPECT_GE(wrapped.getHeight(), 3 * single.getHeight());
+    const Ink ink = inkOf(wrapped);
+    ASSERT_TRUE(ink.any());
+    EXPECT_LT(ink.maxX, 90);
+    // Text without spaces (Chinese) wraps between characters.
+    CCImage chinese;
+    ASSERT_TRUE(render(chinese, "你好世界你好世界", 50, 0, CCImage::kAlignLeft));
+    EXPECT_EQ(chinese.getWidth(), 50);
+    EXPECT_GE(chinese.getHeight(), 3 * single.getHeight() - 3);
+}
+
+TEST(TextRenderTest, AlignmentMovesTheInk) {
+    CCImage left, centre, right, top, bottom;
+    ASSERT_TRUE(render(left, "Hi", 200, 100, CCImage::kAlignLeft));
+    ASSERT_TRUE(render(centre, "Hi", 200, 100, CCImage::kAlignCenter));
+    ASSERT_TRUE(render(right, "Hi", 200, 100, CCImage::kAlignRight));
+    ASSERT_TRUE(render(top, "Hi", 200, 100, CCImage::kAlignTop));
+    ASSERT_TRUE(render(bottom, "Hi", 200, 100, CCImage::kAlignBottom));
+    for (CCImage* image : {&left, &centre, &right, &top, &bottom}) {
+        EXPECT_EQ(image->getWidth(), 200);
+        EXPECT_EQ(image->getHeight(), 100);
+    }
+    EXPECT_LT(inkOf(left).minX, 10);
+    EXPECT_GT(inkOf(right).maxX, 190);
+    EXPECT_NEAR(inkOf(centre).centreX(), 100, 4);
+    EXPECT_NEAR(inkOf(centre).centreY(), 50, 8);
+    EXPECT_LT(inkOf(top).maxY, 40);
+    EXPECT_GT(inkOf(bottom).minY, 60);
+}
+
+TEST(TextRenderTest, ColourOutlineAndShadow) {
+    CCImage red;
+    ASSERT_TRUE(red.initWithStringShadowStroke("W", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 30, 1, 0, 0));
+    long solid = 0;
+    for (int i = 0; i < red.getWidth() * red.getHeight(); ++i) {
+        const unsigned char* p = red.getData() + i * 4;
+        EXPECT_LE(p[0], p[3]);  // premultiplied
+        EXPECT_EQ(p[1], 0);
+        EXPECT_EQ(p[2], 0);
+        if (p[3] == 255) {
+            EXPECT_EQ(p[0], 255);
+            ++solid;
+        }
+    }
+    EXPECT_GT(solid, 20);
+
+    CCImage plain, outlined;
+    ASSERT_TRUE(plain.initWithStringShadowStroke("W", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 30));
+    ASSERT_TRUE(outlined.initWithStringShadowStroke("W", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 30, 1, 1, 1,
+                                                    false, 0, 0, 0, 0, true, 0, 0, 1, 2.5f));
+    EXPECT_EQ(outlined.getWidth(), plain.getWidth() + 3);
+    EXPECT_EQ(outlined.getHeight(), plain.getHeight() + 3);
+    long blue = 0;
+    for (int i = 0; i < outlined.getWidth() * outlined.getHeight(); ++i) {
+        const unsigned char* p = outlined.getData() + i * 4;
+        if (p[3] > 200 && p[2] > 200 && p[0] < 40) ++blue;
+    }
+    EXPECT_GT(blue, 20);
+    EXPECT_GT(inkOf(outlined).count, inkOf(plain).count);
+
+    // A shadow down and right: dark ink beyond the text's own right and bottom edges.
+    CCImage shadowed;
+    ASSERT_TRUE(shadowed.initWithStringShadowStroke("W", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 30, 1, 1, 1,
+                                                    true, 4, -4, 1, 0));
+    EXPECT_EQ(shadowed.getWidth(), plain.getWidth() + 4);
+    EXPECT_EQ(shadowed.getHeight(), plain.getHeight() + 4);
+    const Ink text = inkOf(plain, 1);
+    const Ink all = inkOf(shadowed, 1);
+    EXPECT_EQ(all.maxX, text.maxX + 4);
+    EXPECT_EQ(all.maxY, text.maxY + 4);
+    const unsigned char* corner = shadowed.getData() + (static_cast<size_t>(all.maxY) * shadowed.getWidth() + all.maxX) * 4;
+    EXPECT_EQ(corner[0], 0);  // black shadow
+    EXPECT_GT(corner[3], 0);
+    EXPECT_LT(corner[3], 100);  // at a third of full opacity
+}
+
+TEST(TextRenderTest, FontLookupFallsBackAndCoversChinese) {
+    const std::string sans = engine::text_render::resolveFontFile("No Such Font");
+    EXPECT_NE(sans.find("DejaVuSans"), std::string::npos) << sans;
+    EXPECT_NE(engine::text_render::resolveFontFile("fonts/DejaVu Serif.ttf").find("DejaVuSerif"), std::string::npos);
+    EXPECT_NE(engine::text_render::resolveFontFile("WenQuanYi Micro Hei").find("wqy"), std::string::npos);
+
+    // Chinese in a Latin font comes from the CJK font, glyph for glyph.
+    CCImage fallback, direct;
+    ASSERT_TRUE(render(fallback, "你好", 0, 0, CCImage::kAlignLeft, 24, "No Such Font"));
+    ASSERT_TRUE(render(direct, "你好", 0, 0, CCImage::kAlignLeft, 24, "WenQuanYi Micro Hei"));
+    EXPECT_GT(inkOf(fallback).count, 100);
+    EXPECT_EQ(inkCrop(fallback), inkCrop(direct));
+}
+
+TEST(TextRenderTest, GameFontFolderIsSearchedFirst) {
+    resource_test::TempFolder resources;
+    mkdir((resources / "Font").c_str(), 0700);
+    std::system(("cp /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf '" + resources / "Font/GameFont.ttf'").c_str());
+    const std::string previous = engine::CCFileUtilsLinux::getResourceRoot();
+    engine::CCFileUtilsLinux::setResourceRoot(resources.path());
+    engine::text_render::registerFontFolder(resources / "Font");
+
+    EXPECT_EQ(engine::text_render::resolveFontFile("GameFont"), resources / "Font/GameFont.ttf");
+    EXPECT_EQ(engine::text_render::resolveFontFile("fonts/GameFont.ttf"), resources / "Font/GameFont.ttf");
+    EXPECT_EQ(engine::text_render::resolveFontFile("Font/GameFont.ttf"), resources / "Font/GameFont.ttf");
+    CCImage game, serif;
+    ASSERT_TRUE(render(game, "Rag", 0, 0, CCImage::kAlignLeft, 24, "GameFont"));
+    ASSERT_TRUE(render(serif, "Rag", 0, 0, CCImage::kAlignLeft, 24, "DejaVu Serif"));
+    EXPECT_EQ(inkCrop(game), inkCrop(serif));
+    engine::CCFileUtilsLinux::setResourceRoot(previous);
+}
+
+TEST(TextRenderTest, NullAndEmptyTextFail) {
+    CCImage none, empty;
+    EXPECT_FALSE(none.initWithStringShadowStroke(nullptr));
+    EXPECT_FALSE(empty.initWithStringShadowStroke("", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 20));
+    CCImage boxed;
+    EXPECT_TRUE(boxed.initWithStringShadowStroke("", 40, 20, CCImage::kAlignCenter, "DejaVu Sans", 20));
+    EXPECT_EQ(boxed.getWidth(), 40);
+}
