@@ -1,9 +1,361 @@
+// Property-list files through libplist: XML and binary read, XML written.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <plist/plist.h>
+
+#include "cocoa/CCArray.h"
+#include "cocoa/CCAutoreleasePool.h"
+#include "cocoa/CCDictionary.h"
+#include "cocoa/CCString.h"
+#include "platform/CCPlatformMacros.h"
 #include "platform/linux/CCFileUtilsLinux.h"
+#include "platform/linux/CCPlistSupport.h"
 
 namespace engine {
 
-CCDictionary* CCFileUtilsLinux::createCCDictionaryWithContentsOfFile(const std::string&) { return nullptr; }
-bool CCFileUtilsLinux::writeToFile(CCDictionary*, const std::string&) { return false; }
-CCArray* CCFileUtilsLinux::createCCArrayWithContentsOfFile(const std::string&) { return nullptr; }
+namespace {
+
+// Property lists are settings and sprite sheets; anything larger is not one.
+constexpr size_t kMaxPlistFileLength = 64u * 1024u * 1024u;
+// A binary list may share objects; expanded, it must stay this small.
+constexpr size_t kMaxExpandedNodes = 4u * 1024u * 1024u;
+
+bool readRegularFile(const std::string& path, std::vector<char>* out) {
+    if (path.empty() || path.find('\0') != std::string::npos) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+              static_cast<unsigned long long>(info.st_size) <= kMaxPlistFileLength;
+    if (ok) {
+        out->resize(static_cast<size_t>(info.st_size));
+        size_t got = 0;
+        while (got < out->size()) {
+            const ssize_t n = ::read(fd, out->data() + got, out->size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        out->resize(got);
+    }
+    ::close(fd);
+    return ok;
+}
+
+// ---- nesting checks made before libplist sees the bytes (its parsers recurse freely)
+
+bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == ':' || c == '.';
+}
+
+// Counts array and dict element nesting; comments and CDATA only make the count larger.
+bool xmlNestingWithin(const char* data, size_t length, int limit) {
+    int depth = 0;
+    for (size_t i = 0; i + 1 < length; ++i) {
+        if (data[i] != '<') continue;
+        const bool closing = data[i + 1] == '/';
+        const size_t nameStart = i + (closing ? 2 : 1);
+        size_t nameEnd = nameStart;
+        while (nameEnd < length && isNameChar(data[nameEnd])) ++nameEnd;
+        const size_t nameLength = nameEnd - nameStart;
+        const bool container = (nameLength == 5 && std::memcmp(data + nameStart, "array", 5) == 0) ||
+                               (nameLength == 4 && std::memcmp(data + nameStart, "dict", 4) == 0);
+        if (!container) continue;
+        if (closing) {
+            if (depth > 0) --depth;
+            continue;
+        }
+        size_t end = nameEnd;
+        while (end < length && data[end] != '>') ++end;
+        const bool selfClosing = end < length && end > nameEnd && data[end - 1] == '/';
+        if (!selfClosing && ++depth > limit) return false;
+    }
+    return true;
+}
+
+uint64_t readBigEndian(const unsigned char* p, size_t width) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < width; ++i) value = (value << 8) | p[i];
+    return value;
+}
+
+// Walks the object graph of a binary list without recursion: the nesting stays within
+// the limit, references stay inside the file, and shared objects cannot multiply the
+// tree beyond kMaxExpandedNodes.
+bool binaryNestingWithin(const unsigned char* data, size_t length, int limit) {
+    if (length < 8 + 32) return false;
+    const unsigned char* trailer = data + length - 32;
+    const size_t offsetSize = trailer[6];
+    const size_t refSize = trailer[7];
+    const uint64_t objectCount = readBigEndian(trailer + 8, 8);
+    const uint64_t topObject = readBigEndian(trailer + 16, 8);
+    const uint64_t tableOffset = readBigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8) return false;
+    if (objectCount == 0 || topObject >= objectCount || tableOffset >= length) return false;
+    if (objectCount > (length - tableOffset) / offsetSize) return false;
+
+    auto objectOffset = [&](uint64_t index, uint64_t* offset) {
+        *offset = readBigEndian(data + tableOffset + index * offsetSize, offsetSize);
+        return *offset >= 8 && *offset < tableOffset;
+    };
+
+    struct Pending {
+        uint64_t index;
+        int depth;
+    };
+    std::vector<Pending> stack = {{topObject, 1}};
+    size_t visited = 0;
+    while (!stack.empty()) {
+        const Pending item = stack.back();
+        stack.pop_back();
+        if (item.depth > limit || ++visited > kMaxExpandedNodes) return false;
+        uint64_t offset = 0;
+        if (!objectOffset(item.index, &offset)) return false;
+        const unsigned char marker = data[offset];
+        const unsigned type = marker >> 4;
+        if (type != 0xA && type != 0xC && type != 0xD) continue;  // not a container
+        uint64_t count = marker & 0x0f;
+        uint64_t cursor = offset + 1;
+        if (count == 0x0f) {
+            if (cursor >= tableOffset || (data[cursor] >> 4) != 0x1) return false;
+            const size_t width = size_t(1) << (data[cursor] & 0x0f);
+            if (width > 8 || cursor + 1 + width > tableOffset) return false;
+            count = readBigEndian(data + cursor + 1, width);
+            cursor += 1 + width;
+        }
+        const uint64_t refs = (type == 0xD) ? count * 2 : count;
+        if (count > tableOffset || refs > (tableOffset - cursor) / refSize) return false;
+        // Dictionary keys are strings; only the values can nest.
+        const uint64_t first = (type == 0xD) ? count : 0;
+        for (uint64_t r = first; r < refs; ++r) {
+            const uint64_t child = readBigEndian(data + cursor + r * refSize, refSize);
+            if (child >= objectCount) return false;
+            stack.push_back({child, item.depth + 1});
+        }
+    }
+    return true;
+}
+
+// ---- conversion
+
+std::string numberText(plist_t node) {
+    char text[64];
+    switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            uint8_t value = 0;
+            plist_get_bool_val(node, &value);
+            return value ? "1" : "0";
+        }
+        case PLIST_UINT: {
+            uint64_t value = 0;
+            plist_get_uint_val(node, &value);
+            // Integers are stored as 64-bit two's complement.
+            std::snprintf(text, sizeof(text), "%lld", static_cast<long long>(value));
+            return text;
+        }
+        case PLIST_REAL: {
+            double value = 0;
+            plist_get_real_val(node, &value);
+            // The shortest form that reads back as the same number.
+            for (int precision = 1; precision <= 17; ++precision) {
+                std::snprintf(text, sizeof(text), "%.*g", precision, value);
+                if (std::strtod(text, nullptr) == value) break;
+            }
+            return text;
+        }
+        default:
+            return std::string();
+    }
+}
+
+CCObject* convertNode(plist_t node, int depth);
+
+CCDictionary* convertDictionary(plist_t node, int depth) {
+    CCDictionary* dict = new CCDictionary();
+    plist_dict_iter iterator = nullptr;
+    plist_dict_new_iter(node, &iterator);
+    if (!iterator) return dict;
+    for (;;) {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(node, iterator, &key, &value);
+        if (!value) {
+            std::free(key);
+            break;
+        }
+        CCObject* converted = key ? convertNode(value, depth + 1) : nullptr;
+        if (converted) {
+            dict->setObject(converted, std::string(key));
+            converted->release();
+        }
+        std::free(key);
+    }
+    std::free(iterator);
+    return dict;
+}
+
+CCArray* convertArray(plist_t node, int depth) {
+    CCArray* array = new CCArray();
+    const uint32_t count = plist_array_get_size(node);
+    for (uint32_t i = 0; i < count; ++i) {
+        CCObject* converted = convertNode(plist_array_get_item(node, i), depth + 1);
+        if (converted) {
+            array->addObject(converted);
+            converted->release();
+        }
+    }
+    return array;
+}
+
+// Returns a new object holding one reference, or null for dropped kinds and for
+// nesting deeper than the limit.
+CCObject* convertNode(plist_t node, int depth) {
+    if (!node || depth > kPlistMaxDepth) return nullptr;
+    switch (plist_get_node_type(node)) {
+        case PLIST_DICT: return convertDictionary(node, depth);
+        case PLIST_ARRAY: return convertArray(node, depth);
+        case PLIST_STRING: {
+            uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            return new CCString(text ? std::string(text, static_cast<size_t>(length)) : std::string());
+        }
+        case PLIST_BOOLEAN:
+        case PLIST_UINT:
+        case PLIST_REAL: return new CCString(numberText(node));
+        default: return nullptr;  // dates, data and the rest are dropped
+    }
+}
+
+plist_t toPlist(CCObject* object, int depth, bool* tooDeep);
+
+plist_t dictionaryToPlist(CCDictionary* dict, int depth, bool* tooDeep) {
+    plist_t node = plist_new_dict();
+    CCDictElement* element = nullptr;
+    CCDICT_FOREACH(dict, element) {
+        if (dict->getKeyType() != CCDictionary::kCCDictStr) break;  // only text keys are written
+        plist_t value = toPlist(element->getObject(), depth + 1, tooDeep);
+        if (value) plist_dict_set_item(node, element->getStrKey(), value);
+    }
+    return node;
+}
+
+// Null for values that are dropped; *tooDeep is set when nesting passes the limit.
+plist_t toPlist(CCObject* object, int depth, bool* tooDeep) {
+    if (!object) return nullptr;
+    if (depth > kPlistMaxDepth) {
+        *tooDeep = true;
+        return nullptr;
+    }
+    if (CCDictionary* dict = dynamic_cast<CCDictionary*>(object)) return dictionaryToPlist(dict, depth, tooDeep);
+    if (CCString* text = dynamic_cast<CCString*>(object)) return plist_new_string(text->getCString());
+    if (CCArray* array = dynamic_cast<CCArray*>(object)) {
+        plist_t node = plist_new_array();
+        for (CCObject* item : *array) {
+            plist_t value = toPlist(item, depth + 1, tooDeep);
+            if (value) plist_array_append_item(node, value);
+        }
+        return node;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+plist_t ccParsePlist(const char* data, size_t length) {
+    if (!data || length == 0 || length > kMaxPlistFileLength) return nullptr;
+    const bool binary = length >= 8 && std::memcmp(data, "bplist00", 8) == 0;
+    if (binary ? !binaryNestingWithin(reinterpret_cast<const unsigned char*>(data), length, kPlistMaxDepth)
+               : !xmlNestingWithin(data, length, kPlistMaxDepth))
+        return nullptr;
+    plist_t root = nullptr;
+    plist_from_memory(data, static_cast<uint32_t>(length), &root);
+    return root;
+}
+
+CCObject* ccObjectFromPlistData(const char* data, size_t length) {
+    plist_t root = ccParsePlist(data, length);
+    if (!root) return nullptr;
+    CCObject* object = convertNode(root, 1);
+    plist_free(root);
+    return object;
+}
+
+namespace {
+
+CCObject* readPlistFile(const std::string& filename) {
+    const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(filename.c_str());
+    std::vector<char> bytes;
+    if (!readRegularFile(path, &bytes)) return nullptr;
+    return ccObjectFromPlistData(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+CCDictionary* CCFileUtilsLinux::createCCDictionaryWithContentsOfFile(const std::string& filename) {
+    CCObject* object = readPlistFile(filename);
+    if (CCDictionary* dict = dynamic_cast<CCDictionary*>(object)) return dict;
+    CC_SAFE_RELEASE(object);
+    return nullptr;
+}
+
+CCArray* CCFileUtilsLinux::createCCArrayWithContentsOfFile(const std::string& filename) {
+    CCObject* object = readPlistFile(filename);
+    if (CCArray* array = dynamic_cast<CCArray*>(object)) return array;
+    CC_SAFE_RELEASE(object);
+    return new CCArray();
+}
+
+bool CCFileUtilsLinux::writeToFile(CCDictionary* dict, const std::string& fullPath) {
+    if (!dict || fullPath.empty()) return false;
+    bool tooDeep = false;
+    plist_t root = toPlist(dict, 1, &tooDeep);
+    if (!root || tooDeep) {
+        if (root) plist_free(root);
+        return false;
+    }
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    plist_free(root);
+    const bool ok = xml && length > 0 && ccWriteFileAtomically(fullPath, xml, length);
+    if (xml) plist_to_xml_free(xml);
+    return ok;
+}
+
+// The containers' file operations go through the shared file utilities.
+
+CCDictionary* CCDictionary::createWithContentsOfFileThreadSafe(const char* fileName) {
+    return fileName ? CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(fileName) : nullptr;
+}
+
+CCDictionary* CCDictionary::createWithContentsOfFile(const char* fileName) {
+    CCDictionary* dict = createWithContentsOfFileThreadSafe(fileName);
+    if (dict) dict->autorelease();
+    return dict;
+}
+
+bool CCDictionary::writeToFile(const char* fullPath) {
+    return fullPath && CCFileUtils::sharedFileUtils()->writeToFile(this, fullPath);
+}
+
+CCArray* CCArray::createWithContentsOfFileThreadSafe(const char* fileName) {
+    return CCFileUtils::sharedFileUtils()->createCCArrayWithContentsOfFile(fileName ? fileName : "");
+}
+
+CCArray* CCArray::createWithContentsOfFile(const char* fileName) {
+    CCArray* array = createWithContentsOfFileThreadSafe(fileName);
+    if (array) array->autorelease();
+    return array;
+}
 
 }  // namespace engine

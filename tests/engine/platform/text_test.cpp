@@ -182,10 +182,15 @@ TEST(TextRenderTest, ColourOutlineAndShadow) {
     const Ink all = inkOf(shadowed, 1);
     EXPECT_EQ(all.maxX, text.maxX + 4);
     EXPECT_EQ(all.maxY, text.maxY + 4);
-    const unsigned char* corner = shadowed.getData() + (static_cast<size_t>(all.maxY) * shadowed.getWidth() + all.maxX) * 4;
-    EXPECT_EQ(corner[0], 0);  // black shadow
-    EXPECT_GT(corner[3], 0);
-    EXPECT_LT(corner[3], 100);  // at a third of full opacity
+    // Shadow-only pixels are black at a third of full opacity.
+    long shadowOnly = 0;
+    for (int i = 0; i < shadowed.getWidth() * shadowed.getHeight(); ++i) {
+        const unsigned char* p = shadowed.getData() + i * 4;
+        if (p[3] == 0 || p[0] != 0) continue;
+        ++shadowOnly;
+        EXPECT_LE(p[3], 86);
+    }
+    EXPECT_GT(shadowOnly, 20);
 }
 
 TEST(TextRenderTest, FontLookupFallsBackAndCoversChinese) {

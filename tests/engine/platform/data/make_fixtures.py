@@ -9,6 +9,7 @@ import os
 import plistlib
 import shutil
 import subprocess
+import zipfile
 
 from PIL import Image
 
@@ -63,13 +64,13 @@ def images():
     # Wider than the engine accepts.
     Image.new("RGB", (9000, 1), (1, 2, 3)).save(out("too_wide.png"))
     # 16 bits per channel with alpha, and Adam7 interlacing, from ImageMagick.
-    run(CONVERT, out("rgba.png"), "-depth", "16", "PNG64:" + out("rgba16.png"))
-    run(CONVERT, out("rgb.png"), "-interlace", "PNG", "PNG24:" + out("interlaced.png"))
+    run(CONVERT, out("rgba.png"), "-strip", "-depth", "16", "PNG64:" + out("rgba16.png"))
+    run(CONVERT, out("rgb.png"), "-strip", "-interlace", "PNG", "PNG24:" + out("interlaced.png"))
 
     blocks_image("RGB").save(out("rgb.jpg"), quality=95)
     blocks_image("L").save(out("gray.jpg"), quality=95)
     blocks_image("CMYK").save(out("cmyk.jpg"), quality=95)
-    run(CONVERT, out("rgb.jpg"), "-interlace", "Plane", "-quality", "95", out("progressive.jpg"))
+    run(CONVERT, out("rgb.jpg"), "-strip", "-interlace", "Plane", "-quality", "95", out("progressive.jpg"))
 
     rgba.convert("RGB").save(out("rgb.tif"))
     rgba.save(out("rgba.tif"))  # unassociated alpha
@@ -114,6 +115,13 @@ def plists():
         plistlib.dump(lookup, f)
 
 
+def archives():
+    with zipfile.ZipFile(out("bundle.zip"), "w", compression=zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr(zipfile.ZipInfo("a.txt", date_time=(2020, 1, 1, 0, 0, 0)), "alpha " * 10)
+        archive.writestr(zipfile.ZipInfo("Dir/B.txt", date_time=(2020, 1, 1, 0, 0, 0)), "beta")
+
+
 if __name__ == "__main__":
     images()
     plists()
+    archives()

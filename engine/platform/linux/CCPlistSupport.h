@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+
+#include <plist/plist.h>
+
+namespace engine {
+
+class CCObject;
+
+// Deepest nesting of dictionaries and arrays read or written.
+constexpr int kPlistMaxDepth = 512;
+
+// Parses XML or binary property-list bytes after checking that their nesting stays
+// within kPlistMaxDepth (and, for binary lists, that shared objects do not expand
+// without bound). Returns a libplist tree the caller frees, or null.
+plist_t ccParsePlist(const char* data, size_t length);
+
+// The bytes as engine containers: dictionaries, arrays and texts (numbers as their text;
+// dates and data dropped). A new object with one reference, or null.
+CCObject* ccObjectFromPlistData(const char* data, size_t length);
+
+}  // namespace engine

@@ -1,0 +1,231 @@
+// File lookup against real folders under a temporary resources folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cocoa/CCAutoreleasePool.h"
+#include "engine/platform/resource_test_util.h"
+#include "platform/CCFileUtils.h"
+#include "platform/linux/CCFileUtilsLinux.h"
+
+using engine::CCFileUtils;
+using engine::CCFileUtilsLinux;
+using resource_test::TempFolder;
+using resource_test::writeText;
+
+namespace {
+
+class FileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::CCPoolManager::sharedPoolManager()->push();
+        m_resources = m_temp / "res/";
+        makeFolder(m_resources);
+        CCFileUtils::purgeFileUtils();
+        CCFileUtilsLinux::setResourceRoot(m_resources);
+        CCFileUtilsLinux::setDataDirectory(m_temp / "data");
+        files = CCFileUtils::sharedFileUtils();
+    }
+    void TearDown() override {
+        CCFileUtils::purgeFileUtils();
+        CCFileUtilsLinux::setResourceRoot("");
+        CCFileUtilsLinux::setDataDirectory("");
+        engine::CCPoolManager::sharedPoolManager()->pop();
+    }
+
+    static void makeFolder(const std::string& path) { std::system(("mkdir -p '" + path + "'").c_str()); }
+    // Writes a resource file, making its folders.
+    std::string resource(const std::string& name, const std::string& text = "x") {
+        const std::string path = m_resources + name;
+        makeFolder(path.substr(0, path.rfind('/')));
+        writeText(path, text);
+        return path;
+    }
+
+    TempFolder m_temp;
+    std::string m_resources;
+    CCFileUtils* files = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FileUtilsTest, AbsoluteNamesComeBackUnchanged) {
+    EXPECT_EQ(files->fullPathForFilename("/no/such/file.png"), "/no/such/file.png");
+    // A tilde is an ordinary first character here.
+    EXPECT_FALSE(files->isAbsolutePath("~/file.png"));
+    const std::string tilde = resource("~/file.png");
+    EXPECT_EQ(files->fullPathForFilename("~/file.png"), tilde);
+}
+
+TEST_F(FileUtilsTest, SearchPathOrderDecides) {
+    const std::string first = resource("first/x.png");
+    const std::string second = resource("second/x.png");
+    files->setSearchPaths({"first", "second"});
+    EXPECT_EQ(files->fullPathForFilename("x.png"), first);
+    files->setSearchPaths({"second/", "first/"});
+    EXPECT_EQ(files->fullPathForFilename("x.png"), second);
+    // A miss comes back unchanged.
+    EXPECT_EQ(files->fullPathForFilename("missing.png"), "missing.png");
+}
+
+TEST_F(FileUtilsTest, AddAndRemoveSearchPathsAgainstTheCache) {
+    const std::string later = resource("later/y.png");
+    EXPECT_EQ(files->fullPathForFilename("y.png"), "y.png");
+    files->addSearchPath("later");
+    EXPECT_EQ(files->fullPathForFilename("y.png"), later);
+    files->removeSearchPath("later/");
+    EXPECT_EQ(files->fullPathForFilename("y.png"), later);  // still cached
+    files->purgeCachedEntries();
+    EXPECT_EQ(files->fullPathForFilename("y.png"), "y.png");
+}
+
+TEST_F(FileUtilsTest, ListsAreNormalised) {
+    files->setSearchPaths({"a", "b/"});
+    EXPECT_EQ(files->getSearchPaths(), (std::vector<std::string>{"a/", "b/", ""}));
+    files->setSearchPaths({"", "c"});
+    EXPECT_EQ(files->getSearchPaths(), (std::vector<std::string>{"", "c/"}));
+    files->setSearchResolutionsOrder({"hd", ""});
+    EXPECT_EQ(files->getSearchResolutionsOrder(), (std::vector<std::string>{"hd/", ""}));
+    files->setSearchResolutionsOrder({"hd"});
+    EXPECT_EQ(files->getSearchResolutionsOrder(), (std::vector<std::string>{"hd/", ""}));
+    files->addSearchResolutionsOrder("sd");
+    EXPECT_EQ(files->getSearchResolutionsOrder(), (std::vector<std::string>{"hd/", "", "sd"}));
+}
+
+TEST_F(FileUtilsTest, ResolutionFoldersSitInsideTheNamesFolder) {
+    const std::string hd = resource("640x1136/ui/hd/bg.png");
+    const std::string plain = resource("ui/bg.png");
+    files->setSearchPaths({"640x1136/", "Sound/"});
+    files->setSearchResolutionsOrder({"hd"});
+    EXPECT_EQ(files->fullPathForFilename("ui/bg.png"), hd);
+    files->setSearchResolutionsOrder({""});
+    EXPECT_EQ(files->fullPathForFilename("ui/bg.png"), plain);
+    // Absolute search paths work as well.
+    const std::string outside = m_temp / "outside/z.png";
+    makeFolder(m_temp / "outside");
+    writeText(outside, "z");
+    files->addSearchPath((m_temp / "outside").c_str());
+    EXPECT_EQ(files->fullPathForFilename("z.png"), outside);
+}
+
+TEST_F(FileUtilsTest, NamesNeverLeaveTheResourcesFolder) {
+    writeText(m_temp / "secret.txt", "secret");
+    EXPECT_EQ(files->fullPathForFilename("../secret.txt"), "../secret.txt");
+    EXPECT_FALSE(files->isFileExist("../secret.txt"));
+    EXPECT_FALSE(files->isFileExist("sub/../../secret.txt"));
+    resource("ok.txt");
+    EXPECT_TRUE(files->isFileExist("ok.txt"));
+    EXPECT_FALSE(files->isFileExist(std::string("ok.txt\0.png", 11)));
+    EXPECT_FALSE(files->isFileExist(""));
+    // Folders are not files.
+    makeFolder(m_resources + "folder");
+    EXPECT_FALSE(files->isFileExist("folder"));
+    EXPECT_EQ(files->fullPathForFilename("folder"), "folder");
+}
+
+TEST_F(FileUtilsTest, RelativeFiles) {
+    EXPECT_STREQ(files->fullPathFromRelativeFile("a.png", "sheets/ui.plist"), "sheets/a.png");
+    EXPECT_STREQ(files->fullPathFromRelativeFile("a.png", "ui.plist"), "a.png");
+    EXPECT_STREQ(files->fullPathFromRelativeFile("a.png", "/abs/sheets/ui.plist"), "/abs/sheets/a.png");
+    // Texture names from a sheet stay beside it.
+    EXPECT_STREQ(files->fullPathFromRelativeFile("../../etc/passwd", "/abs/sheets/ui.plist"), "");
+    EXPECT_STREQ(files->fullPathFromRelativeFile("/etc/passwd", "/abs/sheets/ui.plist"), "");
+}
+
+TEST_F(FileUtilsTest, LookupDictionaryFiles) {
+    const std::string logo = resource("logo-new.png");
+    resource("logo.png");
+    writeText(m_temp / "escape.png", "outside");
+    const std::vector<unsigned char> v1 = resource_test::readFile(resource_test::dataFolder() + "lookup_v1.plist");
+    const std::vector<unsigned char> v2 = resource_test::readFile(resource_test::dataFolder() + "lookup_v2.plist");
+    resource_test::writeFile(m_resources + "lookup_v2.plist", v2);
+    resource_test::writeFile(m_resources + "lookup_v1.plist", v1);
+
+    files->loadFilenameLookupDictionaryFromFile("lookup_v2.plist");  // wrong version: ignored
+    EXPECT_EQ(files->fullPathForFilename("logo.png"), m_resources + "logo.png");
+    files->loadFilenameLookupDictionaryFromFile("lookup_v1.plist");
+    EXPECT_EQ(files->fullPathForFilename("logo.png"), logo);
+    EXPECT_EQ(files->getNewFilename("logo.png"), "logo-new.png");
+    // A replacement pointing above the resources is not taken.
+    EXPECT_EQ(files->getNewFilename("evil.png"), "evil.png");
+    EXPECT_EQ(files->fullPathForFilename("evil.png"), "evil.png");
+    files->loadFilenameLookupDictionaryFromFile("lookup_v2.plist");  // the old one stays
+    EXPECT_EQ(files->getNewFilename("logo.png"), "logo-new.png");
+    files->setFilenameLookupDictionary(nullptr);
+    EXPECT_EQ(files->fullPathForFilename("logo.png"), m_resources + "logo.png");
+}
+
+TEST_F(FileUtilsTest, ReadingFiles) {
+    resource("data/hello.txt", "hello world");
+    unsigned long size = 99;
+    unsigned char* bytes = files->getFileData("data/hello.txt", "rb", &size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(size, 11u);
+    EXPECT_EQ(std::memcmp(bytes, "hello world", 11), 0);
+    delete[] bytes;
+
+    resource("empty.txt", "");
+    bytes = files->getFileData("empty.txt", "rb", &size);
+    EXPECT_NE(bytes, nullptr);
+    EXPECT_EQ(size, 0u);
+    delete[] bytes;
+
+    makeFolder(m_resources + "folder.txt");
+    for (const std::string& name : {std::string("missing.txt"), std::string("folder.txt"),
+                                    m_resources + "folder.txt", std::string("/proc/self")}) {
+        size = 99;
+        EXPECT_EQ(files->getFileData(name.c_str(), "rb", &size), nullptr) << name;
+        EXPECT_EQ(size, 0u) << name;
+    }
+    EXPECT_EQ(files->getFileData(nullptr, "rb", &size), nullptr);
+}
+
+TEST_F(FileUtilsTest, ReadingZipEntries) {
+    const std::string zip = resource_test::dataFolder() + "bundle.zip";
+    unsigned long size = 0;
+    unsigned char* bytes = files->getFileDataFromZip(zip.c_str(), "Dir/B.txt", &size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(bytes, bytes + size), "beta");
+    delete[] bytes;
+    bytes = files->getFileDataFromZip(zip.c_str(), "a.txt", &size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(size, 60u);
+    delete[] bytes;
+    EXPECT_EQ(files->getFileDataFromZip(zip.c_str(), "dir/b.txt", &size), nullptr);  // names are case-sensitive
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(files->getFileDataFromZip(zip.c_str(), "none", &size), nullptr);
+    EXPECT_EQ(files->getFileDataFromZip("", "a.txt", &size), nullptr);
+    EXPECT_EQ(files->getFileDataFromZip(nullptr, "a.txt", &size), nullptr);
+    const std::string text = resource("not.zip", "not a zip at all");
+    EXPECT_EQ(files->getFileDataFromZip(text.c_str(), "a.txt", &size), nullptr);
+}
+
+TEST_F(FileUtilsTest, WritableAndDataFolders) {
+    const std::string writable = files->getWritablePath();
+    EXPECT_EQ(writable, m_temp / "data/Documents/");
+    struct stat info;
+    EXPECT_EQ(stat(writable.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(CCFileUtilsLinux::getCachesPath(), m_temp / "data/Caches/");
+    EXPECT_EQ(CCFileUtilsLinux::getTemporaryPath(), m_temp / "data/tmp/");
+
+    // Without a data folder the XDG variables decide.
+    CCFileUtilsLinux::setDataDirectory("");
+    setenv("XDG_DATA_HOME", (m_temp / "xdg").c_str(), 1);
+    EXPECT_EQ(files->getWritablePath(), m_temp / "xdg/lanternfall/");
+    unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(FileUtilsTest, AtomicWrites) {
+    const std::string target = m_temp / "file.bin";
+    ASSERT_TRUE(engine::ccWriteFileAtomically(target, "first", 5));
+    ASSERT_TRUE(engine::ccWriteFileAtomically(target, "second", 6));
+    EXPECT_EQ(resource_test::readFile(target), (std::vector<unsigned char>{'s', 'e', 'c', 'o', 'n', 'd'}));
+    EXPECT_FALSE(engine::ccWriteFileAtomically(m_temp / "missing/file.bin", "x", 1));
+    EXPECT_FALSE(engine::ccWriteFileAtomically(m_temp.path(), "x", 1));
+    EXPECT_FALSE(engine::ccWriteFileAtomically(std::string("a\0b", 3), "x", 1));
+}

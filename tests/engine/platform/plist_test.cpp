@@ -1,0 +1,231 @@
+// Property lists written by Python's plistlib in XML and binary form, read, written back,
+// damaged and nested too deep.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cocoa/CCArray.h"
+#include "cocoa/CCAutoreleasePool.h"
+#include "cocoa/CCDictionary.h"
+#include "cocoa/CCInteger.h"
+#include "cocoa/CCString.h"
+#include "engine/platform/resource_test_util.h"
+#include "platform/CCFileUtils.h"
+#include "platform/CCPlatformMacros.h"
+#include "platform/linux/CCPlistSupport.h"
+
+using engine::CCArray;
+using engine::CCDictionary;
+using engine::CCObject;
+using engine::CCString;
+using resource_test::dataFolder;
+using resource_test::readFile;
+using resource_test::TempFolder;
+
+namespace {
+
+class PlistTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine::CCPoolManager::sharedPoolManager()->push(); }
+    void TearDown() override { engine::CCPoolManager::sharedPoolManager()->pop(); }
+    engine::CCFileUtils* files = engine::CCFileUtils::sharedFileUtils();
+};
+
+std::string text(CCObject* object) {
+    CCString* string = dynamic_cast<CCString*>(object);
+    return string ? string->getString() : std::string("<not a text>");
+}
+
+std::string nestedArrayXml(int depth) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    for (int i = 0; i < depth; ++i) xml += "<array>";
+    for (int i = 0; i < depth; ++i) xml += "</array>";
+    return xml + "</plist>\n";
+}
+
+// A binary list of `count` arrays; array i holds `fanOut` references to array i + 1.
+std::vector<char> chainedBinaryArrays(uint32_t count, int fanOut) {
+    std::vector<char> bytes = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    std::vector<uint32_t> offsets;
+    auto be32 = [&](uint32_t v) {
+        for (int i = 3; i >= 0; --i) bytes.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    for (uint32_t i = 0; i < count; ++i) {
+        offsets.push_back(static_cast<uint32_t>(bytes.size()));
+        const int refs = (i + 1 < count) ? fanOut : 0;
+        bytes.push_back(static_cast<char>(0xA0 | refs));
+        for (int r = 0; r < refs; ++r) be32(i + 1);
+    }
+    const uint32_t table = static_cast<uint32_t>(bytes.size());
+    for (uint32_t offset : offsets) be32(offset);
+    bytes.insert(bytes.end(), 6, 0);
+    bytes.push_back(4);  // offset size
+    bytes.push_back(4);  // reference size
+    for (uint64_t v : {uint64_t(count), uint64_t(0), uint64_t(table)})
+        for (int i = 7; i >= 0; --i) bytes.push_back(static_cast<char>(v >> (8 * i)));
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(PlistTest, ReadsBothFormatsIntoTexts) {
+    for (const char* file : {"values.xml.plist", "values.bin.plist"}) {
+        CCDictionary* dict = files->createCCDictionaryWithContentsOfFile(dataFolder() + file);
+        ASSERT_NE(dict, nullptr) << file;
+        EXPECT_EQ(dict->retainCount(), 1u);
+        EXPECT_EQ(text(dict->objectForKey("integer")), "7") << file;
+        EXPECT_EQ(text(dict->objectForKey("negative")), "-42") << file;
+        EXPECT_EQ(text(dict->objectForKey("yes")), "1") << file;
+        EXPECT_EQ(text(dict->objectForKey("no")), "0") << file;
+        EXPECT_EQ(text(dict->objectForKey("half")), "0.5") << file;
+        EXPECT_EQ(text(dict->objectForKey("tenth")), "0.1") << file;
+        EXPECT_EQ(text(dict->objectForKey("text")), "h\xc3\xa9llo \xe4\xb8\x96\xe7\x95\x8c") << file;
+        EXPECT_EQ(dict->objectForKey("date"), nullptr) << file;
+        EXPECT_EQ(dict->objectForKey("data"), nullptr) << file;
+        EXPECT_EQ(dict->count(), 9u) << file;
+
+        CCDictionary* nested = dynamic_cast<CCDictionary*>(dict->objectForKey("nested"));
+        ASSERT_NE(nested, nullptr) << file;
+        EXPECT_EQ(text(nested->objectForKey("inner")), "value");
+        EXPECT_EQ(text(nested->objectForKey("count")), "3");
+
+        // The data item leaves no gap.
+        CCArray* list = dynamic_cast<CCArray*>(dict->objectForKey("list"));
+        ASSERT_NE(list, nullptr) << file;
+        ASSERT_EQ(list->count(), 4u) << file;
+        EXPECT_EQ(text(list->objectAtIndex(0)), "a");
+        EXPECT_EQ(text(list->objectAtIndex(1)), "1");
+        EXPECT_EQ(text(list->objectAtIndex(2)), "b");
+        EXPECT_NE(dynamic_cast<CCDictionary*>(list->objectAtIndex(3)), nullptr);
+        dict->release();
+    }
+}
+
+TEST_F(PlistTest, ArraysAndWrongRoots) {
+    for (const char* file : {"array.xml.plist", "array.bin.plist"}) {
+        CCArray* array = files->createCCArrayWithContentsOfFile(dataFolder() + file);
+        ASSERT_EQ(array->count(), 3u) << file;
+        EXPECT_EQ(text(array->objectAtIndex(0)), "first");
+        EXPECT_EQ(text(array->objectAtIndex(1)), "2");
+        EXPECT_EQ(text(array->objectAtIndex(2)), "third");
+        array->release();
+        EXPECT_EQ(files->createCCDictionaryWithContentsOfFile(dataFolder() + file), nullptr) << file;
+    }
+    // A dictionary file or a missing file read as an array gives an empty array.
+    for (const std::string& name : {dataFolder() + "values.xml.plist", dataFolder() + "missing.plist"}) {
+        CCArray* array = files->createCCArrayWithContentsOfFile(name);
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(array->count(), 0u);
+        array->release();
+    }
+    EXPECT_EQ(files->createCCDictionaryWithContentsOfFile(dataFolder() + "missing.plist"), nullptr);
+    // The containers' own forms are autoreleased.
+    CCDictionary* dict = CCDictionary::createWithContentsOfFile((dataFolder() + "values.bin.plist").c_str());
+    ASSERT_NE(dict, nullptr);
+    EXPECT_EQ(text(dict->objectForKey("integer")), "7");
+    EXPECT_EQ(CCArray::createWithContentsOfFile("missing.plist")->count(), 0u);
+}
+
+TEST_F(PlistTest, WritesXmlThatReadsBack) {
+    TempFolder temp;
+    CCDictionary* root = CCDictionary::create();
+    CCDictionary* inner = CCDictionary::create();
+    inner->setObject(CCString::create("deep"), "level");
+    CCArray* list = CCArray::create();
+    list->addObject(CCString::create("one"));
+    list->addObject(engine::CCInteger::create(5));  // dropped
+    list->addObject(CCString::create("two & <three>"));
+    root->setObject(inner, "inner");
+    root->setObject(list, "list");
+    root->setObject(CCString::create("v"), "k");
+    root->setObject(engine::CCInteger::create(7), "number");  // dropped
+    const std::string path = temp / "out.plist";
+    ASSERT_TRUE(root->writeToFile(path.c_str()));
+
+    const std::vector<unsigned char> written = readFile(path);
+    ASSERT_GT(written.size(), 10u);
+    EXPECT_EQ(std::string(written.begin(), written.begin() + 5), "<?xml");
+
+    CCDictionary* back = files->createCCDictionaryWithContentsOfFile(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->objectForKey("number"), nullptr);
+    EXPECT_EQ(text(back->objectForKey("k")), "v");
+    EXPECT_EQ(text(dynamic_cast<CCDictionary*>(back->objectForKey("inner"))->objectForKey("level")), "deep");
+    CCArray* backList = dynamic_cast<CCArray*>(back->objectForKey("list"));
+    ASSERT_NE(backList, nullptr);
+    ASSERT_EQ(backList->count(), 2u);
+    EXPECT_EQ(text(backList->objectAtIndex(1)), "two & <three>");
+    back->release();
+
+    // Python's plistlib reads the file too.
+    if (access("/usr/bin/python3", X_OK) == 0) {
+        const std::string check = "/usr/bin/python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+                                  "assert d=={'inner':{'level':'deep'},'list':['one','two & <three>'],'k':'v'}, d\" '" +
+                                  path + "'";
+        EXPECT_EQ(std::system(check.c_str()), 0);
+    }
+}
+
+TEST_F(PlistTest, FailedWritesReportFailureAndKeepTheOldFile) {
+    TempFolder temp;
+    CCDictionary* dict = CCDictionary::create();
+    dict->setObject(CCString::create("new"), "k");
+    EXPECT_FALSE(dict->writeToFile((temp / "missing/out.plist").c_str()));
+    EXPECT_FALSE(dict->writeToFile(temp.path().c_str()));  // a folder
+
+    // Nesting past the limit (here a dictionary holding itself) fails without writing.
+    resource_test::writeText(temp / "old.plist", "old");
+    CCDictionary* loop = CCDictionary::create();
+    loop->setObject(loop, "self");
+    EXPECT_FALSE(loop->writeToFile((temp / "old.plist").c_str()));
+    loop->removeObjectForKey("self");
+    EXPECT_EQ(readFile(temp / "old.plist"), (std::vector<unsigned char>{'o', 'l', 'd'}));
+}
+
+TEST_F(PlistTest, NestingIsBounded) {
+    const std::string fine = nestedArrayXml(engine::kPlistMaxDepth);
+    CCObject* object = engine::ccObjectFromPlistData(fine.data(), fine.size());
+    ASSERT_NE(object, nullptr);
+    object->release();
+    for (int depth : {engine::kPlistMaxDepth + 1, 100000}) {
+        const std::string deep = nestedArrayXml(depth);
+        EXPECT_EQ(engine::ccObjectFromPlistData(deep.data(), deep.size()), nullptr) << depth;
+    }
+    // Binary: a long chain, and a short one whose shared objects would expand to 2^60 nodes.
+    const std::vector<char> shallow = chainedBinaryArrays(100, 1);
+    object = engine::ccObjectFromPlistData(shallow.data(), shallow.size());
+    ASSERT_NE(object, nullptr);
+    object->release();
+    const std::vector<char> chain = chainedBinaryArrays(100000, 1);
+    EXPECT_EQ(engine::ccObjectFromPlistData(chain.data(), chain.size()), nullptr);
+    const std::vector<char> bomb = chainedBinaryArrays(60, 2);
+    EXPECT_EQ(engine::ccObjectFromPlistData(bomb.data(), bomb.size()), nullptr);
+}
+
+TEST_F(PlistTest, TruncatedAndCorruptedFilesFailCleanly) {
+    std::mt19937 random(77);
+    for (const char* file : {"values.xml.plist", "values.bin.plist", "array.bin.plist"}) {
+        const std::vector<unsigned char> original = readFile(dataFolder() + file);
+        const std::string name(file);
+        for (size_t length = 0; length < original.size(); ++length) {
+            CCObject* object = engine::ccObjectFromPlistData(reinterpret_cast<const char*>(original.data()), length);
+            // XML cut after the root's end tag is still whole; anything shorter fails.
+            if (name.find(".bin") != std::string::npos || length + 10 < original.size()) {
+                EXPECT_EQ(object, nullptr) << file << " cut at " << length;
+            }
+            CC_SAFE_RELEASE(object);
+        }
+        for (int round = 0; round < 400; ++round) {
+            std::vector<unsigned char> damaged = original;
+            const int flips = 1 + static_cast<int>(random() % 3);
+            for (int i = 0; i < flips; ++i) damaged[random() % damaged.size()] = static_cast<unsigned char>(random());
+            CCObject* object = engine::ccObjectFromPlistData(reinterpret_cast<const char*>(damaged.data()), damaged.size());
+            CC_SAFE_RELEASE(object);
+        }
+    }
+}
