@@ -6,7 +6,8 @@
 namespace engine {
 
 int CCFramePacer::intervalForSeconds(double seconds) {
-    const double refreshes = std::floor(seconds * kNominalRefreshRate);
+    // The small allowance keeps 1/30 s at 2 refreshes despite rounding in the division.
+    const double refreshes = std::floor(seconds * kNominalRefreshRate + 1e-9);
     // Also keeps NaN, negative and huge values out of the conversion.
     if (!(refreshes >= 1.0)) return 1;
     return static_cast<int>(std::min(refreshes, 3600.0 * kNominalRefreshRate));
