@@ -1,0 +1,309 @@
+#include "textures/CCTextureAtlas.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "CCDirector.h"
+#include "platform/CCPlatformMacros.h"
+#include "shaders/ccGLStateCache.h"
+#include "textures/CCTexture2D.h"
+
+namespace engine {
+
+namespace {
+
+bool g_useGLExtensions = true;
+
+struct MapBufferEntryPoints {
+    bool resolved = false;
+    PFNGLMAPBUFFEROESPROC map = nullptr;
+    PFNGLUNMAPBUFFEROESPROC unmap = nullptr;
+};
+
+// OES buffer mapping is not exported by the GLES library: look it up from the driver.
+MapBufferEntryPoints& mapBufferEntryPoints() {
+    static MapBufferEntryPoints entry;
+    if (!entry.resolved && SDL_GL_GetCurrentContext() != nullptr) {
+        entry.resolved = true;
+        if (ccGLHasExtension("GL_OES_mapbuffer")) {
+            entry.map = reinterpret_cast<PFNGLMAPBUFFEROESPROC>(SDL_GL_GetProcAddress("glMapBufferOES"));
+            entry.unmap = reinterpret_cast<PFNGLUNMAPBUFFEROESPROC>(SDL_GL_GetProcAddress("glUnmapBufferOES"));
+            if (!entry.map || !entry.unmap) {
+                entry.map = nullptr;
+                entry.unmap = nullptr;
+            }
+        }
+    }
+    return entry;
+}
+
+constexpr size_t kQuadBytes = sizeof(ccV3F_C4B_T2F_Quad);
+constexpr size_t kIndexBytesPerQuad = 6 * sizeof(GLushort);
+constexpr GLsizei kVertexStride = sizeof(ccV3F_C4B_T2F);
+
+}  // namespace
+
+void CCTextureAtlas::setUseGLExtensions(bool use) { g_useGLExtensions = use; }
+
+bool CCTextureAtlas::getUseGLExtensions() { return g_useGLExtensions; }
+
+CCTextureAtlas::CCTextureAtlas() = default;
+
+CCTextureAtlas::~CCTextureAtlas() {
+    std::free(m_pQuads);
+    std::free(m_pIndices);
+    if (m_pBuffersVBO[0] != 0 || m_pBuffersVBO[1] != 0) glDeleteBuffers(2, m_pBuffersVBO);
+    if (m_uVAOname != 0) {
+        ccGLDeleteVertexArrays(1, &m_uVAOname);
+        ccGLBindVAO(0);
+    }
+    CC_SAFE_RELEASE(m_pTexture);
+}
+
+CCTextureAtlas* CCTextureAtlas::createWithTexture(CCTexture2D* texture, unsigned int capacity) {
+    CCTextureAtlas* atlas = new CCTextureAtlas();
+    if (!atlas->initWithTexture(texture, capacity)) {
+        atlas->release();
+        return nullptr;
+    }
+    atlas->autorelease();
+    return atlas;
+}
+
+bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, unsigned int capacity) {
+    // Vertex indices are 16 bits: more quads would wrap them onto the first ones.
+    if (capacity > kMaxCapacity) return false;
+
+    m_uTotalQuads = 0;
+    m_uCapacity = capacity;
+    CC_SAFE_RETAIN(texture);
+    CC_SAFE_RELEASE(m_pTexture);
+    m_pTexture = texture;
+
+    std::free(m_pQuads);
+    std::free(m_pIndices);
+    m_pQuads = static_cast<ccV3F_C4B_T2F_Quad*>(std::calloc(capacity ? capacity : 1, kQuadBytes));
+    m_pIndices = static_cast<GLushort*>(std::calloc(capacity ? capacity : 1, kIndexBytesPerQuad));
+    if (m_pQuads == nullptr || m_pIndices == nullptr) {
+        std::free(m_pQuads);
+        std::free(m_pIndices);
+        m_pQuads = nullptr;
+        m_pIndices = nullptr;
+        m_uCapacity = 0;
+        CC_SAFE_RELEASE_NULL(m_pTexture);
+        return false;
+    }
+
+    m_bUsesVAO = g_useGLExtensions && ccGLSupportsVertexArrays();
+    m_bUsesMapBuffer = g_useGLExtensions && mapBufferEntryPoints().map != nullptr;
+
+    setupIndices();
+    if (m_bUsesVAO) setupVBOandVAO();
+    else setupVBO();
+    m_bDirty = true;
+    return true;
+}
+
+void CCTextureAtlas::setupIndices() {
+    for (unsigned int i = 0; i < m_uCapacity; ++i) {
+        const GLushort base = static_cast<GLushort>(i * 4);
+        GLushort* idx = m_pIndices + i * 6;
+        idx[0] = base;
+        idx[1] = static_cast<GLushort>(base + 1);
+        idx[2] = static_cast<GLushort>(base + 2);
+        idx[3] = static_cast<GLushort>(base + 3);
+        idx[4] = static_cast<GLushort>(base + 2);
+        idx[5] = static_cast<GLushort>(base + 1);
+    }
+}
+
+void CCTextureAtlas::bindVertexLayout() {
+    glVertexAttribPointer(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<const GLvoid*>(offsetof(ccV3F_C4B_T2F, vertices)));
+    glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
+                          reinterpret_cast<const GLvoid*>(offsetof(ccV3F_C4B_T2F, colors)));
+    glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<const GLvoid*>(offsetof(ccV3F_C4B_T2F, texCoords)));
+}
+
+void CCTextureAtlas::setupVBOandVAO() {
+    ccGLGenVertexArrays(1, &m_uVAOname);
+    ccGLBindVAO(m_uVAOname);
+
+    glGenBuffers(2, m_pBuffersVBO);
+    glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * m_uCapacity), m_pQuads, GL_DYNAMIC_DRAW);
+    m_uUploadedQuads = m_uCapacity;
+
+    glEnableVertexAttribArray(kCCVertexAttrib_Position);
+    glEnableVertexAttribArray(kCCVertexAttrib_Color);
+    glEnableVertexAttribArray(kCCVertexAttrib_TexCoords);
+    bindVertexLayout();
+
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kIndexBytesPerQuad * m_uCapacity), m_pIndices,
+                 GL_STATIC_DRAW);
+
+    // The VAO first, so that unbinding the index buffer does not change it.
+    ccGLBindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void CCTextureAtlas::setupVBO() {
+    glGenBuffers(2, m_pBuffersVBO);
+    mapBuffers();
+}
+
+void CCTextureAtlas::mapBuffers() {
+    // Index buffer bindings belong to the bound VAO: re-specify with none bound.
+    ccGLBindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * m_uCapacity), m_pQuads, GL_DYNAMIC_DRAW);
+    m_uUploadedQuads = m_uCapacity;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kIndexBytesPerQuad * m_uCapacity), m_pIndices,
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void CCTextureAtlas::setTexture(CCTexture2D* texture) {
+    CC_SAFE_RETAIN(texture);
+    CC_SAFE_RELEASE(m_pTexture);
+    m_pTexture = texture;
+}
+
+ccV3F_C4B_T2F_Quad* CCTextureAtlas::getQuads() {
+    m_bDirty = true;
+    return m_pQuads;
+}
+
+void CCTextureAtlas::setQuads(ccV3F_C4B_T2F_Quad* quads) {
+    m_pQuads = quads;
+    m_bDirty = true;
+}
+
+void CCTextureAtlas::updateQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index) {
+    CCAssert(index < m_uCapacity, "updateQuad: index out of range");
+    if (index + 1 > m_uTotalQuads) m_uTotalQuads = index + 1;
+    m_pQuads[index] = *quad;
+    m_bDirty = true;
+}
+
+void CCTextureAtlas::insertQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index) {
+    CCAssert(index <= m_uTotalQuads && m_uTotalQuads < m_uCapacity, "insertQuad: index out of range");
+    const unsigned int oldTotal = m_uTotalQuads;
+    ++m_uTotalQuads;
+    if (index != oldTotal) {
+        std::memmove(m_pQuads + index + 1, m_pQuads + index, kQuadBytes * (oldTotal - index));
+    }
+    m_pQuads[index] = *quad;
+    m_bDirty = true;
+}
+
+void CCTextureAtlas::removeQuadAtIndex(unsigned int index) {
+    CCAssert(index < m_uTotalQuads, "removeQuadAtIndex: index out of range");
+    const unsigned int following = m_uTotalQuads - index - 1;
+    if (following > 0) std::memmove(m_pQuads + index, m_pQuads + index + 1, kQuadBytes * following);
+    --m_uTotalQuads;
+    m_bDirty = true;
+}
+
+void CCTextureAtlas::removeAllQuads() { m_uTotalQuads = 0; }
+
+void CCTextureAtlas::increaseTotalQuadsWith(unsigned int amount) { m_uTotalQuads += amount; }
+
+bool CCTextureAtlas::resizeCapacity(unsigned int newCapacity) {
+    if (newCapacity == m_uCapacity) return true;
+    if (newCapacity > kMaxCapacity) return false;
+
+    const unsigned int oldCapacity = m_uCapacity;
+    if (m_uTotalQuads > newCapacity) m_uTotalQuads = newCapacity;
+    m_uCapacity = newCapacity;
+
+    const size_t slots = newCapacity ? newCapacity : 1;
+    auto* quads = static_cast<ccV3F_C4B_T2F_Quad*>(std::realloc(m_pQuads, slots * kQuadBytes));
+    if (quads != nullptr) m_pQuads = quads;
+    auto* indices = static_cast<GLushort*>(std::realloc(m_pIndices, slots * kIndexBytesPerQuad));
+    if (indices != nullptr) m_pIndices = indices;
+
+    if (quads == nullptr || indices == nullptr) {
+        std::free(m_pQuads);
+        std::free(m_pIndices);
+        m_pQuads = nullptr;
+        m_pIndices = nullptr;
+        m_uCapacity = 0;
+        m_uTotalQuads = 0;
+        return false;
+    }
+    if (newCapacity > oldCapacity) {
+        std::memset(m_pQuads + oldCapacity, 0, kQuadBytes * (newCapacity - oldCapacity));
+    }
+
+    setupIndices();
+    mapBuffers();
+    m_bDirty = true;
+    return true;
+}
+
+void CCTextureAtlas::uploadQuads(unsigned int count) {
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(kQuadBytes * count);
+    glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
+    if (m_bUsesMapBuffer) {
+        // Orphan the old storage so the driver need not wait for draws still reading it.
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+        const MapBufferEntryPoints& entry = mapBufferEntryPoints();
+        void* target = entry.map(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        if (target != nullptr) {
+            std::memcpy(target, m_pQuads, static_cast<size_t>(bytes));
+            entry.unmap(GL_ARRAY_BUFFER);
+        } else {
+            glBufferData(GL_ARRAY_BUFFER, bytes, m_pQuads, GL_DYNAMIC_DRAW);
+        }
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, bytes, m_pQuads, GL_DYNAMIC_DRAW);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_uUploadedQuads = count;
+    ++m_uVertexUploads;
+}
+
+void CCTextureAtlas::drawQuads() { drawNumberOfQuads(m_uTotalQuads, 0); }
+
+void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
+    if (n == 0 || m_pQuads == nullptr) return;
+    if (start + n > m_uCapacity) return;
+
+    ccGLBindTexture2D(m_pTexture ? m_pTexture->getName() : 0);
+
+    // The buffer holds what the last upload sent: send again when quads changed or when
+    // more are drawn than it holds.
+    if (m_bDirty || start + n > m_uUploadedQuads) {
+        uploadQuads(start + n);
+        m_bDirty = false;
+    }
+
+    const GLvoid* firstIndex = reinterpret_cast<const GLvoid*>(static_cast<uintptr_t>(start) * kIndexBytesPerQuad);
+    if (m_bUsesVAO) {
+        ccGLBindVAO(m_uVAOname);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, firstIndex);
+    } else {
+        ccGLEnableVertexAttribs(kCCVertexAttribFlag_PosColorTex);
+        glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
+        bindVertexLayout();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, firstIndex);
+        // Nodes drawn from client memory need no buffer bound.
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    ++g_uNumberOfDraws;
+}
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ccTypes.h"
+#include "cocoa/CCObject.h"
+#include "platform/CCGL.h"
+
+namespace engine {
+
+class CCTexture2D;
+
+// A growable array of textured quads sharing one texture, mirrored in a GL vertex buffer
+// with a fixed index buffer (two triangles a quad), drawn any number at a time with one
+// call. Without vertex-array objects it binds the buffers and attributes itself; without
+// buffer mapping it uploads with glBufferData.
+class CCTextureAtlas : public CCObject {
+public:
+    // 16-bit indices reach 65536 vertices: 16384 quads of four.
+    static constexpr unsigned int kMaxCapacity = 16384;
+
+    CCTextureAtlas();
+    ~CCTextureAtlas() override;
+
+    static CCTextureAtlas* createWithTexture(CCTexture2D* texture, unsigned int capacity);
+    // False for a capacity beyond kMaxCapacity or when memory runs out; nothing is held then.
+    bool initWithTexture(CCTexture2D* texture, unsigned int capacity);
+
+    // The caller keeps index < capacity.
+    void updateQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index);
+    // The caller keeps index <= total quads < capacity.
+    void insertQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index);
+    void removeQuadAtIndex(unsigned int index);
+    void removeAllQuads();
+    void increaseTotalQuadsWith(unsigned int amount);
+    // Keeps the first quads that fit. False beyond kMaxCapacity (nothing changes then) or when
+    // memory runs out (the atlas is left empty with capacity 0).
+    bool resizeCapacity(unsigned int newCapacity);
+
+    void drawQuads();
+    void drawNumberOfQuads(unsigned int n, unsigned int start = 0);
+
+    virtual unsigned int getTotalQuads() { return m_uTotalQuads; }
+    virtual unsigned int getCapacity() { return m_uCapacity; }
+    virtual CCTexture2D* getTexture() { return m_pTexture; }
+    virtual void setTexture(CCTexture2D* texture);
+    // The quad array; marks the atlas dirty, since the caller may write into it.
+    virtual ccV3F_C4B_T2F_Quad* getQuads();
+    // Replaces the pointer; the atlas frees the array it holds at the end, so the new one
+    // must come from malloc and hold capacity quads.
+    virtual void setQuads(ccV3F_C4B_T2F_Quad* quads);
+
+    const GLushort* getIndices() const { return m_pIndices; }
+    bool isDirty() const { return m_bDirty; }
+    void setDirty(bool dirty) { m_bDirty = dirty; }
+    // Number of times the vertex buffer was uploaded since creation.
+    unsigned int getVertexUploads() const { return m_uVertexUploads; }
+
+    // Lets atlases use vertex-array objects and buffer mapping when the driver has them
+    // (the default). Switched off, every atlas made afterwards takes the plain GL path;
+    // tests use it to run both paths on one driver.
+    static void setUseGLExtensions(bool use);
+    static bool getUseGLExtensions();
+
+private:
+    void setupIndices();
+    void setupVBOandVAO();
+    void setupVBO();
+    void mapBuffers();
+    void bindVertexLayout();
+    void uploadQuads(unsigned int count);
+
+    GLushort* m_pIndices = nullptr;
+    GLuint m_uVAOname = 0;
+    GLuint m_pBuffersVBO[2] = {0, 0};  // vertices, indices
+    bool m_bDirty = false;
+    unsigned int m_uTotalQuads = 0;
+    unsigned int m_uCapacity = 0;
+    CCTexture2D* m_pTexture = nullptr;
+    ccV3F_C4B_T2F_Quad* m_pQuads = nullptr;
+    bool m_bUsesVAO = false;
+    bool m_bUsesMapBuffer = false;
+    unsigned int m_uVertexUploads = 0;
+    unsigned int m_uUploadedQuads = 0;  // quads the vertex buffer holds
+};
+
+}  // namespace engine

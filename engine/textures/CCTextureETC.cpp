@@ -1,0 +1,10 @@
+#include "textures/CCTextureETC.h"
+
+namespace engine {
+
+bool CCTextureETC::initWithFile(const char* file) {
+    (void)file;
+    return false;
+}
+
+}  // namespace engine
