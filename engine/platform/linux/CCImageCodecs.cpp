@@ -242,6 +242,18 @@ void jpegEmitMessage(j_common_ptr info, int level) {
 
 void jpegOutputMessage(j_common_ptr) {}
 
+// Progressive files with endless scans cost time without end; real ones have a dozen.
+constexpr int kMaxJpegScans = 500;
+// Working memory of the decoder (coefficient buffers of progressive files included).
+constexpr long kMaxJpegMemory = 512L * 1024 * 1024;
+
+void jpegProgress(j_common_ptr info) {
+    if (info->is_decompressor) {
+        j_decompress_ptr cinfo = reinterpret_cast<j_decompress_ptr>(info);
+        if (cinfo->input_scan_number > kMaxJpegScans) jpegErrorExit(info);
+    }
+}
+
 void installJpegErrors(JpegError* error) {
     jpeg_std_error(&error->manager);
     error->manager.error_exit = jpegErrorExit;
@@ -271,6 +283,10 @@ bool decodeJpeg(const unsigned char* data, size_t length, int maxDimension, Deco
     }
 
     jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxJpegMemory;
+    jpeg_progress_mgr progress;
+    progress.progress_monitor = jpegProgress;
+    cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(length));
     jpeg_read_header(&cinfo, TRUE);
 
