@@ -15,6 +15,7 @@
 #include "math/kmVec3.h"
 #include "platform/CCApplication.h"
 #include "platform/CCEGLView.h"
+#include "platform/CCFileUtils.h"
 #include "platform/CCPlatformMacros.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
@@ -426,8 +427,11 @@ void CCDirector::purgeDirector() {
     CC_SAFE_RELEASE_NULL(m_pSPFLabel);
     CC_SAFE_RELEASE_NULL(m_pDrawsLabel);
 
-    // Caches and singletons that live in the director's care.
+    // Caches and singletons that live in the director's care, in dependency order. The font,
+    // primitive, animation, sprite-frame and texture caches join the front of this list once
+    // the engine has them.
     CCShaderCache::purgeSharedShaderCache();
+    CCFileUtils::purgeFileUtils();
     CCConfiguration::purgeConfiguration();
     CCNotificationCenter::purgeNotificationCenter();
     ccGLInvalidateStateCache();
