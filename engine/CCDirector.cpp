@@ -21,6 +21,8 @@
 #include "shaders/ccGLStateCache.h"
 #include "support/CCFrameClock.h"
 #include "support/CCNotificationCenter.h"
+#include "textures/CCTexture2D.h"
+#include "textures/CCTextureCache.h"
 
 namespace engine {
 
@@ -113,9 +115,17 @@ void CCDirector::setDefaultValues() {
         m_eProjection = kCCDirectorProjectionCustom;
     }
 
-    // The PNG pixel format ("engine.texture.pixel_format_for_png") and the PVR
-    // premultiplied flag ("engine.texture.pvrv2_has_alpha_premultiplied") are applied by the
-    // texture code from the same configuration once it exists; both keep their defaults.
+    const char* pixelFormat = conf->getCString("engine.texture.pixel_format_for_png", "rgba8888");
+    if (strcmp(pixelFormat, "rgba8888") == 0) {
+        CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA8888);
+    } else if (strcmp(pixelFormat, "rgba4444") == 0) {
+        CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA4444);
+    } else if (strcmp(pixelFormat, "rgba5551") == 0) {
+        CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGB5A1);
+    }
+
+    CCTexture2D::PVRImagesHavePremultipliedAlpha(
+        conf->getBool("engine.texture.pvrv2_has_alpha_premultiplied", false));
 }
 
 // GL view and projection -----------------------------------------------------------------
@@ -428,8 +438,9 @@ void CCDirector::purgeDirector() {
     CC_SAFE_RELEASE_NULL(m_pDrawsLabel);
 
     // Caches and singletons that live in the director's care, in dependency order. The font,
-    // primitive, animation, sprite-frame and texture caches join the front of this list once
-    // the engine has them.
+    // primitive, animation and sprite-frame caches join the front of this list once the
+    // engine has them.
+    CCTextureCache::purgeSharedTextureCache();
     CCShaderCache::purgeSharedShaderCache();
     CCFileUtils::purgeFileUtils();
     CCConfiguration::purgeConfiguration();
