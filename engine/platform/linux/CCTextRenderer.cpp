@@ -66,6 +66,7 @@ struct FontState {
     std::vector<std::string> folders;
     std::map<std::string, FT_Face> faces;        // "path#index" -> face (null: unusable)
     std::map<uint32_t, std::string> fallbackFor;  // code point -> face key ("" = none)
+    std::vector<std::string> fallbackFaces;       // in the order they were first needed
 };
 
 FontState& state() {
@@ -282,7 +283,18 @@ FT_Face faceForCodePoint(FT_Face primary, uint32_t c, int size, FT_UInt* index) 
     if (known != s.fallbackFor.end()) {
         key = known->second;
     } else {
-        key = matchFontconfig("sans-serif", false, c);
+        // Fonts that already served as fallbacks are asked before fontconfig is.
+        for (const std::string& candidate : s.fallbackFaces) {
+            FT_Face face = openFace(candidate);
+            if (face && FT_Get_Char_Index(face, c) != 0) {
+                key = candidate;
+                break;
+            }
+        }
+        if (key.empty()) {
+            key = matchFontconfig("sans-serif", false, c);
+            if (!key.empty()) s.fallbackFaces.push_back(key);
+        }
         s.fallbackFor[c] = key;
     }
     FT_Face face = key.empty() ? nullptr : openFace(key);
@@ -393,6 +405,7 @@ void registerFontFolder(const std::string& folder) {
     if (!s.fontconfigReady) s.fontconfigReady = FcInit() == FcTrue;
     if (s.fontconfigReady) FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()));
     s.fallbackFor.clear();
+    s.fallbackFaces.clear();
 }
 
 std::string resolveFontFile(const std::string& fontName) {
@@ -418,7 +431,8 @@ bool renderText(const char* utf8, const TextStyle& style, int maxDimension, imag
     FT_Pos lineHeight = primary->size->metrics.height;
     for (uint32_t c : codePoints) {
         Glyph glyph = {c, primary, 0, 0};
-        if (c != '\n') {
+        // Control characters (a "\r" before "\n", say) take no room and draw nothing.
+        if (c >= 0x20) {
             glyph.face = faceForCodePoint(primary, c, size, &glyph.index);
             if (glyph.face != primary) {
                 ascender = std::max(ascender, glyph.face->size->metrics.ascender);
@@ -512,7 +526,7 @@ bool renderText(const char* utf8, const TextStyle& style, int maxDimension, imag
         else if (horizontal == 3) penX += room / 2;
         penX = (penX + 32) & ~static_cast<FT_Pos>(63);
         for (size_t i = line.begin; i < line.end; ++i) {
-            if (glyphs[i].codePoint != ' ') drawGlyph(glyphs[i], size, penX, top + ascentPixels, stroker, &masks);
+            if (glyphs[i].codePoint > ' ') drawGlyph(glyphs[i], size, penX, top + ascentPixels, stroker, &masks);
             penX += glyphs[i].advance;
         }
     }

@@ -101,6 +101,10 @@ TEST(TextRenderTest, LinesStackAndTheWidestLineSetsTheWidth) {
     EXPECT_EQ(both.getHeight(), 2 * wide.getHeight());
     EXPECT_TRUE(both.isPremultipliedAlpha());
     EXPECT_EQ(both.getBitsPerComponent(), 8);
+    // Windows line ends draw the same as plain ones.
+    CCImage crlf;
+    ASSERT_TRUE(render(crlf, "A\r\nBB", 0, 0, CCImage::kAlignLeft));
+    EXPECT_EQ(inkCrop(crlf), inkCrop(both));
     // The second line's ink lies in the lower half.
     EXPECT_GT(inkOf(both).maxY, both.getHeight() / 2);
     EXPECT_LT(inkOf(both).minY, both.getHeight() / 2);
