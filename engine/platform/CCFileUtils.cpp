@@ -197,6 +197,8 @@ std::string CCFileUtils::fullPathForFilename(const char* pszFileName) {
 
 std::string CCFileUtils::getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
                                             const std::string& searchPath) {
+    // A name never climbs out of the folder it is looked up in.
+    if (!ccIsSafeRelativeName(filename)) return std::string();
     std::string file = filename;
     std::string folder;
     const size_t slash = filename.rfind('/');

@@ -117,6 +117,9 @@ TEST_F(FileUtilsTest, NamesNeverLeaveTheResourcesFolder) {
     EXPECT_EQ(files->fullPathForFilename("../secret.txt"), "../secret.txt");
     EXPECT_FALSE(files->isFileExist("../secret.txt"));
     EXPECT_FALSE(files->isFileExist("sub/../../secret.txt"));
+    // Nor above an absolute search path.
+    files->addSearchPath(m_resources.c_str());
+    EXPECT_EQ(files->fullPathForFilename("../secret.txt"), "../secret.txt");
     resource("ok.txt");
     EXPECT_TRUE(files->isFileExist("ok.txt"));
     EXPECT_FALSE(files->isFileExist(std::string("ok.txt\0.png", 11)));
