@@ -50,6 +50,18 @@ bool CCConfiguration::init() {
     return true;
 }
 
+unsigned int CCConfiguration::maxSamplesQueryFor(const std::string& extensions) {
+    // Whole names only: the list is separated by spaces.
+    const std::string padded = " " + extensions + " ";
+    auto has = [&padded](const char* name) { return padded.find(std::string(" ") + name + " ") != std::string::npos; };
+    if (has("GL_APPLE_framebuffer_multisample") || has("GL_EXT_multisampled_render_to_texture") ||
+        has("GL_ANGLE_framebuffer_multisample")) {
+        return kMaxSamplesShared;
+    }
+    if (has("GL_IMG_multisampled_render_to_texture")) return kMaxSamplesIMG;
+    return 0;
+}
+
 bool CCConfiguration::checkForGLExtension(const std::string& searchName) const {
     // A plain substring test: a name also matches any longer extension that contains it.
     return m_bGlExtensionsRead && m_sGlExtensions.find(searchName) != std::string::npos;
@@ -71,16 +83,8 @@ void CCConfiguration::gatherGPUInfo() {
     glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &m_nMaxTextureUnits);
     m_pValueDict->setObject(CCInteger::create(m_nMaxTextureUnits), "gl.max_texture_units");
 
-    // Asking for a multisample limit that no extension defines is a GL error and leaves the
-    // value unset, so ask only when an extension offers one.
     m_nMaxSamplesAllowed = 0;
-    if (checkForGLExtension("GL_APPLE_framebuffer_multisample") ||
-        checkForGLExtension("GL_EXT_multisampled_render_to_texture") ||
-        checkForGLExtension("GL_ANGLE_framebuffer_multisample")) {
-        glGetIntegerv(kMaxSamplesShared, &m_nMaxSamplesAllowed);
-    } else if (checkForGLExtension("GL_IMG_multisampled_render_to_texture")) {
-        glGetIntegerv(kMaxSamplesIMG, &m_nMaxSamplesAllowed);
-    }
+    if (const GLenum query = maxSamplesQueryFor(m_sGlExtensions)) glGetIntegerv(query, &m_nMaxSamplesAllowed);
     m_pValueDict->setObject(CCInteger::create(m_nMaxSamplesAllowed), "gl.max_samples_allowed");
 
     m_bSupportsPVRTC = checkForGLExtension("GL_IMG_texture_compression_pvrtc");

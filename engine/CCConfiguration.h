@@ -33,6 +33,9 @@ public:
 
     // Reads the GPU's strings, limits and extensions; needs the current GL context.
     void gatherGPUInfo();
+    // The GL name under which an extension in the list defines the multisample limit, or 0
+    // when none does (asking GL for an undefined name is an error and leaves the value unset).
+    static unsigned int maxSamplesQueryFor(const std::string& extensions);
     void dumpInfo() const {}
 
     // The text of a CCString entry, else the default.

@@ -62,3 +62,27 @@ TEST_F(ConfigurationTest, NothingIsKnownBeforeTheGpuIsAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConfigurationMultisample, LimitIsAskedForOnlyUnderAnExtensionThatDefinesIt) {
+    struct Case {
+        const char* extensions;
+        unsigned int query;
+    } cases[] = {
+        {"", 0},
+        {"GL_OES_rgb8_rgba8 GL_EXT_discard_framebuffer", 0},
+        {"GL_OES_depth24 GL_APPLE_framebuffer_multisample", 0x8D57},
+        {"GL_EXT_multisampled_render_to_texture GL_OES_depth24", 0x8D57},
+        {"GL_ANGLE_framebuffer_multisample", 0x8D57},
+        {"GL_IMG_multisampled_render_to_texture", 0x9135},
+        {"GL_IMG_multisampled_render_to_texture GL_APPLE_framebuffer_multisample", 0x8D57},
+        // A longer name that merely contains a known one defines nothing.
+        {"GL_EXT_multisampled_render_to_texture2", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CCConfiguration::maxSamplesQueryFor(c.extensions), c.query) << c.extensions;
+    }
+}
+
+}  // namespace
