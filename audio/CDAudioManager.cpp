@@ -12,6 +12,7 @@
 #include "audio/CDNotifications.h"
 #include "audio/CDSoundEngine.h"
 #include "platform/CCPlatformMacros.h"
+#include "support/CCNotificationCenter.h"
 
 namespace audio {
 
@@ -224,12 +225,13 @@ bool CDAudioManager::init(int mode) {
     }
     audioSourceChannels_[kASC_Left]->setBackgroundMusic(true);
     audioSourceChannels_[kASC_Left]->setDelegate(this);
-    CDAddObserver(this, kCDN_BadAlContext, [this] { badAlContextHandler(); });
+    engine::CCNotificationCenter::sharedNotificationCenter()->addObserver(
+        this, callfuncO_selector(CDAudioManager::onBadAlContext), kCDN_BadAlContext, nullptr);
     return true;
 }
 
 CDAudioManager::~CDAudioManager() {
-    CDRemoveObserver(this);
+    engine::CCNotificationCenter::sharedNotificationCenter()->removeAllObservers(this);
     if (audioSourceChannels_[kASC_Left]) stopBackgroundMusic();
     CC_SAFE_RELEASE(soundEngine_);
     for (CDLongAudioSource*& channel : audioSourceChannels_) CC_SAFE_RELEASE_NULL(channel);
@@ -337,9 +339,13 @@ void CDAudioManager::setBackgroundMusicCompletionListener(engine::CCObject* list
 
 void CDAudioManager::setResignBehavior(int resignBehavior, bool autoHandle) {
     if (autoHandle && !isObservingAppEvents_) {
-        CDAddObserver(this, kCDN_ApplicationWillResignActive, [this] { applicationWillResignActive(); });
-        CDAddObserver(this, kCDN_ApplicationDidBecomeActive, [this] { applicationDidBecomeActive(); });
-        CDAddObserver(this, kCDN_ApplicationWillTerminate, [this] { applicationWillTerminate(); });
+        engine::CCNotificationCenter* center = engine::CCNotificationCenter::sharedNotificationCenter();
+        center->addObserver(this, callfuncO_selector(CDAudioManager::onApplicationWillResignActive),
+                            kCDN_ApplicationWillResignActive, nullptr);
+        center->addObserver(this, callfuncO_selector(CDAudioManager::onApplicationDidBecomeActive),
+                            kCDN_ApplicationDidBecomeActive, nullptr);
+        center->addObserver(this, callfuncO_selector(CDAudioManager::onApplicationWillTerminate),
+                            kCDN_ApplicationWillTerminate, nullptr);
         isObservingAppEvents_ = true;
     }
     resignBehavior_ = resignBehavior;
@@ -418,6 +424,11 @@ void CDAudioManager::audioSessionResumed() {
 void CDAudioManager::badAlContextHandler() {
     if (interrupted_ && !alcGetCurrentContext()) audioSessionResumed();
 }
+
+void CDAudioManager::onBadAlContext(engine::CCObject*) { badAlContextHandler(); }
+void CDAudioManager::onApplicationWillResignActive(engine::CCObject*) { applicationWillResignActive(); }
+void CDAudioManager::onApplicationDidBecomeActive(engine::CCObject*) { applicationDidBecomeActive(); }
+void CDAudioManager::onApplicationWillTerminate(engine::CCObject*) { applicationWillTerminate(); }
 
 // Life cycle from the platform shell
 

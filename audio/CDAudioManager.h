@@ -166,6 +166,12 @@ public:
 
     bool isInterrupted() const { return interrupted_; }
 
+    // Notification-centre entries.
+    void onBadAlContext(engine::CCObject* sender);
+    void onApplicationWillResignActive(engine::CCObject* sender);
+    void onApplicationDidBecomeActive(engine::CCObject* sender);
+    void onApplicationWillTerminate(engine::CCObject* sender);
+
 private:
     CDSoundEngine* soundEngine_ = nullptr;                       // owned
     CDLongAudioSource* audioSourceChannels_[2] = {nullptr, nullptr};  // owned
@@ -184,7 +190,8 @@ private:
 };
 
 // The platform shell calls these from the application's life-cycle events, on the main thread.
-// They reach the shared manager when it exists and was told to handle them automatically.
+// They post the platform's notifications ("UIApplicationWillResignActiveNotification", ...) to
+// the engine's notification centre, where a manager told to handle them automatically listens.
 void CDApplicationWillResignActive();
 void CDApplicationDidBecomeActive();
 void CDApplicationWillTerminate();

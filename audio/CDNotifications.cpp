@@ -1,5 +1,7 @@
 #include "audio/CDNotifications.h"
 
+#include "support/CCNotificationCenter.h"
+
 #include <deque>
 #include <mutex>
 #include <string>
@@ -39,9 +41,10 @@ std::deque<std::function<void()>>& mainQueue() {
     return q;
 }
 
-// Where the engine's notification centre receives the audio notifications once it exists;
-// until then only the observers registered here hear them.
-void forwardToEngineNotificationCenter(const char* name) { (void)name; }
+// The engine's observers hear every audio notification too.
+void forwardToEngineNotificationCenter(const char* name) {
+    engine::CCNotificationCenter::sharedNotificationCenter()->postNotification(name);
+}
 
 void deliver(const std::string& name) {
     // Observers may add or remove observers while being told: walk a snapshot of tokens and

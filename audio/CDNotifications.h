@@ -9,7 +9,9 @@ namespace audio {
 // True on the thread that started the process.
 bool CDIsMainThread();
 
-// Observers are keyed by owner so an owner can remove all of its entries at once.
+// Observers outside the engine's object model, keyed by owner so an owner can remove all of
+// its entries at once. Engine objects observe through the engine's notification centre, which
+// hears every notification posted here.
 void CDAddObserver(const void* owner, const char* name, std::function<void()> callback);
 void CDRemoveObserver(const void* owner);
 
