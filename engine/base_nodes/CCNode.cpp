@@ -328,40 +328,40 @@ void CCNode::sortAllChildren() {
 
 // Life cycle -----------------------------------------------------------------------
 
-void CCNode::onEnter() {
-    if (m_pChildren) {
-        for (CCObject* object : *m_pChildren) static_cast<CCNode*>(object)->onEnter();
+namespace {
+// By index, with the count read again: a child may add siblings while it is called.
+template <typename Visit>
+void forEachChild(CCArray* children, Visit&& visit) {
+    for (unsigned int i = 0; children && i < children->data->num; ++i) {
+        if (CCObject* object = children->data->arr[i]) visit(static_cast<CCNode*>(object));
     }
+}
+}  // namespace
+
+void CCNode::onEnter() {
+    forEachChild(m_pChildren, [](CCNode* child) { child->onEnter(); });
     resumeSchedulerAndActions();
     m_bRunning = true;
 }
 
 void CCNode::onEnterTransitionDidFinish() {
-    if (m_pChildren) {
-        for (CCObject* object : *m_pChildren) static_cast<CCNode*>(object)->onEnterTransitionDidFinish();
-    }
+    forEachChild(m_pChildren, [](CCNode* child) { child->onEnterTransitionDidFinish(); });
 }
 
 void CCNode::onExitTransitionDidStart() {
-    if (m_pChildren) {
-        for (CCObject* object : *m_pChildren) static_cast<CCNode*>(object)->onExitTransitionDidStart();
-    }
+    forEachChild(m_pChildren, [](CCNode* child) { child->onExitTransitionDidStart(); });
 }
 
 void CCNode::onExit() {
     pauseSchedulerAndActions();
     m_bRunning = false;
-    if (m_pChildren) {
-        for (CCObject* object : *m_pChildren) static_cast<CCNode*>(object)->onExit();
-    }
+    forEachChild(m_pChildren, [](CCNode* child) { child->onExit(); });
 }
 
 void CCNode::cleanup() {
     stopAllActions();
     unscheduleAllSelectors();
-    if (m_pChildren) {
-        for (CCObject* object : *m_pChildren) static_cast<CCNode*>(object)->cleanup();
-    }
+    forEachChild(m_pChildren, [](CCNode* child) { child->cleanup(); });
 }
 
 // Drawing ----------------------------------------------------------------------------

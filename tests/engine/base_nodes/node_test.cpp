@@ -407,3 +407,32 @@ TEST_F(NodeTest, DestroyedParentLeavesChildrenWithoutParent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A child that, on entering, gives its parent a new child: the new sibling enters as well.
+class SpawningNode : public CCNode {
+public:
+    void onEnter() override {
+        CCNode::onEnter();
+        if (!m_spawned && getParent()) {
+            m_spawned = true;
+            for (int i = 0; i < 8; ++i) getParent()->addChild(CCNode::create());  // grows the array
+        }
+    }
+    bool m_spawned = false;
+};
+
+TEST_F(NodeTest, ChildrenAddedWhileEnteringEnterToo) {
+    CCNode* parent = CCNode::create();
+    SpawningNode* spawner = new SpawningNode();
+    spawner->autorelease();
+    parent->addChild(spawner);
+    parent->onEnter();
+    ASSERT_EQ(parent->getChildrenCount(), 9u);
+    for (CCObject* child : *parent->getChildren()) EXPECT_TRUE(static_cast<CCNode*>(child)->isRunning());
+    parent->onExit();
+    for (CCObject* child : *parent->getChildren()) EXPECT_FALSE(static_cast<CCNode*>(child)->isRunning());
+}
+
+}  // namespace
