@@ -45,13 +45,6 @@ bool writeAll(int fd, const char* data, size_t length) {
     return true;
 }
 
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // The XML property list of a dictionary with one string entry.
 bool makePropertyList(const std::string& cipherText, std::string* xml) {
     PlistPtr root(plist_new_dict());
@@ -110,17 +103,10 @@ bool RZWriteFileAtomically(const std::string& path, const std::string& bytes) {
     bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The rename itself survives a crash only once the folder is on disk.
-    const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return true;
+    if (!ok) ::unlink(temporary.c_str());
+    // The folder is not synced: after a crash the name holds either the old file or the
+    // new one, each whole, which is all a save needs; it saves a second disk wait.
+    return ok;
 }
 
 bool RZKeyedArchiver::archiveDictionarytoFile(CCDictionary* root, CCString* key, CCString* path) {

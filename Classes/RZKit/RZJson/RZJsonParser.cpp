@@ -20,16 +20,23 @@ namespace {
 
 // Bytes that end a run of plain string characters: the quote, the backslash and the
 // control bytes. The zero byte is in it too, so texts given with a length read the same
-// as zero-terminated ones.
-bool s_stopSet[256];
-bool s_whiteSpace[256];
-
-void buildTables() {
-    for (int i = 0; i < 256; ++i) {
-        s_stopSet[i] = i < 32 || i == '"' || i == '\\';
-        s_whiteSpace[i] = i == ' ' || i == '\t' || i == '\n' || i == '\v' || i == '\f' || i == '\r';
+// as zero-terminated ones. Built once, before the first parser reads.
+struct ByteTables {
+    bool stopSet[256];
+    bool whiteSpace[256];
+    ByteTables() {
+        for (int i = 0; i < 256; ++i) {
+            stopSet[i] = i < 32 || i == '"' || i == '\\';
+            whiteSpace[i] = i == ' ' || i == '\t' || i == '\n' || i == '\v' || i == '\f' || i == '\r';
+        }
     }
+};
+
+const ByteTables& byteTables() {
+    static const ByteTables tables;
+    return tables;
 }
+
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -66,7 +73,7 @@ std::string hexMessage(const char* prefix, unsigned int value) {
 
 }  // namespace
 
-RZJsonParser::RZJsonParser() { buildTables(); }
+RZJsonParser::RZJsonParser() : m_stopSet(byteTables().stopSet), m_whiteSpace(byteTables().whiteSpace) {}
 
 RZJsonParser* RZJsonParser::create() {
     auto* parser = new RZJsonParser();
@@ -111,7 +118,7 @@ CCObject* RZJsonParser::objectWithBytes(const char* bytes, size_t length) {
 }
 
 void RZJsonParser::skipWhiteSpace() {
-    while (m_cur < m_end && s_whiteSpace[static_cast<unsigned char>(*m_cur)]) ++m_cur;
+    while (m_cur < m_end && m_whiteSpace[static_cast<unsigned char>(*m_cur)]) ++m_cur;
 }
 
 CCObject* RZJsonParser::readValue() {
@@ -274,7 +281,7 @@ CCObject* RZJsonParser::readObject() {
 bool RZJsonParser::readString(std::string& out) {
     // Common case first: a run of plain bytes ended by the closing quote.
     const char* p = m_cur;
-    while (p < m_end && !s_stopSet[static_cast<unsigned char>(*p)]) ++p;
+    while (p < m_end && !m_stopSet[static_cast<unsigned char>(*p)]) ++p;
     out.assign(m_cur, p);
     m_cur = p;
     if (p < m_end && *p == '"') {
@@ -337,7 +344,7 @@ bool RZJsonParser::readString(std::string& out) {
                 return false;
             }
             p = m_cur;
-            while (p < m_end && !s_stopSet[static_cast<unsigned char>(*p)]) ++p;
+            while (p < m_end && !m_stopSet[static_cast<unsigned char>(*p)]) ++p;
             out.append(m_cur, p);
             m_cur = p;
             continue;

@@ -42,6 +42,8 @@ private:
     const char* m_cur = nullptr;
     const char* m_end = nullptr;
     std::string m_scratch;
+    const bool* m_stopSet;     // bytes that end a run of plain string bytes
+    const bool* m_whiteSpace;  // the six white-space bytes
 };
 
 }  // namespace razorbill

@@ -126,6 +126,27 @@ bool RZNumber::initWithText(const char* text, size_t length) {
     const void* zero = std::memchr(text, 0, length);
     if (zero) length = static_cast<size_t>(static_cast<const char*>(zero) - text);
 
+    // Short whole numbers (the common case of JSON texts): every view is exact from
+    // the integer itself, the same values the general reading below gives.
+    {
+        const size_t sign = (length > 0 && text[0] == '-') ? 1 : 0;
+        if (length > sign && length - sign <= 15) {
+            long long value = 0;
+            size_t i = sign;
+            for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+            if (i == length) {
+                if (sign) value = -value;
+                m_bool = !(length == 1 && text[0] == '0');
+                m_int64 = value;
+                m_int = clampToInt(value);
+                m_double = sign && value == 0 ? -0.0 : static_cast<double>(value);
+                m_float = static_cast<float>(m_double);
+                m_valueType = (value >= INT_MIN && value <= INT_MAX) ? kRZNumberTypeInt : kRZNumberTypeInt64;
+                return true;
+            }
+        }
+    }
+
     const bool isTrue = length == 4 && std::memcmp(text, "true", 4) == 0;
     const bool isFalse = length == 5 && std::memcmp(text, "false", 5) == 0;
     m_bool = !(length == 0 || (length == 1 && text[0] == '0') || isFalse);

@@ -63,6 +63,22 @@ TEST_F(ValuesTest, NumberFromTextTable) {
     EXPECT_EQ(none->intValue(), 0);
 }
 
+TEST_F(ValuesTest, ShortWholeNumbersReadLikeAnyOtherText) {
+    // A leading blank takes the general reading; the views must not differ.
+    for (const char* text : {"1", "-1", "7", "2147483647", "2147483648", "-2147483649", "999999999999999",
+                             "-999999999999999", "1000000000000000", "123456789012345678"}) {
+        SCOPED_TRACE(text);
+        RZNumber* fast = RZNumber::create(CCString::create(text));
+        RZNumber* general = RZNumber::create(CCString::create(std::string(" ") + text));
+        EXPECT_EQ(fast->valueType(), general->valueType());
+        EXPECT_EQ(fast->intValue(), general->intValue());
+        EXPECT_EQ(fast->int64Value(), general->int64Value());
+        EXPECT_EQ(fast->doubleValue(), general->doubleValue());
+        EXPECT_EQ(fast->floatValue(), general->floatValue());
+        EXPECT_EQ(fast->boolValue(), general->boolValue());
+    }
+}
+
 TEST_F(ValuesTest, NumberFromValues) {
     RZNumber* b = RZNumber::create(true);
     EXPECT_EQ(b->valueType(), 0);

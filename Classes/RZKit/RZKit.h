@@ -1,0 +1,20 @@
+#pragma once
+// Umbrella header of the foundation library.
+
+#include "RZKit/RZCoder/RZBase64Encode.h"
+#include "RZKit/RZCoder/RZCoder.h"
+#include "RZKit/RZCoder/RZCoding.h"
+#include "RZKit/RZCoder/RZEncryptRC4.h"
+#include "RZKit/RZCoder/RZKeyedArchiver.h"
+#include "RZKit/RZDateKit/RZDate.h"
+#include "RZKit/RZJson/RZJSON.h"
+#include "RZKit/RZJson/RZJsonBase.h"
+#include "RZKit/RZJson/RZJsonParser.h"
+#include "RZKit/RZJson/RZJsonWriter.h"
+#include "RZKit/RZSupport/RZLanguageHelper.h"
+#include "RZKit/RZSupport/RZPlatformInfo.h"
+#include "RZKit/RZSupport/RZResolutionHelper.h"
+#include "RZKit/RZSupport/RZSettings.h"
+#include "RZKit/RZTypes/RZError.h"
+#include "RZKit/RZTypes/RZNull.h"
+#include "RZKit/RZTypes/RZNumber.h"
