@@ -215,8 +215,31 @@ void EAGLView::layoutSubviews() {
 
 void EAGLView::swapBuffers() {
     if (!window_) return;
-    if (presentHook_) presentHook_();
+    // A copy, so a hook may add or remove hooks.
+    const auto hooks = presentHooks_;
+    for (const auto& hook : hooks) hook.second();
     SDL_GL_SwapWindow(window_);
+}
+
+int EAGLView::addPresentHook(std::function<void()> hook) {
+    if (!hook) return 0;
+    const int handle = nextHookHandle_++;
+    presentHooks_.emplace_back(handle, std::move(hook));
+    return handle;
+}
+
+void EAGLView::removePresentHook(int handle) {
+    for (auto it = presentHooks_.begin(); it != presentHooks_.end(); ++it) {
+        if (it->first == handle) {
+            presentHooks_.erase(it);
+            return;
+        }
+    }
+}
+
+void EAGLView::setPresentHook(std::function<void()> hook) {
+    presentHooks_.clear();
+    addPresentHook(std::move(hook));
 }
 
 void EAGLView::removeFromSuperview() {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "cocoa/CCGeometry.h"
 #include "cocoa/CCObject.h"
@@ -115,8 +117,11 @@ public:
     bool isKeyboardShown() const { return isKeyboardShown_; }
 
     // Called with the finished frame still in the back buffer, right before it is shown:
-    // screenshots and platform overlays.
-    void setPresentHook(std::function<void()> hook) { presentHook_ = std::move(hook); }
+    // screenshots and platform overlays, in the order they were added.
+    int addPresentHook(std::function<void()> hook);
+    void removePresentHook(int handle);
+    // Replaces every hook with this one (none when empty).
+    void setPresentHook(std::function<void()> hook);
 
 private:
     bool setupSurfaceWithSharegroup(void* sharegroup);
@@ -135,7 +140,8 @@ private:
     float contentScaleFactor_ = 1.0f;
     bool isKeyboardShown_ = false;
     bool vsync_ = false;
-    std::function<void()> presentHook_;
+    std::vector<std::pair<int, std::function<void()>>> presentHooks_;
+    int nextHookHandle_ = 1;
 };
 
 }  // namespace engine

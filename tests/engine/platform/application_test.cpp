@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "platform/CCApplication.h"
@@ -150,6 +152,15 @@ TEST(EngineClock, TimeOfDayIsMonotonicAndIgnoresAMissingValue) {
     EXPECT_GE(CCTime::timersubCocos2d(&first, &second), 0.0);
     EXPECT_GE(first.tv_usec, 0);
     EXPECT_LT(first.tv_usec, 1000000);
+
+    // It reads the monotonic clock, not the time of day that can be set back and forth.
+    timespec monotonic{};
+    clock_gettime(CLOCK_MONOTONIC, &monotonic);
+    cc_timeval now{};
+    CCTime::getTimeOfDay(&now, nullptr);
+    EXPECT_NEAR(double(now.tv_sec), double(monotonic.tv_sec), 2.0);
+    const double wall = double(std::time(nullptr));
+    EXPECT_GT(std::abs(wall - double(now.tv_sec)), 1e6);
 }
 
 }  // namespace

@@ -108,10 +108,19 @@ TEST_F(PlatformViewTest, ContextHasTheRequestedBuffersAndPresentsFrames) {
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     RGBA seen;
-    view->setPresentHook([&seen]() { seen = lftest::pixelAt(10, 10); });
+    std::vector<int> order;
+    view->setPresentHook([&seen, &order]() {
+        seen = lftest::pixelAt(10, 10);
+        order.push_back(1);
+    });
+    const int second = view->addPresentHook([&order]() { order.push_back(2); });
+    glView->swapBuffers();
+    view->removePresentHook(second);
     glView->swapBuffers();
     view->setPresentHook(nullptr);
+    glView->swapBuffers();
     EXPECT_EQ(seen, (RGBA{0, 255, 0, 255}));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 1}));
 }
 
 TEST_F(PlatformViewTest, ClearColourReadsBackEverywhere) {
