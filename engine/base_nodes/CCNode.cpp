@@ -534,11 +534,17 @@ CCAffineTransform CCNode::nodeToParentTransform() {
         float cx = 1, sx = 0, cy = 1, sy = 0;
         if (m_fRotationX != 0.f || m_fRotationY != 0.f) {
             const float radiansX = -m_fRotationX * kDegreesToRadians;
-            const float radiansY = -m_fRotationY * kDegreesToRadians;
             cx = cosf(radiansX);
             sx = sinf(radiansX);
-            cy = cosf(radiansY);
-            sy = sinf(radiansY);
+            // Plain rotations turn both axes alike: the sines are the costliest part of a frame.
+            if (m_fRotationY == m_fRotationX) {
+                cy = cx;
+                sy = sx;
+            } else {
+                const float radiansY = -m_fRotationY * kDegreesToRadians;
+                cy = cosf(radiansY);
+                sy = sinf(radiansY);
+            }
         }
 
         const bool needsSkewMatrix = m_fSkewX != 0.f || m_fSkewY != 0.f;
