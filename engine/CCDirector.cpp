@@ -9,10 +9,13 @@
 #include "actions/CCActionManager.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCAutoreleasePool.h"
+#include "draw_nodes/CCDrawingPrimitives.h"
+#include "keypad_dispatcher/CCKeypadDispatcher.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "math/kmGLMatrix.h"
 #include "math/kmMat4.h"
 #include "math/kmVec3.h"
+#include "platform/CCAccelerometer.h"
 #include "platform/CCApplication.h"
 #include "platform/CCEGLView.h"
 #include "platform/CCFileUtils.h"
@@ -21,8 +24,10 @@
 #include "shaders/ccGLStateCache.h"
 #include "support/CCFrameClock.h"
 #include "support/CCNotificationCenter.h"
+#include "support/user_default/CCUserDefault.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureCache.h"
+#include "touch_dispatcher/CCTouchDispatcher.h"
 
 namespace engine {
 
@@ -77,8 +82,10 @@ bool CCDirector::init() {
     // Actions step before every other per-frame update.
     m_pScheduler->scheduleUpdateForTarget(m_pActionManager, INT_MIN, false);
 
-    // The touch and keypad dispatchers and the accelerometer join here once the engine
-    // has them; until then the director runs without input services.
+    m_pTouchDispatcher = new CCTouchDispatcher();
+    m_pTouchDispatcher->init();
+    m_pKeypadDispatcher = new CCKeypadDispatcher();
+    m_pAccelerometer = new CCAccelerometer();
 
     CCPoolManager::sharedPoolManager()->push();
     return true;
@@ -93,6 +100,9 @@ CCDirector::~CCDirector() {
     CC_SAFE_RELEASE(m_pobScenesStack);
     CC_SAFE_RELEASE(m_pScheduler);
     CC_SAFE_RELEASE(m_pActionManager);
+    CC_SAFE_RELEASE(m_pTouchDispatcher);
+    CC_SAFE_RELEASE(m_pKeypadDispatcher);
+    CC_SAFE_DELETE(m_pAccelerometer);
 
     CCPoolManager::sharedPoolManager()->pop();
     CCPoolManager::purgePoolManager();
@@ -145,7 +155,10 @@ void CCDirector::setOpenGLView(CCEGLView* view) {
     createStatsLabel();
     setGLDefaultValues();
 
-    // The touch dispatcher becomes the view's touch delegate once it exists.
+    if (m_pTouchDispatcher) {
+        view->setTouchDelegate(m_pTouchDispatcher);
+        m_pTouchDispatcher->setDispatchEvents(true);
+    }
 }
 
 void CCDirector::setWinSizeFromView(const CCSize& designSize) {
@@ -388,8 +401,9 @@ void CCDirector::setNextScene() {
     m_pNextScene->retain();
     m_pNextScene = nullptr;
 
-    // A transition has already entered the scene it hands over.
-    if (!runningIsTransition && m_pRunningScene) {
+    // A transition has already entered the scene it hands over; any other scene, also one
+    // that cuts a transition short, is entered here.
+    if (m_pRunningScene && !(runningIsTransition && m_pRunningScene->isRunning())) {
         m_pRunningScene->onEnter();
         m_pRunningScene->onEnterTransitionDidFinish();
     }
@@ -420,6 +434,7 @@ void CCDirector::end() { m_bPurgeDirecotorInNextLoop = true; }
 
 void CCDirector::purgeDirector() {
     m_pScheduler->unscheduleAll();
+    if (m_pTouchDispatcher) m_pTouchDispatcher->removeAllDelegates();
 
     if (m_pRunningScene) {
         m_pRunningScene->onExitTransitionDidStart();
@@ -445,9 +460,13 @@ void CCDirector::purgeDirector() {
     CCFileUtils::purgeFileUtils();
     CCConfiguration::purgeConfiguration();
     CCNotificationCenter::purgeNotificationCenter();
+    ccDrawFree();
+    CCUserDefault::purgeSharedUserDefault();
     ccGLInvalidateStateCache();
 
     if (m_pobOpenGLView) {
+        // The view outlives the director: it must not keep handing touches to this one.
+        if (m_pobOpenGLView->getTouchDelegate() == m_pTouchDispatcher) m_pobOpenGLView->setTouchDelegate(nullptr);
         m_pobOpenGLView->end();
         m_pobOpenGLView = nullptr;
     }

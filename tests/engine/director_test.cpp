@@ -175,6 +175,8 @@ TEST_F(DirectorTest, TransitionsTakeOverTheEntryAndExitOfTheScenesTheyCarry) {
     // The outgoing scene gets no exit from the director: the transition gives it.
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"A:dealloc", "T:enter", "T:finish", "T:visit"}));
 
+    in->onEnter();  // what a transition does with its incoming scene at its start
+    takeLog();
     director->replaceScene(in);
     frame();
     // The incoming scene was entered by the transition: no second entry.

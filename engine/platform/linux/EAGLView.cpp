@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "CCDirector.h"
+#include "keypad_dispatcher/CCKeypadDispatcher.h"
 #include "platform/CCCommon.h"
 #include "platform/CCEGLView.h"
 #include "platform/CCPlatformMacros.h"
 #include "platform/linux/CCApplicationLifecycle.h"
 #include "platform/linux/CCES2Renderer.h"
+#include "text_input_node/CCIMEDispatcher.h"
 
 namespace engine {
 
@@ -22,6 +25,14 @@ std::string s_windowTitle = "Lanternfall";
 std::function<void(EAGLKey)> s_keyHandler;
 
 enum TouchPhase { kPhaseBegan, kPhaseMoved, kPhaseEnded, kPhaseCancelled };
+
+// Keys go to the director's keypad dispatcher, then to the shell's handler if it set one.
+void passKey(EAGLKey key) {
+    if (CCKeypadDispatcher* keypad = CCDirector::sharedDirector()->getKeypadDispatcher()) {
+        keypad->dispatchKeypadMSG(key == EAGLKey::Back ? kTypeBackClicked : kTypeMenuClicked);
+    }
+    if (s_keyHandler) s_keyHandler(key);
+}
 
 bool ensureVideo() {
     static bool ready = false;
@@ -322,13 +333,22 @@ void EAGLView::touchesCancelled(const EAGLTouch* touches, int count) {
 }
 
 void EAGLView::becomeFirstResponder() {
+    if (isKeyboardShown_) return;
+    // A desktop keyboard takes no room on the screen: the frames stay empty.
+    CCIMEKeyboardNotificationInfo info;
+    CCIMEDispatcher::sharedDispatcher()->dispatchKeyboardWillShow(info);
     SDL_StartTextInput();
     isKeyboardShown_ = true;
+    CCIMEDispatcher::sharedDispatcher()->dispatchKeyboardDidShow(info);
 }
 
 void EAGLView::resignFirstResponder() {
+    if (!isKeyboardShown_) return;
+    CCIMEKeyboardNotificationInfo info;
+    CCIMEDispatcher::sharedDispatcher()->dispatchKeyboardWillHide(info);
     SDL_StopTextInput();
     isKeyboardShown_ = false;
+    CCIMEDispatcher::sharedDispatcher()->dispatchKeyboardDidHide(info);
 }
 
 bool EAGLView::handleEvent(const SDL_Event& event) {
@@ -385,15 +405,29 @@ bool EAGLView::handleEvent(const SDL_Event& event) {
         case SDL_KEYDOWN: {
             if (event.key.repeat) return false;
             const SDL_Keycode key = event.key.keysym.sym;
+            if (isKeyboardShown_ && key == SDLK_BACKSPACE) {
+                CCIMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+                return true;
+            }
+            if (isKeyboardShown_ && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) {
+                CCIMEDispatcher::sharedDispatcher()->dispatchInsertText("\n", 1);
+                return true;
+            }
             if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
-                if (s_keyHandler) s_keyHandler(EAGLKey::Back);
+                passKey(EAGLKey::Back);
                 return true;
             }
             if (key == SDLK_MENU) {
-                if (s_keyHandler) s_keyHandler(EAGLKey::Menu);
+                passKey(EAGLKey::Menu);
                 return true;
             }
             return false;
+        }
+        case SDL_TEXTINPUT: {
+            if (!isKeyboardShown_) return false;
+            const char* text = event.text.text;
+            CCIMEDispatcher::sharedDispatcher()->dispatchInsertText(text, static_cast<int>(SDL_strlen(text)));
+            return true;
         }
         case SDL_WINDOWEVENT: {
             if (event.window.windowID != ownId) return false;

@@ -59,7 +59,7 @@ public:
     static void setHeadless(bool headless);
     static bool isHeadless();
     static void setWindowTitle(const char* title);
-    // Until the keypad dispatcher takes keys, the back key goes here.
+    // Also told of the back and menu keys, after the director's keypad dispatcher.
     static void setKeyHandler(std::function<void(EAGLKey)> handler);
 
     EAGLView();

@@ -1,0 +1,83 @@
+#include "keypad_dispatcher/CCKeypadDispatcher.h"
+
+#include "cocoa/CCArray.h"
+#include "keypad_dispatcher/CCKeypadDelegate.h"
+
+namespace engine {
+
+CCKeypadDispatcher::CCKeypadDispatcher() {
+    m_pDelegates = new CCArray();
+    m_pDelegates->init();
+    m_handlersToAdd.reserve(8);
+    m_handlersToRemove.reserve(8);
+}
+
+CCKeypadDispatcher::~CCKeypadDispatcher() { m_pDelegates->release(); }
+
+unsigned int CCKeypadDispatcher::getDelegateCount() const { return m_pDelegates->count(); }
+
+void CCKeypadDispatcher::addDelegate(CCKeypadDelegate* delegate) {
+    if (!delegate) return;
+    if (m_bLocked) {
+        m_handlersToAdd.push_back(delegate);
+        m_bToAdd = true;
+    } else {
+        forceAddDelegate(delegate);
+    }
+}
+
+void CCKeypadDispatcher::removeDelegate(CCKeypadDelegate* delegate) {
+    if (!delegate) return;
+    if (m_bLocked) {
+        m_handlersToRemove.push_back(delegate);
+        m_bToRemove = true;
+    } else {
+        forceRemoveDelegate(delegate);
+    }
+}
+
+void CCKeypadDispatcher::forceAddDelegate(CCKeypadDelegate* delegate) {
+    if (CCKeypadHandler* handler = CCKeypadHandler::handlerWithDelegate(delegate)) {
+        m_pDelegates->addObject(handler);
+    }
+}
+
+void CCKeypadDispatcher::forceRemoveDelegate(CCKeypadDelegate* delegate) {
+    for (CCObject* object : *m_pDelegates) {
+        CCKeypadHandler* handler = static_cast<CCKeypadHandler*>(object);
+        if (handler->getDelegate() == delegate) {
+            m_pDelegates->removeObject(handler);
+            return;
+        }
+    }
+}
+
+bool CCKeypadDispatcher::dispatchKeypadMSG(ccKeypadMSGType msgType) {
+    if (m_bLocked) return false;  // a key delivered from inside a key handler is dropped
+    m_bLocked = true;
+    const bool any = m_pDelegates->count() > 0;
+    for (CCObject* object : *m_pDelegates) {
+        CCKeypadDelegate* delegate = static_cast<CCKeypadHandler*>(object)->getDelegate();
+        switch (msgType) {
+            case kTypeBackClicked: delegate->keyBackClicked(); break;
+            case kTypeMenuClicked: delegate->keyMenuClicked(); break;
+        }
+    }
+    m_bLocked = false;
+
+    if (m_bToRemove) {
+        m_bToRemove = false;
+        std::vector<CCKeypadDelegate*> toRemove;
+        toRemove.swap(m_handlersToRemove);
+        for (CCKeypadDelegate* delegate : toRemove) forceRemoveDelegate(delegate);
+    }
+    if (m_bToAdd) {
+        m_bToAdd = false;
+        std::vector<CCKeypadDelegate*> toAdd;
+        toAdd.swap(m_handlersToAdd);
+        for (CCKeypadDelegate* delegate : toAdd) forceAddDelegate(delegate);
+    }
+    return any;
+}
+
+}  // namespace engine
