@@ -220,6 +220,28 @@ TEST_F(NodeRenderTest, OpacityCascadesIntoWhatIsDrawn) {
         << shown;
 }
 
+TEST_F(NodeRenderTest, DesignResolutionScalesTheSceneOntoTheFrame) {
+    // A design half the frame's size: every design point covers 2 x 2 pixels.
+    CCEGLView::sharedOpenGLView()->setDesignResolutionSize(240, 160, kResolutionExactFit);
+    EXPECT_TRUE(director->getWinSize().equals(CCSize(240, 160)));
+
+    CCScene* scene = CCScene::create();
+    EXPECT_TRUE(scene->getContentSize().equals(CCSize(240, 160)));
+    ColorQuad* quad = ColorQuad::make(ccGREEN, CCSize(30, 20));
+    quad->setPosition(CCPoint(60, 40));
+    scene->addChild(quad);
+    show(scene);
+
+    expectAt(123, 83, kGreen);
+    expectAt(177, 117, kGreen);
+    expectAt(117, 100, kBlack);
+    expectAt(183, 100, kBlack);
+    expectAt(150, 123, kBlack);
+
+    CCEGLView::sharedOpenGLView()->setDesignResolutionSize(480, 320, kResolutionShowAll);
+    EXPECT_TRUE(director->getWinSize().equals(CCSize(480, 320)));
+}
+
 TEST_F(NodeRenderTest, ConfigurationReadsTheGpuWithoutErrors) {
     // The director gathered the GPU's facts when it got the view.
     CCConfiguration* conf = CCConfiguration::sharedConfiguration();
