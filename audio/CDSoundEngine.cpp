@@ -13,6 +13,7 @@
 #include "audio/CDNotifications.h"
 #include "audio/CDOpenALSupport.h"
 #include "audio/CDSoundSource.h"
+#include "platform/linux/CCFileUtilsLinux.h"
 
 namespace audio {
 
@@ -596,15 +597,6 @@ std::mutex s_rootMutex;
 std::string s_resourceRoot;
 bool s_resourceRootSet = false;
 
-std::string executableFolder() {
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return ".";
-    std::string path(buffer, static_cast<size_t>(n));
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 }  // namespace
 
 void CDUtilities::setResourceRoot(const char* directory) {
@@ -616,7 +608,7 @@ void CDUtilities::setResourceRoot(const char* directory) {
 std::string CDUtilities::resourceRoot() {
     std::lock_guard<std::mutex> lock(s_rootMutex);
     if (!s_resourceRootSet) {
-        s_resourceRoot = executableFolder();
+        s_resourceRoot = engine::CCFileUtilsLinux::getResourceRoot();
         s_resourceRootSet = true;
     }
     return s_resourceRoot;
@@ -626,7 +618,9 @@ std::string CDUtilities::fullPathFromRelativePath(const char* relativePath) {
     if (!relativePath) return std::string();
     if (relativePath[0] == '/') return relativePath;
     if (relativePath[0] != '\0') {
-        std::string candidate = resourceRoot() + "/" + relativePath;
+        std::string root = resourceRoot();
+        if (!root.empty() && root.back() != '/') root += '/';
+        std::string candidate = root + relativePath;
         struct stat st;
         if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return candidate;
     }

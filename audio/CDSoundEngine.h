@@ -162,7 +162,7 @@ public:
     // Absolute paths are returned unchanged; a relative one is looked up under the resource
     // folder and returned unchanged when it is not there.
     static std::string fullPathFromRelativePath(const char* relativePath);
-    // The resource folder: the executable's folder unless set.
+    // The resource folder: the engine's (CCFileUtilsLinux::getResourceRoot) unless set.
     static void setResourceRoot(const char* directory);
     static std::string resourceRoot();
 };

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "audio/SimpleAudioEngine_Linux.h"
+#include "platform/CCFileUtils.h"
 
 namespace audio {
 
@@ -13,10 +14,10 @@ namespace {
 
 SimpleAudioEngine* s_engine = nullptr;
 
-// Resource name to full path. The engine's file lookup (CCFileUtils::fullPathForFilename)
-// takes over here; until then names are taken as paths (absolute ones, or relative ones that
-// CDUtilities finds under the resource folder).
-std::string fullPathForFilename(const char* name) { return name ? std::string(name) : std::string(); }
+// Resource name to full path through the engine's file lookup; null is the empty name.
+std::string fullPathForFilename(const char* name) {
+    return engine::CCFileUtils::sharedFileUtils()->fullPathForFilename(name ? name : "");
+}
 
 void static_preloadBackgroundMusic(const char* path) {
     SimpleAudioEngine_Linux::sharedEngine()->preloadBackgroundMusic(path);

@@ -14,6 +14,8 @@
 #include "audio/SimpleAudioEngine_Linux.h"
 #include "audio_test_support.h"
 #include "cocoa/CCAutoreleasePool.h"
+#include "platform/CCFileUtils.h"
+#include "platform/linux/CCFileUtilsLinux.h"
 
 using namespace audio;
 using audiotest::fixture;
@@ -132,4 +134,27 @@ TEST_F(SimpleAudioEngineTest, MuteAndEnabledReachTheManagerOnlyWhenTheyChange) {
     platform->setEnabled(true);
     EXPECT_TRUE(manager->enabled());
     EXPECT_TRUE(platform->willPlayBackgroundMusic());
+}
+
+TEST_F(SimpleAudioEngineTest, ResourceNamesResolveThroughTheEngineFileLookup) {
+    const std::string data = std::string(LF_TEST_SOURCE_DIR) + "/audio/data";
+    engine::CCFileUtilsLinux::setResourceRoot(data);
+    engine::CCFileUtils::purgeFileUtils();
+    EXPECT_NE(facade()->playEffect("tone_mono16.wav"), kCDSoundMuted);
+    EXPECT_EQ(facade()->playEffect("no_such_effect.wav"), kCDSoundMuted);
+    facade()->playBackgroundMusic("music_stereo.mp3", true);
+    EXPECT_TRUE(facade()->isBackgroundMusicPlaying());
+    EXPECT_EQ(CDAudioManager::sharedManager()->backgroundMusic()->audioSourceFilePath(), data + "/music_stereo.mp3");
+    engine::CCFileUtils::purgeFileUtils();
+}
+
+TEST(Utilities, RelativePathsAreLookedUpUnderTheResourceFolder) {
+    const std::string data = std::string(LF_TEST_SOURCE_DIR) + "/audio/data";
+    CDUtilities::setResourceRoot(data.c_str());
+    EXPECT_EQ(CDUtilities::fullPathFromRelativePath("tone_mono8.wav"), data + "/tone_mono8.wav");
+    EXPECT_EQ(CDUtilities::fullPathFromRelativePath("missing.wav"), "missing.wav");
+    EXPECT_EQ(CDUtilities::fullPathFromRelativePath("/abs/missing.wav"), "/abs/missing.wav");
+    EXPECT_EQ(CDUtilities::fullPathFromRelativePath(""), "");
+    EXPECT_EQ(CDUtilities::fullPathFromRelativePath(nullptr), "");
+    CDUtilities::setResourceRoot(nullptr);
 }
