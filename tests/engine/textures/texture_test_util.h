@@ -1,0 +1,126 @@
+#pragma once
+// Helpers shared by the texture tests of this folder: fixture paths, temporary folders, and
+// a GL test base that draws a texture as a screen-aligned quad in a pixel-for-pixel frame.
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "CCConfiguration.h"
+#include "cocoa/CCAutoreleasePool.h"
+#include "math/kmGLMatrix.h"
+#include "math/kmMat4.h"
+#include "shaders/CCGLProgram.h"
+#include "shaders/CCShaderCache.h"
+#include "shaders/ccGLStateCache.h"
+#include "support/gl_fixture.h"
+#include "support/zip_support/ZipUtils.h"
+#include "textures/CCTexture2D.h"
+#include "textures/CCTextureCache.h"
+
+namespace texture_test {
+
+// The key the fixture script enciphers with.
+constexpr uint32_t kKey[4] = {0x0BADC0DE, 0x5EED1234, 0xCAFEF00D, 0x13572468};
+
+inline std::string dataPath(const std::string& name) {
+    return std::string(LF_TEST_SOURCE_DIR) + "/engine/textures/data/" + name;
+}
+
+inline std::vector<unsigned char> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeFile(const std::string& path, const void* bytes, size_t length) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(length));
+}
+
+inline void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    writeFile(path, bytes.data(), bytes.size());
+}
+
+// A fresh folder under /tmp, removed with its contents at the end; path ends in "/".
+class TempFolder {
+public:
+    TempFolder() {
+        char name[] = "/tmp/lf_tex_XXXXXX";
+        const char* made = mkdtemp(name);
+        m_path = std::string(made ? made : "/tmp") + "/";
+    }
+    ~TempFolder() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + name; }
+
+private:
+    std::string m_path;
+};
+
+// A 480 x 320 frame whose projection maps one unit to one pixel, origin bottom left.
+class TextureGLTest : public lftest::GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        engine::CCConfiguration::sharedConfiguration()->gatherGPUInfo();
+        engine::ZipUtils::ccSetPvrEncryptionKey(kKey[0], kKey[1], kKey[2], kKey[3]);
+        engine::CCTexture2D::setDefaultAlphaPixelFormat(engine::kCCTexture2DPixelFormat_RGBA8888);
+        engine::CCTexture2D::PVRImagesHavePremultipliedAlpha(false);
+        using namespace engine;
+        kmMat4 ortho;
+        kmMat4OrthographicProjection(&ortho, 0, 480, 0, 320, -1, 1);
+        kmGLMatrixMode(KM_GL_PROJECTION);
+        kmGLLoadIdentity();
+        kmGLMultMatrix(&ortho);
+        kmGLMatrixMode(KM_GL_MODELVIEW);
+        kmGLLoadIdentity();
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+
+    void TearDown() override {
+        engine::CCPoolManager::sharedPoolManager()->pop();
+        engine::CCTextureCache::purgeSharedTextureCache();
+        engine::ccGLEnableVertexAttribs(engine::kCCVertexAttribFlag_None);
+        engine::ccGLBindTexture2D(0);
+        engine::CCShaderCache::purgeSharedShaderCache();
+        GLTest::TearDown();
+        engine::kmGLFreeAll();
+    }
+
+    // Draws the whole texture over the pixels (x0, y0)-(x1, y1) with its own program and no
+    // blending. Texture row 0 (the first row of the data) lands at y0.
+    static void drawTexture(engine::CCTexture2D* texture, float x0, float y0, float x1, float y1) {
+        using namespace engine;
+        CCGLProgram* program = texture->getShaderProgram();
+        ASSERT_NE(program, nullptr);
+        program->use();
+        program->setUniformsForBuiltins();
+        ccGLBlendFunc(GL_ONE, GL_ZERO);
+        ccGLBindTexture2D(texture->getName());
+        ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_TexCoords);
+        const GLfloat s = texture->getMaxS();
+        const GLfloat t = texture->getMaxT();
+        const GLfloat positions[] = {x0, y0, x1, y0, x0, y1, x1, y1};
+        const GLfloat coords[] = {0, 0, s, 0, 0, t, s, t};
+        glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, positions);
+        glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, coords);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+
+    static GLint minFilterOf(engine::CCTexture2D* texture) {
+        engine::ccGLBindTexture2D(texture->getName());
+        GLint filter = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+        return filter;
+    }
+};
+
+}  // namespace texture_test
