@@ -51,6 +51,9 @@ public:
     const GLushort* getIndices() const { return m_pIndices; }
     bool isDirty() const { return m_bDirty; }
     void setDirty(bool dirty) { m_bDirty = dirty; }
+    // Which GL paths this atlas took when it was made.
+    bool usesVAO() const { return m_bUsesVAO; }
+    bool usesMapBuffer() const { return m_bUsesMapBuffer; }
     // Number of times the vertex buffer was uploaded since creation.
     unsigned int getVertexUploads() const { return m_uVertexUploads; }
 

@@ -15,6 +15,7 @@
 #include "cocoa/CCAutoreleasePool.h"
 #include "math/kmGLMatrix.h"
 #include "math/kmMat4.h"
+#include "platform/CCPlatformMacros.h"
 #include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
