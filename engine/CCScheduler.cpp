@@ -371,8 +371,6 @@ void CCScheduler::unscheduleAllForTarget(CCObject* target) {
 }
 
 void CCScheduler::pauseTarget(CCObject* target) {
-    CCAssert(target, "target can't be null!");
-
     _hashSelectorEntry* element = nullptr;
     HASH_FIND_PTR(m_pHashForTimers, &target, element);
     if (element) element->paused = true;
@@ -383,8 +381,6 @@ void CCScheduler::pauseTarget(CCObject* target) {
 }
 
 void CCScheduler::resumeTarget(CCObject* target) {
-    CCAssert(target, "target can't be null!");
-
     _hashSelectorEntry* element = nullptr;
     HASH_FIND_PTR(m_pHashForTimers, &target, element);
     if (element) element->paused = false;

@@ -149,9 +149,6 @@ void CCActionManager::removeAction(CCAction* action) {
 }
 
 void CCActionManager::removeActionByTag(int tag, CCObject* target) {
-    CCAssert(tag != kCCActionTagInvalid, "Invalid tag");
-    CCAssert(target != nullptr, "target can't be null");
-
     _hashElement* element = nullptr;
     HASH_FIND_PTR(m_pTargets, &target, element);
     if (!element) return;
@@ -167,8 +164,6 @@ void CCActionManager::removeActionByTag(int tag, CCObject* target) {
 }
 
 CCAction* CCActionManager::getActionByTag(int tag, CCObject* target) {
-    CCAssert(tag != kCCActionTagInvalid, "Invalid tag");
-
     _hashElement* element = nullptr;
     HASH_FIND_PTR(m_pTargets, &target, element);
     if (!element || !element->actions) return nullptr;
