@@ -40,12 +40,28 @@ bool pixelBufferSize(long long width, long long height, int maxDimension, size_t
 }
 
 void premultiply(unsigned char* rgba, size_t pixelCount) {
-    for (size_t i = 0; i < pixelCount; ++i, rgba += 4) {
-        const unsigned a = rgba[3];
-        if (a == 255) continue;
-        rgba[0] = static_cast<unsigned char>((rgba[0] * a + 127) / 255);
-        rgba[1] = static_cast<unsigned char>((rgba[1] * a + 127) / 255);
-        rgba[2] = static_cast<unsigned char>((rgba[2] * a + 127) / 255);
+    // Each channel becomes t = c * a + 128, (t + (t >> 8)) >> 8: c * a / 255 rounded to
+    // nearest for all 8-bit values. Red and blue share one multiply in two 16-bit lanes,
+    // and whole pixels are loaded and stored, so the loop vectorises.
+    for (size_t i = 0; i < pixelCount; ++i) {
+        unsigned char* p = rgba + i * 4;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        uint32_t pixel;
+        std::memcpy(&pixel, p, 4);
+        const uint32_t a = pixel >> 24;
+        uint32_t rb = (pixel & 0x00ff00ffu) * a + 0x00800080u;
+        rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        uint32_t g = ((pixel >> 8) & 0xffu) * a + 0x80u;
+        g = ((g + (g >> 8)) >> 8) & 0xffu;
+        pixel = rb | (g << 8) | (a << 24);
+        std::memcpy(p, &pixel, 4);
+#else
+        const unsigned a = p[3];
+        for (int c = 0; c < 3; ++c) {
+            const unsigned t = p[c] * a + 128;
+            p[c] = static_cast<unsigned char>((t + (t >> 8)) >> 8);
+        }
+#endif
     }
 }
 
@@ -153,7 +169,7 @@ bool decodePng(const unsigned char* data, size_t length, int maxDimension, Decod
     if (bitDepth == 16) png_set_scale_16(png);
     if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
     if (!hasAlpha) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) png_error(png, "layout");
 
@@ -161,13 +177,21 @@ bool decodePng(const unsigned char* data, size_t length, int maxDimension, Decod
     rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
     if (!pixels || !rows) png_error(png, "out of memory");
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + static_cast<size_t>(y) * width * 4;
-    png_read_image(png, rows);
+    if (passes == 1) {
+        // Row by row, so each row is premultiplied while it is still in cache.
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, rows[y], nullptr);
+            if (hasAlpha) premultiply(rows[y], width);
+        }
+    } else {
+        png_read_image(png, rows);
+        if (hasAlpha) premultiply(pixels, static_cast<size_t>(width) * height);
+    }
     png_read_end(png, nullptr);
 
     std::free(rows);
     png_destroy_read_struct(&png, &info, nullptr);
 
-    if (hasAlpha) premultiply(pixels, static_cast<size_t>(width) * height);
     out->pixels = pixels;
     out->width = static_cast<int>(width);
     out->height = static_cast<int>(height);

@@ -14,6 +14,7 @@
 
 #include "engine/platform/resource_test_util.h"
 #include "platform/CCImage.h"
+#include "platform/linux/CCImageCodecs.h"
 
 using engine::CCImage;
 using resource_test::dataFolder;
@@ -328,4 +329,24 @@ TEST(ImageFuzzTest, CorruptedFilesNeverCrash) {
             }
         }
     }
+}
+
+TEST(ImagePremultiplyTest, RoundsToNearestForEveryColourAndAlpha) {
+    std::vector<unsigned char> pixels;
+    for (int c = 0; c < 256; ++c)
+        for (int a = 0; a < 256; ++a) {
+            const unsigned char pixel[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(255 - c),
+                                            static_cast<unsigned char>(c), static_cast<unsigned char>(a)};
+            pixels.insert(pixels.end(), pixel, pixel + 4);
+        }
+    engine::image_codecs::premultiply(pixels.data(), pixels.size() / 4);
+    for (int c = 0; c < 256; ++c)
+        for (int a = 0; a < 256; ++a) {
+            const unsigned char* p = &pixels[(static_cast<size_t>(c) * 256 + a) * 4];
+            const double exact = c * a / 255.0, exactG = (255 - c) * a / 255.0;
+            ASSERT_EQ(p[0], static_cast<int>(exact + 0.5)) << c << " " << a;
+            ASSERT_EQ(p[1], static_cast<int>(exactG + 0.5)) << c << " " << a;
+            ASSERT_EQ(p[2], p[0]);
+            ASSERT_EQ(p[3], a);
+        }
 }
