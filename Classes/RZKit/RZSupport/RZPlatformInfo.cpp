@@ -1,7 +1,10 @@
 #include "RZKit/RZSupport/RZPlatformInfo.h"
 
 #include <cstdlib>
-#include <cstring>
+
+#include "platform/CCApplication.h"
+#include "platform/CCEGLView.h"
+#include "platform/linux/EAGLView.h"
 
 namespace razorbill {
 
@@ -21,9 +24,19 @@ Settings& settings() {
     return values;
 }
 
+// The engine's application object when one exists (the game makes it before anything
+// else; tests and tools have none), without the shared accessor's assertion.
+struct RunningApplication : engine::CCApplication {
+    static engine::CCApplication* get() { return sm_pSharedApplication; }
+};
+
 }  // namespace
 
-bool RZPlatformInfo::isTablet() { return settings().tabletSet && settings().tablet; }
+bool RZPlatformInfo::isTablet() {
+    if (settings().tabletSet) return settings().tablet;
+    engine::CCApplication* application = RunningApplication::get();
+    return application && application->getTargetPlatform() == engine::kTargetIpad;
+}
 
 void RZPlatformInfo::setTablet(bool tablet) {
     settings().tabletSet = true;
@@ -32,6 +45,9 @@ void RZPlatformInfo::setTablet(bool tablet) {
 
 engine::CCSize RZPlatformInfo::getFrameSize() {
     if (settings().frameSizeSet) return settings().frameSize;
+    // The GL view takes its frame from the platform view when first asked: ask only once
+    // that view exists.
+    if (engine::EAGLView::sharedEGLView()) return engine::CCEGLView::sharedOpenGLView()->getFrameSize();
     return isTablet() ? engine::CCSize(1024.0f, 768.0f) : engine::CCSize(1136.0f, 640.0f);
 }
 
@@ -42,6 +58,7 @@ void RZPlatformInfo::setFrameSize(const engine::CCSize& size) {
 
 int RZPlatformInfo::getDeviceLanguage() {
     if (settings().languageSet) return settings().language;
+    if (engine::CCApplication* application = RunningApplication::get()) return application->getCurrentLanguage();
     return languageFromEnvironment();
 }
 
@@ -54,7 +71,7 @@ int RZPlatformInfo::languageFromEnvironment() {
     static const char* const kVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
     for (const char* name : kVariables) {
         const char* value = std::getenv(name);
-        if (value && *value) return std::strncmp(value, "zh", 2) == 0 ? 1 : 0;
+        if (value && *value) return engine::CCApplication::languageForLocale(value);
     }
     return 0;
 }

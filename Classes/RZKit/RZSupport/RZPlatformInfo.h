@@ -5,9 +5,10 @@
 namespace razorbill {
 
 // What the foundation library asks of the device: its family, the GL view's frame size
-// and the device language. The platform layer (or a test) sets them; until it does,
-// the answers follow the Linux platform's defaults: a phone, a frame of 1136 x 640
-// (1024 x 768 on a tablet) and the language of the locale environment.
+// and the device language. They come from the engine's application object and GL view;
+// a test (or a tool without them) sets them here. Without either, the answers are the
+// Linux platform's defaults: a phone, a frame of 1136 x 640 (1024 x 768 on a tablet)
+// and the language of the locale environment.
 class RZPlatformInfo {
 public:
     static bool isTablet();
@@ -22,8 +23,7 @@ public:
     static int getDeviceLanguage();
     static void setDeviceLanguage(int language);
 
-    // The language named by LANGUAGE, LC_ALL, LC_MESSAGES or LANG (first one set):
-    // 1 for names beginning with "zh", else 0.
+    // The engine language of LANGUAGE, LC_ALL, LC_MESSAGES or LANG (the first one set).
     static int languageFromEnvironment();
 
     // Forgets everything set; the defaults apply again.

@@ -185,6 +185,9 @@ TEST(LanguageTest, LocaleEnvironmentNamesTheLanguage) {
     EXPECT_EQ(RZPlatformInfo::languageFromEnvironment(), 0);
     setenv("LANGUAGE", "zh_TW:en", 1);
     EXPECT_EQ(RZPlatformInfo::languageFromEnvironment(), 1);
+    setenv("LANGUAGE", "ja_JP", 1);
+    EXPECT_EQ(RZPlatformInfo::languageFromEnvironment(), 8);
+    setenv("LANGUAGE", "zh_TW:en", 1);
     RZPlatformInfo::reset();
     EXPECT_EQ(RZPlatformInfo::getDeviceLanguage(), 1);
     for (int i = 0; i < 4; ++i) {
@@ -203,6 +206,40 @@ TEST(PlatformInfoTest, DefaultsFollowTheDeviceFamily) {
     RZPlatformInfo::setTablet(true);
     EXPECT_TRUE(RZPlatformInfo::getFrameSize().equals(CCSize(1024, 768)));
     RZPlatformInfo::reset();
+}
+
+}  // namespace
+
+namespace {
+
+class TestApplication : public engine::CCApplication {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+TEST(PlatformInfoTest, AsksTheEngineApplicationWhenThereIsOne) {
+    RZPlatformInfo::reset();
+    RZResolutionHelper::purgeResolutionHelper();
+    RZLanguageHelper::setCurrentLanguage(static_cast<RZLanguageType>(0));
+    {
+        TestApplication application;
+        CCApplication::setTargetPlatform(kTargetIpad);
+        CCApplication::setPreferredLanguage("zh-Hans");
+        EXPECT_TRUE(RZPlatformInfo::isTablet());
+        EXPECT_EQ(RZPlatformInfo::getDeviceLanguage(), 1);
+        EXPECT_EQ(RZLanguageHelper::getCurrentLanguage(), kRZLanguageChinese);
+        // No GL view yet: the tablet default frame, which fits type 6.
+        RZResolutionHelper* helper = RZResolutionHelper::sharedResolutionHelper();
+        EXPECT_EQ(helper->getResolutionType(), 6);
+        EXPECT_TRUE(helper->isSupportResolutionType(8));
+        CCApplication::setTargetPlatform(kTargetIphone);
+        CCApplication::setPreferredLanguage(nullptr);
+    }
+    RZResolutionHelper::purgeResolutionHelper();
+    RZLanguageHelper::setCurrentLanguage(static_cast<RZLanguageType>(0));
+    CCPoolManager::purgePoolManager();
 }
 
 }  // namespace
