@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include "base_nodes/CCCamera.h"
+#include "engine/touch_dispatcher/scene_fixture.h"
+#include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "layers_scenes_transitions_nodes/CCTransition.h"
+
+using namespace engine;
+using lftest::Log;
+
+namespace {
+
+// A scene that logs its life cycle, holds a touch layer that logs the touches it claims,
+// and counts its own per-frame updates.
+class StageScene : public CCScene {
+public:
+    static StageScene* make(const std::string& name) {
+        StageScene* scene = new StageScene();
+        scene->init();
+        scene->m_name = name;
+        scene->m_layer = new TouchLayer();
+        scene->m_layer->init();
+        scene->m_layer->m_name = name;
+        scene->m_layer->setTouchMode(kCCTouchesOneByOne);
+        scene->m_layer->setTouchEnabled(true);
+        scene->addChild(scene->m_layer);
+        scene->m_layer->release();
+        scene->scheduleUpdate();
+        scene->autorelease();
+        return scene;
+    }
+    ~StageScene() override { lftest::note(m_name + ":dealloc"); }
+
+    void onEnter() override {
+        lftest::note(m_name + ":enter");
+        CCScene::onEnter();
+    }
+    void onEnterTransitionDidFinish() override {
+        lftest::note(m_name + ":finish");
+        CCScene::onEnterTransitionDidFinish();
+    }
+    void onExit() override {
+        lftest::note(m_name + ":exit");
+        CCScene::onExit();
+    }
+    void cleanup() override {
+        lftest::note(m_name + ":cleanup");
+        CCScene::cleanup();
+    }
+    void update(float) override { ++m_updates; }
+
+    class TouchLayer : public CCLayer {
+    public:
+        bool ccTouchBegan(CCTouch*, CCEvent*) override {
+            lftest::note(m_name + ":touch");
+            return true;
+        }
+        std::string m_name;
+    };
+
+    std::string m_name;
+    TouchLayer* m_layer = nullptr;
+    int m_updates = 0;
+};
+
+class TransitionTest : public lftest::SceneFixture {
+protected:
+    // Frames of 0.05 s until the director runs `scene` (at most `limit` frames).
+    int framesUntilRunning(CCScene* scene, int limit = 40) {
+        for (int i = 1; i <= limit; ++i) {
+            frame(0.05);
+            if (director->getRunningScene() == scene) return i;
+        }
+        return -1;
+    }
+
+    // Log entries that start with the given scene name.
+    static Log only(const Log& log, const std::string& name) {
+        Log out;
+        for (const std::string& entry : log) {
+            if (entry.rfind(name + ":", 0) == 0) out.push_back(entry);
+        }
+        return out;
+    }
+};
+
+TEST_F(TransitionTest, FadeEntersTheNewSceneAtTheStartAndRetiresTheOldOneAtTheHandover) {
+    StageScene* a = StageScene::make("A");
+    show(a);
+    StageScene* b = StageScene::make("B");
+    b->retain();
+    takeLog();
+
+    CCTransitionFade* fade = CCTransitionFade::create(0.5f, b);
+    ASSERT_NE(fade, nullptr);
+    director->replaceScene(fade);
+    frame(0.05);
+    EXPECT_EQ(takeLog(), (Log{"B:enter"})) << "the incoming scene enters at the start";
+    EXPECT_FALSE(dispatcher->isDispatchEvents());
+
+    // No touch reaches either scene while the fade runs.
+    const int updatesBefore = a->m_updates;
+    for (int i = 0; i < 5; ++i) frame(0.05);
+    tap(1, 10, 10);
+    EXPECT_TRUE(takeLog().empty());
+    EXPECT_GT(a->m_updates, updatesBefore) << "the outgoing scene keeps running during the fade";
+    EXPECT_TRUE(a->isRunning());
+
+    const int frames = framesUntilRunning(b);
+    ASSERT_GT(frames, 0);
+    const Log handover = takeLog();
+    EXPECT_EQ(only(handover, "A"), (Log{"A:exit", "A:cleanup", "A:dealloc"}));
+    EXPECT_EQ(only(handover, "B"), (Log{"B:finish"})) << "no second entry for the incoming scene";
+    EXPECT_TRUE(dispatcher->isDispatchEvents());
+    EXPECT_TRUE(b->isVisible());
+
+    tap(1, 10, 10);
+    EXPECT_EQ(takeLog(), (Log{"B:touch"}));
+    b->release();
+}
+
+TEST_F(TransitionTest, TheFadeTakesHalfItsTimeEachWayThroughTheColour) {
+    captureFrames();
+    CCScene* red = CCScene::create();
+    red->addChild(CCLayerColor::create(ccc4(255, 0, 0, 255)));
+    CCScene* green = CCScene::create();
+    green->addChild(CCLayerColor::create(ccc4(0, 255, 0, 255)));
+    green->retain();  // past the frame that drains its first reference
+    show(red);
+
+    director->replaceScene(CCTransitionFade::create(1.0f, green, ccWHITE));
+    frame(0.0);   // the transition takes over
+    frame(0.0);   // the fade's first step only starts its clock
+    frame(0.25);  // a quarter: half-way to white over red
+    EXPECT_TRUE(lftest::nearColor(shownAt(100, 100), lftest::RGBA{255, 128, 128, 255}, 12)) << shownAt(100, 100);
+    frame(0.25);
+    frame(0.25);  // three quarters: half-way back from white over green
+    EXPECT_TRUE(lftest::nearColor(shownAt(100, 100), lftest::RGBA{128, 255, 128, 255}, 12)) << shownAt(100, 100);
+    EXPECT_EQ(framesUntilRunning(green) > 0, true);
+    frame();
+    EXPECT_TRUE(lftest::nearColor(shownAt(100, 100), lftest::RGBA{0, 255, 0, 255})) << shownAt(100, 100);
+    green->release();
+}
+
+TEST_F(TransitionTest, AFadeWithoutARunningSceneFadesFromAnEmptyOne) {
+    StageScene* first = StageScene::make("First");
+    CCTransitionFade* fade = CCTransitionFade::create(0.2f, first);
+    ASSERT_NE(fade, nullptr);
+    ASSERT_NE(fade->getOutScene(), nullptr);
+    director->runWithScene(fade);
+    ASSERT_GT(framesUntilRunning(first), 0);
+    EXPECT_EQ(only(takeLog(), "First"), (Log{"First:enter", "First:finish"}));
+}
+
+TEST_F(TransitionTest, FadeRefusesANullSceneAndTheRunningScene) {
+    EXPECT_EQ(CCTransitionFade::create(0.5f, nullptr), nullptr);
+    StageScene* a = StageScene::make("A");
+    show(a);
+    EXPECT_EQ(CCTransitionFade::create(0.5f, a), nullptr);
+    EXPECT_EQ(CCTransitionFade::create(0.5f, a, ccWHITE), nullptr);
+    EXPECT_EQ(director->getRunningScene(), a);
+}
+
+TEST_F(TransitionTest, AReplacementDuringTheFadeEntersTheNewSceneAndRetiresBothOthers) {
+    StageScene* a = StageScene::make("A");
+    show(a);
+    StageScene* b = StageScene::make("B");
+    StageScene* c = StageScene::make("C");
+    c->retain();
+    director->replaceScene(CCTransitionFade::create(0.5f, b));
+    frame(0.05);
+    frame(0.05);
+    takeLog();
+
+    // The screen asks for another scene before the fade is over.
+    director->replaceScene(c);
+    frame(0.05);
+    const Log log = takeLog();
+    EXPECT_EQ(only(log, "A"), (Log{"A:exit", "A:cleanup", "A:dealloc"}));
+    EXPECT_EQ(only(log, "B"), (Log{"B:exit", "B:cleanup", "B:dealloc"})) << "entered at the start, so left again";
+    EXPECT_EQ(only(log, "C"), (Log{"C:enter", "C:finish"}));
+    EXPECT_EQ(director->getRunningScene(), c);
+    EXPECT_TRUE(dispatcher->isDispatchEvents());
+
+    // The fade's own handover never comes back.
+    for (int i = 0; i < 20; ++i) frame(0.05);
+    EXPECT_EQ(director->getRunningScene(), c);
+    tap(1, 10, 10);
+    EXPECT_EQ(takeLog(), (Log{"C:touch"}));
+    c->release();
+}
+
+TEST_F(TransitionTest, AFadeStartedDuringAFadeHandsOverOnlyOnce) {
+    StageScene* a = StageScene::make("A");
+    show(a);
+    StageScene* b = StageScene::make("B");
+    StageScene* c = StageScene::make("C");
+    c->retain();
+    director->replaceScene(CCTransitionFade::create(0.5f, b));
+    frame(0.05);
+    frame(0.05);
+    director->replaceScene(CCTransitionFade::create(0.5f, c));
+    ASSERT_GT(framesUntilRunning(c), 0);
+    for (int i = 0; i < 20; ++i) frame(0.05);
+    EXPECT_EQ(director->getRunningScene(), c);
+    const Log log = takeLog();
+    EXPECT_EQ(only(log, "B").back(), "B:dealloc");
+    EXPECT_EQ(only(log, "C"), (Log{"C:enter", "C:finish"}));
+    EXPECT_TRUE(dispatcher->isDispatchEvents());
+    c->release();
+}
+
+TEST_F(TransitionTest, BothScenesGetANeutralCameraAtTheHandover) {
+    StageScene* a = StageScene::make("A");
+    a->retain();
+    show(a);
+    StageScene* b = StageScene::make("B");
+    director->replaceScene(CCTransitionFade::create(0.1f, b));
+    ASSERT_GT(framesUntilRunning(b), 0);
+    float x, y, z;
+    b->getCamera()->getEyeXYZ(&x, &y, &z);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_FLOAT_EQ(z, FLT_EPSILON);
+    EXPECT_FALSE(b->getCamera()->isDirty());
+    EXPECT_FALSE(a->getCamera()->isDirty());
+    EXPECT_TRUE(b->isVisible());
+    a->release();
+}
+
+}  // namespace
