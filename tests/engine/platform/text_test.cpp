@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <random>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -236,4 +237,31 @@ TEST(TextRenderTest, NullAndEmptyTextFail) {
     CCImage boxed;
     EXPECT_TRUE(boxed.initWithStringShadowStroke("", 40, 20, CCImage::kAlignCenter, "DejaVu Sans", 20));
     EXPECT_EQ(boxed.getWidth(), 40);
+}
+
+TEST(TextRenderTest, MalformedTextAndExtremeSizesFailOrRenderCleanly) {
+    // Oversized canvases are refused, not allocated.
+    CCImage huge, wide;
+    EXPECT_FALSE(huge.initWithStringShadowStroke("x", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 100000));
+    EXPECT_FALSE(wide.initWithStringShadowStroke("x", 100000, 10, CCImage::kAlignCenter, "DejaVu Sans", 12));
+    CCImage narrow;
+    ASSERT_TRUE(narrow.initWithStringShadowStroke("unbreakable", 1, 0, CCImage::kAlignLeft, "DejaVu Sans", 12));
+    EXPECT_GE(narrow.getHeight(), 20);  // one character a line
+    // Random bytes, invalid UTF-8 included, with random boxes and effects.
+    std::mt19937 random(5);
+    for (int round = 0; round < 60; ++round) {
+        std::string text;
+        const int length = 1 + static_cast<int>(random() % 24);
+        for (int i = 0; i < length; ++i) text += static_cast<char>(1 + random() % 255);
+        CCImage image;
+        const bool ok = image.initWithStringShadowStroke(
+            text.c_str(), static_cast<int>(random() % 120) - 10, static_cast<int>(random() % 80) - 10,
+            static_cast<CCImage::ETextAlign>(random() % 256), "DejaVu Sans", 1 + static_cast<int>(random() % 40), 1, 1,
+            1, random() % 2, static_cast<float>(random() % 9) - 4, static_cast<float>(random() % 9) - 4, 1,
+            static_cast<float>(random() % 4), random() % 2, 0, 0, 0, static_cast<float>(random() % 5) / 2);
+        if (ok) {
+            EXPECT_GT(image.getWidth(), 0);
+            EXPECT_LE(image.getWidth(), CCImage::kMaxDimension);
+        }
+    }
 }
