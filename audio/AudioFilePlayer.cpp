@@ -149,6 +149,7 @@ void AudioFilePlayer::Shared::run(std::promise<bool> ready) {
         if (all) {
             alSourceStop(source);
             alSourcei(source, AL_BUFFER, 0);
+            alSourceRewind(source);  // initial state: buffers queued next are all still to play
             for (const Queued& q : queued) freeBuffers.push_back(q.buffer);
             queued.clear();
         }
@@ -219,6 +220,7 @@ void AudioFilePlayer::Shared::run(std::promise<bool> ready) {
                 target = this->target;
                 prepareNow = prepare;
                 seek = seekTo;
+                if (seek >= 0) position.store(seek);
                 prepare = false;
                 seekTo = -1;
                 changed = false;
@@ -241,25 +243,26 @@ void AudioFilePlayer::Shared::run(std::promise<bool> ready) {
         }
 
         unqueueProcessed(false);
+        if (state == AL_STOPPED) {
+            // The queue ran dry: everything queued was played. Back to the initial state so
+            // that what is queued now counts as still to play.
+            alSourceRewind(source);
+        }
         fill();
         alGetSourcei(source, AL_SOURCE_STATE, &state);
-        if (state != AL_PLAYING && !queued.empty()) {
-            // First start, resume, or the queue ran dry for a moment.
-            if (state == AL_STOPPED) {
-                unqueueProcessed(false);
-                fill();
-            }
-            if (!queued.empty()) alSourcePlay(source);
-        }
+        if (state != AL_PLAYING && !queued.empty()) alSourcePlay(source);
         if (queued.empty() && (endOfFile || failed)) {
             const bool successfully = !failed;
             rewindTo(0);
             {
+                // A request made meanwhile wins over the end of playback.
                 std::lock_guard<std::mutex> lock(mutex);
-                if (!changed) this->target = Target::Stopped;
+                if (!changed) {
+                    this->target = Target::Stopped;
+                    playing.store(false);
+                }
             }
             target = Target::Stopped;
-            playing.store(false);
             std::shared_ptr<Shared> self = weakSelf.lock();
             CDPerformOnMainThread([self, successfully] {
                 if (self && self->owner && self->delegate) {
@@ -340,20 +343,26 @@ bool AudioFilePlayer::prepareToPlay() {
 
 bool AudioFilePlayer::play() {
     shared_->interruptedWhilePlaying = false;
-    shared_->playing.store(true);
-    request(*shared_, [this] { shared_->target = Target::Playing; });
+    request(*shared_, [this] {
+        shared_->target = Target::Playing;
+        shared_->playing.store(true);
+    });
     return true;
 }
 
 void AudioFilePlayer::pause() {
-    shared_->playing.store(false);
-    request(*shared_, [this] { shared_->target = Target::Paused; });
+    request(*shared_, [this] {
+        shared_->target = Target::Paused;
+        shared_->playing.store(false);
+    });
 }
 
 void AudioFilePlayer::stop() {
     shared_->interruptedWhilePlaying = false;
-    shared_->playing.store(false);
-    request(*shared_, [this] { shared_->target = Target::Stopped; });
+    request(*shared_, [this] {
+        shared_->target = Target::Stopped;
+        shared_->playing.store(false);
+    });
 }
 
 bool AudioFilePlayer::isPlaying() const { return shared_->playing.load(); }
@@ -380,13 +389,17 @@ void AudioFilePlayer::setNumberOfLoops(int loops) {
 }
 
 double AudioFilePlayer::currentTime() const {
-    return sampleRate_ > 0 ? static_cast<double>(shared_->position.load()) / sampleRate_ : 0.0;
+    if (sampleRate_ <= 0) return 0.0;
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    // A position asked for and not yet reached by the thread counts as reached.
+    const int64_t frame = shared_->seekTo >= 0 ? shared_->seekTo : shared_->position.load();
+    return static_cast<double>(frame) / sampleRate_;
 }
 
 void AudioFilePlayer::setCurrentTime(double seconds) {
     if (!(seconds > 0.0)) seconds = 0.0;
-    const int64_t frame = static_cast<int64_t>(seconds * sampleRate_);
-    shared_->position.store(frame);
+    const double frames = seconds * sampleRate_;
+    const int64_t frame = frames < 9.0e18 ? static_cast<int64_t>(frames) : 0;
     request(*shared_, [this, frame] { shared_->seekTo = frame; });
 }
 

@@ -54,6 +54,8 @@ void CDSoundEngine::setSourcePoolLimit(int limit) {
 }
 
 bool CDSoundEngine::init() {
+    // Decided here, on the main thread, before a background load needs it.
+    CDUtilities::resourceRoot();
     asynchLoadProgress_.store(0.0f);
     buffers_.assign(CD_BUFFERS_START, CDBufferInfo());
     bufferTotal_.store(CD_BUFFERS_START);

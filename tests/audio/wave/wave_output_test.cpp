@@ -8,10 +8,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "audio/AudioFilePlayer.h"
 #include "audio/CDConfig.h"
 #include "audio/SimpleAudioEngine.h"
 #include "audio/SimpleAudioEngine_Linux.h"
@@ -19,14 +22,80 @@
 
 using namespace audio;
 
-TEST(WaveOutput, AnEffectIsMixedIntoTheOutputAtItsLengthAndPitch) {
-    audiotest::TempDir dir;
-    const std::string output = dir.file("mixed.wav");
-    const std::string config = dir.file("alsoft.conf");
-    std::ofstream(config) << "[general]\ndrivers=wave\n\n[wave]\nfile=" << output << "\n";
-    setenv("ALSOFT_CONF", config.c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "wave", 1);
+namespace {
 
+// One folder for the whole process: OpenAL Soft reads its configuration once.
+const std::string& outputFile() {
+    static audiotest::TempDir* dir = nullptr;
+    static std::string output;
+    if (!dir) {
+        dir = new audiotest::TempDir();
+        output = dir->file("mixed.wav");
+        const std::string config = dir->file("alsoft.conf");
+        std::ofstream(config) << "[general]\ndrivers=wave\n\n[wave]\nfile=" << output << "\n";
+        setenv("ALSOFT_CONF", config.c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+    }
+    return output;
+}
+
+struct Mix {
+    int rate = 0;
+    int channels = 0;
+    std::vector<float> left;  // the first channel
+};
+
+Mix readMix() {
+    Mix mix;
+    SF_INFO info = {};
+    SNDFILE* file = sf_open(outputFile().c_str(), SFM_READ, &info);
+    if (!file) return mix;
+    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_float(file, samples.data(), info.frames);
+    sf_close(file);
+    mix.rate = info.samplerate;
+    mix.channels = info.channels;
+    for (long i = 0; i < info.frames; ++i) mix.left.push_back(samples[static_cast<size_t>(i * info.channels)]);
+    return mix;
+}
+
+struct Sound {
+    long first = -1, last = -1;  // loud span
+    double seconds = 0.0;
+    double frequency = 0.0;
+    float peak = 0.0f;
+    long longestGap = 0;  // longest quiet run inside the span, in frames
+};
+
+Sound findSound(const Mix& mix, float threshold = 0.02f) {
+    Sound s;
+    for (long i = 0; i < static_cast<long>(mix.left.size()); ++i) {
+        if (std::fabs(mix.left[i]) > threshold) {
+            if (s.first < 0) s.first = i;
+            s.last = i;
+        }
+    }
+    if (s.first < 0) return s;
+    s.seconds = static_cast<double>(s.last - s.first + 1) / mix.rate;
+    int crossings = 0, sign = 0;
+    long gap = 0;
+    for (long i = s.first; i <= s.last; ++i) {
+        const float v = mix.left[i];
+        s.peak = std::max(s.peak, std::fabs(v));
+        const int now = v > threshold ? 1 : (v < -threshold ? -1 : 0);
+        if (now != 0 && sign != 0 && now != sign) ++crossings;
+        if (now != 0) sign = now;
+        gap = now == 0 ? gap + 1 : 0;
+        s.longestGap = std::max(s.longestGap, gap);
+    }
+    s.frequency = crossings / s.seconds / 2.0;
+    return s;
+}
+
+}  // namespace
+
+TEST(WaveOutput, AnEffectIsMixedIntoTheOutputAtItsLengthAndPitch) {
+    outputFile();
     SimpleAudioEngine* facade = SimpleAudioEngine::sharedEngine();
     const std::string effect = audiotest::fixture("tone_mono16.wav");  // 0.25 s of 440 Hz
     facade->preloadEffect(effect.c_str());
@@ -38,36 +107,37 @@ TEST(WaveOutput, AnEffectIsMixedIntoTheOutputAtItsLengthAndPitch) {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     SimpleAudioEngine_Linux::end();  // closes the device, which finishes the file
 
-    SF_INFO info = {};
-    SNDFILE* mixed = sf_open(output.c_str(), SFM_READ, &info);
-    ASSERT_NE(mixed, nullptr) << sf_strerror(nullptr);
-    EXPECT_EQ(info.samplerate, 44100);  // the mixer rate reached the device
-    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
-    ASSERT_EQ(sf_readf_float(mixed, samples.data(), info.frames), info.frames);
-    sf_close(mixed);
+    const Mix mix = readMix();
+    ASSERT_FALSE(mix.left.empty());
+    EXPECT_EQ(mix.rate, 44100);  // the mixer rate reached the device
+    const Sound sound = findSound(mix);
+    ASSERT_GE(sound.first, 0) << "the mix is silent";
+    EXPECT_GT(sound.first, 4410);  // not before it was played
+    EXPECT_NEAR(sound.seconds, 0.25, 0.01);
+    EXPECT_NEAR(sound.frequency, 440.0, 10.0);
+    EXPECT_GT(sound.peak, 0.2f);  // the tone peaks at half of full scale, panned to the middle
+}
 
-    // First channel: where is it loud, and at what pitch?
-    const int channels = info.channels;
-    long first = -1, last = -1;
-    for (long i = 0; i < info.frames; ++i) {
-        if (std::fabs(samples[static_cast<size_t>(i * channels)]) > 0.02f) {
-            if (first < 0) first = i;
-            last = i;
-        }
-    }
-    ASSERT_GE(first, 0) << "the mix is silent";
-    EXPECT_GT(first, 4410);  // not before it was played
-    const double seconds = static_cast<double>(last - first + 1) / info.samplerate;
-    EXPECT_NEAR(seconds, 0.25, 0.01);
-    int crossings = 0, sign = 0;
-    float peak = 0.0f;
-    for (long i = first; i <= last; ++i) {
-        const float s = samples[static_cast<size_t>(i * channels)];
-        peak = std::max(peak, std::fabs(s));
-        const int now = s > 0.02f ? 1 : (s < -0.02f ? -1 : 0);
-        if (now != 0 && sign != 0 && now != sign) ++crossings;
-        if (now != 0) sign = now;
-    }
-    EXPECT_NEAR(crossings / seconds / 2.0, 440.0, 10.0);
-    EXPECT_GT(peak, 0.2f);  // the tone peaks at half of full scale, panned to the middle
+// Music streams through its own player: a one-second file played twice (one loop) must come
+// out as two seconds of its tone, whole, in order, without gaps where buffers meet.
+TEST(WaveOutput, StreamedMusicComesOutWholeAcrossBuffersAndLoops) {
+    outputFile();
+    std::unique_ptr<AudioFilePlayer> player =
+        AudioFilePlayer::create(audiotest::fixture("music_stereo.mp3").c_str());  // 1 s of 330 Hz
+    ASSERT_NE(player, nullptr);
+    player->setNumberOfLoops(1);
+    player->prepareToPlay();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    player->play();
+    ASSERT_TRUE(audiotest::waitFor([&] { return !player->isPlaying(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    player.reset();  // the last player closes the music device
+
+    const Mix mix = readMix();
+    ASSERT_FALSE(mix.left.empty());
+    const Sound sound = findSound(mix);
+    ASSERT_GE(sound.first, 0) << "the mix is silent";
+    EXPECT_NEAR(sound.seconds, 2.0, 0.02);
+    EXPECT_NEAR(sound.frequency, 330.0, 8.0);
+    EXPECT_LT(sound.longestGap, mix.rate / 330);  // never quiet longer than one period
 }
