@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <typeinfo>
 
 #include "RZKit/RZTypes/RZNull.h"
 #include "RZKit/RZTypes/RZNumber.h"
@@ -40,6 +41,24 @@ void appendFixed(std::string& out, double value) {
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
     out.append(buffer, result.ptr);
+}
+
+enum class Kind { Dictionary, Array, String, Number, Null, Other };
+
+// The value's kind: exact classes by their type first (cheap), subclasses by cast.
+Kind kindOf(CCObject* object) {
+    const std::type_info& type = typeid(*object);
+    if (type == typeid(RZNumber)) return Kind::Number;
+    if (type == typeid(CCString)) return Kind::String;
+    if (type == typeid(CCDictionary)) return Kind::Dictionary;
+    if (type == typeid(CCArray)) return Kind::Array;
+    if (type == typeid(RZNull)) return Kind::Null;
+    if (dynamic_cast<CCDictionary*>(object)) return Kind::Dictionary;
+    if (dynamic_cast<CCArray*>(object)) return Kind::Array;
+    if (dynamic_cast<CCString*>(object)) return Kind::String;
+    if (dynamic_cast<RZNumber*>(object)) return Kind::Number;
+    if (dynamic_cast<RZNull*>(object)) return Kind::Null;
+    return Kind::Other;
 }
 
 }  // namespace
@@ -97,16 +116,21 @@ bool RZJsonWriter::appendValue(CCObject* object) {
         addError(kRZJsonErrorUnsupported, "JSON serialisation not supported");
         return false;
     }
-    if (auto* dictionary = dynamic_cast<CCDictionary*>(object)) return appendDictionary(dictionary);
-    if (auto* array = dynamic_cast<CCArray*>(object)) return appendArray(array);
-    if (auto* text = dynamic_cast<CCString*>(object)) {
-        appendString(text->getString());
-        return true;
-    }
-    if (auto* number = dynamic_cast<RZNumber*>(object)) return appendNumber(number);
-    if (dynamic_cast<RZNull*>(object)) {
-        m_out->append("null", 4);
-        return true;
+    switch (kindOf(object)) {
+        case Kind::Dictionary:
+            return appendDictionary(static_cast<CCDictionary*>(object));
+        case Kind::Array:
+            return appendArray(static_cast<CCArray*>(object));
+        case Kind::String:
+            appendString(static_cast<CCString*>(object)->getString());
+            return true;
+        case Kind::Number:
+            return appendNumber(static_cast<RZNumber*>(object));
+        case Kind::Null:
+            m_out->append("null", 4);
+            return true;
+        case Kind::Other:
+            break;
     }
     addError(kRZJsonErrorUnsupported, "JSON serialisation not supported");
     return false;
