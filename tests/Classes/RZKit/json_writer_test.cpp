@@ -134,6 +134,18 @@ TEST_F(JsonWriterTest, DepthLimitAndCycles) {
     cycle->removeAllObjects();
 }
 
+class TaggedString : public CCString {
+public:
+    explicit TaggedString(const char* text) : CCString(text) {}
+};
+
+TEST_F(JsonWriterTest, SubclassesWriteAsTheirBaseKind) {
+    auto* text = new TaggedString("sub");
+    CCArray* array = CCArray::createWithObject(text);
+    text->release();
+    EXPECT_EQ(write(array), "[\"sub\"]");
+}
+
 TEST_F(JsonWriterTest, KeyOrderFollowsTheDictionary) {
     CCDictionary* root = CCDictionary::create();
     root->setObject(RZNumber::create(1), "beta");
