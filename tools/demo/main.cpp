@@ -1,0 +1,224 @@
+// lanternfall_demo: two scenes of coloured layers moving with actions, a menu that fades
+// between them when clicked, and Escape logged by a keypad layer.
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CCDirector.h"
+#include "DemoScenes.h"
+#include "platform/CCApplication.h"
+#include "platform/CCCommon.h"
+#include "platform/CCEGLView.h"
+#include "platform/CCImage.h"
+#include "platform/linux/CCDirectorCaller.h"
+#include "platform/linux/EAGLView.h"
+
+using namespace engine;
+
+namespace {
+
+const char* kUsage =
+    "usage: lanternfall_demo [options]\n"
+    "  --headless            no window: SDL's offscreen driver, fixed frame steps\n"
+    "  --frames N            quit after N frames\n"
+    "  --screenshot FILE     save the last frame as PNG (needs --frames)\n"
+    "  --size WxH            frame size in pixels (default 960x640)\n"
+    "  --tap N:X:Y           a left click at frame N, pixels from the top left (repeatable)\n"
+    "  --back N              the Escape key at frame N (repeatable)\n"
+    "  --help                this text\n";
+
+struct Options {
+    bool headless = false;
+    unsigned long frames = 0;
+    std::string screenshot;
+    int width = 960;
+    int height = 640;
+    struct Tap {
+        unsigned long frame;
+        int x, y;
+    };
+    std::vector<Tap> taps;
+    std::vector<unsigned long> backs;
+};
+
+bool parseNumber(const char* text, unsigned long* out) {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (!text[0] || *end) return false;
+    *out = value;
+    return true;
+}
+
+bool parse(int argc, char** argv, Options* options) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (std::strcmp(arg, "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (std::strcmp(arg, "--headless") == 0) {
+            options->headless = true;
+        } else if (std::strcmp(arg, "--frames") == 0 && value) {
+            if (!parseNumber(value, &options->frames)) return false;
+            ++i;
+        } else if (std::strcmp(arg, "--screenshot") == 0 && value) {
+            options->screenshot = value;
+            ++i;
+        } else if (std::strcmp(arg, "--size") == 0 && value) {
+            if (std::sscanf(value, "%dx%d", &options->width, &options->height) != 2 || options->width <= 0 ||
+                options->height <= 0 || options->width > 8192 || options->height > 8192) {
+                return false;
+            }
+            ++i;
+        } else if (std::strcmp(arg, "--tap") == 0 && value) {
+            Options::Tap tap{};
+            if (std::sscanf(value, "%lu:%d:%d", &tap.frame, &tap.x, &tap.y) != 3) return false;
+            options->taps.push_back(tap);
+            ++i;
+        } else if (std::strcmp(arg, "--back") == 0 && value) {
+            unsigned long frame = 0;
+            if (!parseNumber(value, &frame)) return false;
+            options->backs.push_back(frame);
+            ++i;
+        } else {
+            std::fprintf(stderr, "lanternfall_demo: unknown or incomplete option: %s\n%s", arg, kUsage);
+            return false;
+        }
+    }
+    return true;
+}
+
+class DemoApplication : public CCApplication {
+public:
+    bool applicationDidFinishLaunching() override {
+        CCDirector* director = CCDirector::sharedDirector();
+        CCEGLView* view = CCEGLView::sharedOpenGLView();
+        director->setOpenGLView(view);
+        view->setDesignResolutionSize(480, 320, kResolutionShowAll);
+        director->setAnimationInterval(1.0 / 60);
+        CCScene* scene = demo::makeScene(0);
+        if (!scene) return false;
+        director->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {
+        CCLog("%s", "demo: background");
+        CCDirector::sharedDirector()->stopAnimation();
+    }
+    void applicationWillEnterForeground() override { CCDirector::sharedDirector()->startAnimation(); }
+};
+
+// Feeds one SDL event to the view, as the run loop would.
+void feed(SDL_Event& event) {
+    EAGLView* view = EAGLView::sharedEGLView();
+    if (!view) return;
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        event.button.windowID = SDL_GetWindowID(view->window());
+    } else if (event.type == SDL_KEYDOWN) {
+        event.key.windowID = SDL_GetWindowID(view->window());
+    }
+    view->handleEvent(event);
+}
+
+void click(int x, int y) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = x;
+    event.button.y = y;
+    feed(event);
+    event.type = SDL_MOUSEBUTTONUP;
+    feed(event);
+}
+
+void pressBack() {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDLK_ESCAPE;
+    feed(event);
+}
+
+// The frame in the back buffer as a PNG, rows turned top down.
+bool saveFrame(const std::string& path, int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<unsigned char> flipped(pixels.size());
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(&flipped[static_cast<size_t>(height - 1 - y) * row], &pixels[static_cast<size_t>(y) * row], row);
+    }
+    CCImage image;
+    if (!image.initWithImageData(flipped.data(), static_cast<int>(flipped.size()), CCImage::kFmtRawData, width,
+                                 height, 8)) {
+        return false;
+    }
+    return image.saveToFile(path.c_str(), true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, &options)) return 2;
+    if (!options.screenshot.empty() && options.frames == 0) {
+        std::fprintf(stderr, "lanternfall_demo: --screenshot needs --frames\n");
+        return 2;
+    }
+
+    EAGLView::setHeadless(options.headless);
+    EAGLView::setWindowTitle("Lanternfall demo");
+    EAGLView* view = EAGLView::viewWithFrame(CCRect(0, 0, static_cast<float>(options.width),
+                                                    static_cast<float>(options.height)),
+                                             kEAGLColorFormatRGB565);
+    if (!view) {
+        std::fprintf(stderr, "lanternfall_demo: no GL view\n");
+        return 1;
+    }
+    view->retain();  // the window lives as long as the program
+
+    DemoApplication app;
+    if (options.headless) {
+        CCDirectorCaller::setFixedDelta(true);
+        CCDirectorCaller::setRealTimePacing(false);
+    }
+    CCDirectorCaller::setFrameLimit(options.frames);
+
+    unsigned long currentFrame = 0;
+    bool saved = false;
+    CCDirectorCaller::setBeforeFrameHook([&](uint64_t frame) {
+        currentFrame = static_cast<unsigned long>(frame);
+        for (const Options::Tap& tap : options.taps) {
+            if (tap.frame == currentFrame) click(tap.x, tap.y);
+        }
+        for (unsigned long back : options.backs) {
+            if (back == currentFrame) pressBack();
+        }
+    });
+    if (!options.screenshot.empty()) {
+        view->setPresentHook([&]() {
+            if (currentFrame + 1 == options.frames) saved = saveFrame(options.screenshot, options.width, options.height);
+        });
+    }
+
+    app.run();
+    CCDirectorCaller::runLoop();
+    CCLog("demo: %lu frames", static_cast<unsigned long>(CCDirectorCaller::getFrameCount()));
+    view->release();
+
+    if (!options.screenshot.empty()) {
+        if (!saved) {
+            std::fprintf(stderr, "lanternfall_demo: could not save %s\n", options.screenshot.c_str());
+            return 1;
+        }
+        CCLog("demo: saved %s", options.screenshot.c_str());
+    }
+    return 0;
+}
