@@ -251,6 +251,61 @@ TEST_F(JsonReaderTest, ResultsAreEngineContainersWithNumberViews) {
     EXPECT_EQ(n->retainCount(), 1u);
 }
 
+// Thousands of damaged texts: every read either fails with a trace or gives a tree whose
+// written text reads back and writes again unchanged.
+TEST_F(JsonReaderTest, DamagedTextsFailCleanlyOrRoundTrip) {
+    const std::string seeds[] = {
+        "{\"FeaturedGames\":[{\"AppID\":\"123\",\"Name\":\"A \\u00e9\",\"Price\":\"0.99\"},{\"x\":[1,-2.5e3,true]}]}",
+        "[[\"\\ud83d\\ude00\",null,false],{\"k\":{\"n\":-0.25}},\"\\t\\\"\\\\\",3000000000]",
+    };
+    const char alphabet[] = "{}[]\",:\\/ u0123456789abcdefABCDEF.eE+-tfnrlsx\x01\x7f\xe4";
+    unsigned seed = 2024;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    auto* json = new RZJSON();  // outlive the pool drains below
+    auto* parser = new RZJsonParser();
+    int parsed = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = seeds[round % 2];
+        const int edits = 1 + next() % 3;
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = next() % text.size();
+            switch (next() % 3) {
+                case 0:
+                    text[at] = alphabet[next() % (sizeof alphabet - 1)];
+                    break;
+                case 1:
+                    text.erase(at, 1);
+                    break;
+                default:
+                    text.insert(at, 1, alphabet[next() % (sizeof alphabet - 1)]);
+                    break;
+            }
+            if (text.empty()) text = "[";
+        }
+        CCObject* tree = parser->objectWithBytes(text.data(), text.size());
+        if (!tree) {
+            ASSERT_NE(parser->errorTrace(), nullptr) << text;
+            continue;
+        }
+        ASSERT_EQ(parser->errorTrace(), nullptr) << text;
+        ++parsed;
+        // Writing is stable: what was written reads back and writes the same text (the
+        // writer's six decimals and missing exponents may change number kinds, not text).
+        CCString* written = json->stringWithObject(tree);
+        ASSERT_NE(written, nullptr) << text;
+        CCObject* reread = json->objectWithString(written->getCString());
+        ASSERT_NE(reread, nullptr) << written->getString();
+        EXPECT_EQ(json->stringWithObject(reread)->getString(), written->getString()) << text;
+        if (round % 200 == 0) CCPoolManager::sharedPoolManager()->getCurReleasePool()->clear();
+    }
+    EXPECT_GT(parsed, 100);  // the damage leaves many texts readable
+    parser->release();
+    json->release();
+}
+
 TEST_F(JsonReaderTest, FacadeKeepsTheTraceOfTheLastFailure) {
     RZJSON* json = RZJSON::create();
     EXPECT_EQ(json->objectWithString("[1,]"), nullptr);
