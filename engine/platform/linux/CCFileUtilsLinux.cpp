@@ -19,6 +19,15 @@ std::string withSlash(std::string folder) {
     return folder;
 }
 
+// Relative folders from the command line are taken from the current folder, once, so
+// full paths stay absolute whatever the process does later.
+std::string absoluteFolder(const std::string& folder) {
+    if (folder.empty() || folder[0] == '/') return withSlash(folder);
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof(cwd))) return withSlash(folder);
+    return withSlash(std::string(cwd) + "/" + folder);
+}
+
 bool isRegularFile(const std::string& path) {
     if (path.empty() || path.find('\0') != std::string::npos) return false;
     struct stat info;
@@ -77,7 +86,7 @@ CCFileUtils* CCFileUtils::sharedFileUtils() {
 }
 
 void CCFileUtilsLinux::setResourceRoot(const std::string& folder) {
-    s_resourceRoot = folder.empty() ? std::string() : withSlash(folder);
+    s_resourceRoot = folder.empty() ? std::string() : absoluteFolder(folder);
     if (s_sharedFileUtils) s_sharedFileUtils->purgeCachedEntries();
 }
 
@@ -98,7 +107,7 @@ std::string CCFileUtilsLinux::getResourceRoot() {
 }
 
 void CCFileUtilsLinux::setDataDirectory(const std::string& folder) {
-    s_dataDirectory = folder.empty() ? std::string() : withSlash(folder);
+    s_dataDirectory = folder.empty() ? std::string() : absoluteFolder(folder);
 }
 
 std::string CCFileUtilsLinux::getDocumentsPath() {

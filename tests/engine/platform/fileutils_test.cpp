@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -215,6 +216,17 @@ TEST_F(FileUtilsTest, WritableAndDataFolders) {
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(CCFileUtilsLinux::getCachesPath(), m_temp / "data/Caches/");
     EXPECT_EQ(CCFileUtilsLinux::getTemporaryPath(), m_temp / "data/tmp/");
+
+    // Relative folders are taken from the current folder.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    ASSERT_EQ(chdir(m_temp.path().c_str()), 0);
+    CCFileUtilsLinux::setDataDirectory("relative");
+    CCFileUtilsLinux::setResourceRoot("res");
+    EXPECT_EQ(files->getWritablePath(), m_temp / "relative/Documents/");
+    resource("abs.txt");
+    EXPECT_EQ(files->fullPathForFilename("abs.txt"), m_resources + "abs.txt");
+    ASSERT_EQ(chdir(cwd), 0);
 
     // Without a data folder the XDG variables decide.
     CCFileUtilsLinux::setDataDirectory("");
