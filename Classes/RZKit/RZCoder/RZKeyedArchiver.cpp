@@ -110,7 +110,9 @@ bool RZWriteFileAtomically(const std::string& path, const std::string& bytes) {
 }
 
 bool RZKeyedArchiver::archiveDictionarytoFile(CCDictionary* root, CCString* key, CCString* path) {
-    if (!root || !key || !path || key->length() == 0) {
+    // The key is the text's bytes up to its terminating zero.
+    const std::string keyBytes = key ? key->getCString() : "";
+    if (!root || !key || !path || keyBytes.empty()) {
         engine::CCLog("%s", "RZKeyedArchiver::archiveDictionarytoFile param can't be NULL");
         return false;
     }
@@ -132,20 +134,21 @@ bool RZKeyedArchiver::archiveDictionarytoFile(CCDictionary* root, CCString* key,
 
     std::string cipherText;
     std::string xml;
-    if (!RZEncryptRC4::encryptBytes(plainText, key->getString(), &cipherText) ||
+    if (!RZEncryptRC4::encryptBytes(plainText, keyBytes, &cipherText) ||
         !makePropertyList(cipherText, &xml)) {
         return false;
     }
-    return RZWriteFileAtomically(path->getString(), xml);
+    return RZWriteFileAtomically(path->getCString(), xml);
 }
 
 CCDictionary* RZKeyedArchiver::unarchiveFromFile(CCString* key, CCString* path) {
-    if (!key || !path || key->length() == 0) return nullptr;
+    const std::string keyBytes = key ? key->getCString() : "";
+    if (!key || !path || keyBytes.empty()) return nullptr;
     std::string cipherText;
-    if (!readCipherText(path->getString(), &cipherText)) return nullptr;
+    if (!readCipherText(path->getCString(), &cipherText)) return nullptr;
 
     std::string plainText;
-    RZEncryptRC4::decryptBytes(cipherText, key->getString(), &plainText);
+    RZEncryptRC4::decryptBytes(cipherText, keyBytes, &plainText);
 
     auto* json = new RZJSON();
     auto* parsed = dynamic_cast<CCDictionary*>(json->objectWithBytes(plainText.data(), plainText.size()));

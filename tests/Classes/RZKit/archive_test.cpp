@@ -352,12 +352,14 @@ TEST_F(ArchiveTest, WriteFailuresLeaveTheOldFileWhole) {
     const std::string original = readFile(dir + "/save.bin");
 
     testing::internal::CaptureStdout();
+    EXPECT_FALSE(RZKeyedArchiver::archiveDictionarytoFile(root, CCString::create(std::string("\0key", 4)),
+                                                          path("save.bin")));  // empty up to its zero
     EXPECT_FALSE(RZKeyedArchiver::archiveDictionarytoFile(root, key(), nullptr));
     EXPECT_FALSE(RZKeyedArchiver::archiveDictionarytoFile(nullptr, key(), path("save.bin")));
     EXPECT_FALSE(RZKeyedArchiver::archiveDictionarytoFile(root, nullptr, path("save.bin")));
     EXPECT_FALSE(RZKeyedArchiver::archiveDictionarytoFile(root, CCString::create(""), path("save.bin")));
     const std::string paramLine = "Engine: RZKeyedArchiver::archiveDictionarytoFile param can't be NULL\n";
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), paramLine + paramLine + paramLine + paramLine);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), paramLine + paramLine + paramLine + paramLine + paramLine);
 
     // A tree the coder cannot walk (a cycle) fails the archive.
     CCDictionary* cyclic = CCDictionary::create();
