@@ -346,8 +346,6 @@ void CCLayerColor::draw() {
     program->setUniformsForBuiltins();
 
     ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_Color);
-    // Client-side arrays: no buffer object may be bound.
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, m_pSquareVertices);
     glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_FLOAT, GL_FALSE, 0, m_pSquareColors);
 

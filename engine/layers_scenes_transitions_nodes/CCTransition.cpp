@@ -119,12 +119,15 @@ void CCTransitionScene::onExit() {
     m_pOutScene->onExit();
 
     CCDirector* director = CCDirector::sharedDirector();
+    // Also when the scene change did not come from this transition's own handover.
+    m_bIsSendCleanupToScene = director->isSendCleanupToScene();
     m_bHandedOver = director->getNextScene() == m_pInScene;
     if (m_bHandedOver) {
+        // A handover asked for before the effect finished must not leave the scene hidden.
+        m_pInScene->setVisible(true);
         m_pInScene->onEnterTransitionDidFinish();
     } else {
         // Cut short by another scene change: the incoming scene never takes over.
-        m_bIsSendCleanupToScene = director->isSendCleanupToScene();
         m_pInScene->onExitTransitionDidStart();
         m_pInScene->onExit();
     }

@@ -229,3 +229,26 @@ TEST_F(TransitionTest, BothScenesGetANeutralCameraAtTheHandover) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TransitionTest, ReplacingByTheIncomingSceneBeforeTheFadeEndsStillRetiresTheOldScene) {
+    StageScene* a = StageScene::make("A");
+    show(a);
+    StageScene* b = StageScene::make("B");
+    b->retain();
+    director->replaceScene(CCTransitionFade::create(0.5f, b));
+    frame(0.05);
+    takeLog();
+    director->replaceScene(b);
+    frame(0.05);
+    const Log log = takeLog();
+    EXPECT_EQ(only(log, "A"), (Log{"A:exit", "A:cleanup", "A:dealloc"}));
+    EXPECT_EQ(only(log, "B"), (Log{"B:finish"}));
+    EXPECT_EQ(director->getRunningScene(), b);
+    EXPECT_TRUE(b->isVisible()) << "the fade hid it at its start";
+    EXPECT_TRUE(dispatcher->isDispatchEvents());
+    b->release();
+}
+
+}  // namespace
