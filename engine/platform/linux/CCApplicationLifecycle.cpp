@@ -13,14 +13,23 @@ ApplicationState s_state = ApplicationState::Inactive;
 
 CCApplicationLifecycleDelegate* delegate() { return s_delegate ? s_delegate : &s_defaultDelegate; }
 
+// The application object, or null before the game made one.
+struct ApplicationLookup : CCApplication {
+    static CCApplication* current() { return sm_pSharedApplication; }
+};
+
 }  // namespace
 
 void CCApplicationLifecycleDelegate::applicationDidEnterBackground() {
-    CCApplication::sharedApplication()->applicationDidEnterBackground();
+    if (CCApplication* application = ApplicationLookup::current()) {
+        application->applicationDidEnterBackground();
+    }
 }
 
 void CCApplicationLifecycleDelegate::applicationWillEnterForeground() {
-    CCApplication::sharedApplication()->applicationWillEnterForeground();
+    if (CCApplication* application = ApplicationLookup::current()) {
+        application->applicationWillEnterForeground();
+    }
 }
 
 void CCApplicationLifecycle::setDelegate(CCApplicationLifecycleDelegate* d) { s_delegate = d; }

@@ -80,6 +80,16 @@ TEST_F(ApplicationTest, DefaultLifecycleForwardsBackgroundAndForeground) {
     EXPECT_EQ(CCApplicationLifecycle::getState(), ApplicationState::Active);
 }
 
+TEST_F(ApplicationTest, ClosingBeforeAnyApplicationExistsStillTerminates) {
+    CCApplicationLifecycle::becomeActive();
+    CCApplicationLifecycle::terminate();
+    EXPECT_EQ(CCApplicationLifecycle::getState(), ApplicationState::Terminated);
+    EXPECT_TRUE(CCDirectorCaller::isQuitRequested());
+    // Nothing moves a terminated application any more.
+    CCApplicationLifecycle::becomeActive();
+    EXPECT_EQ(CCApplicationLifecycle::getState(), ApplicationState::Terminated);
+}
+
 TEST_F(ApplicationTest, LanguageOfLocaleIdentifiers) {
     const struct {
         const char* locale;

@@ -54,10 +54,12 @@ TEST(FramePacer, VsyncLetsTheSwapWaitTheLastHalfRefresh) {
     pacer.setVsync(true);
     pacer.setRefreshRate(120);
     pacer.frameStarted(0.0);
-    EXPECT_NEAR(pacer.getPeriod(), 1.0 / 120, 1e-12);
-    EXPECT_NEAR(pacer.timeUntilNextFrame(0.0), 0.5 / 120, 1e-12);
-    // The virtual clock still counts frames of the nominal 60 Hz.
+    // A frame interval is time, not a count of this display's refreshes.
+    EXPECT_NEAR(pacer.getPeriod(), 1.0 / 60, 1e-12);
+    EXPECT_NEAR(pacer.timeUntilNextFrame(0.0), 1.0 / 60 - 0.5 / 120, 1e-12);
     EXPECT_NEAR(pacer.getStep(), 1.0 / 60, 1e-12);
+    pacer.setInterval(15);
+    EXPECT_NEAR(pacer.timeUntilNextFrame(0.0), 0.25 - 0.5 / 120, 1e-12);
 }
 
 TEST(FramePacer, WithoutRealTimeFramesRunBackToBack) {
