@@ -11,6 +11,7 @@
 #include "cocoa/CCAutoreleasePool.h"
 #include "draw_nodes/CCDrawingPrimitives.h"
 #include "keypad_dispatcher/CCKeypadDispatcher.h"
+#include "label_nodes/CCLabelBMFont.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "math/kmGLMatrix.h"
 #include "math/kmMat4.h"
@@ -22,6 +23,8 @@
 #include "platform/CCPlatformMacros.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
+#include "sprite_nodes/CCAnimationCache.h"
+#include "sprite_nodes/CCSpriteFrameCache.h"
 #include "support/CCFrameClock.h"
 #include "support/CCNotificationCenter.h"
 #include "support/user_default/CCUserDefault.h"
@@ -452,9 +455,10 @@ void CCDirector::purgeDirector() {
     CC_SAFE_RELEASE_NULL(m_pSPFLabel);
     CC_SAFE_RELEASE_NULL(m_pDrawsLabel);
 
-    // Caches and singletons that live in the director's care, in dependency order. The font,
-    // primitive, animation and sprite-frame caches join the front of this list once the
-    // engine has them.
+    // Caches and singletons that live in the director's care, in dependency order.
+    CCLabelBMFont::purgeCachedData();
+    CCAnimationCache::purgeSharedAnimationCache();
+    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
     CCTextureCache::purgeSharedTextureCache();
     CCShaderCache::purgeSharedShaderCache();
     CCFileUtils::purgeFileUtils();
