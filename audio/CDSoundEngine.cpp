@@ -11,6 +11,11 @@
 #include <new>
 
 #include "audio/CDNotifications.h"
+#include "cocoa/CCArray.h"
+#include "cocoa/CCBool.h"
+#include "cocoa/CCDouble.h"
+#include "cocoa/CCFloat.h"
+#include "cocoa/CCInteger.h"
 #include "audio/CDOpenALSupport.h"
 #include "audio/CDSoundSource.h"
 #include "platform/linux/CCFileUtilsLinux.h"
@@ -24,6 +29,9 @@ std::atomic<float> s_mixerSampleRate{CD_SAMPLE_RATE_DEFAULT};
 std::atomic<int> s_sourcePoolLimit{CD_SOURCE_LIMIT};
 
 float saneGain(float gain) { return std::isnan(gain) ? 0.0f : gain; }
+
+// A boxed real as a count: truncated; out of range is refused later as negative.
+int saneCount(double value) { return value >= 0.0 && value <= 1.0e6 ? static_cast<int>(value) : -1; }
 
 }  // namespace
 
@@ -173,6 +181,27 @@ bool CDSoundEngine::defineSourceGroups(const int* counts, int total) {
 bool CDSoundEngine::defineSourceGroups(const std::vector<int>& counts) {
     if (counts.size() > static_cast<size_t>(INT_MAX)) return false;
     return defineSourceGroups(counts.data(), static_cast<int>(counts.size()));
+}
+
+bool CDSoundEngine::defineSourceGroups(engine::CCArray* counts) {
+    if (!counts) return false;
+    std::vector<int> values;
+    values.reserve(counts->count());
+    for (unsigned int i = 0; i < counts->count(); ++i) {
+        engine::CCObject* box = counts->objectAtIndex(i);
+        int value = 0;
+        if (auto* integer = dynamic_cast<engine::CCInteger*>(box)) {
+            value = integer->getValue();
+        } else if (auto* single = dynamic_cast<engine::CCFloat*>(box)) {
+            value = saneCount(single->getValue());
+        } else if (auto* dbl = dynamic_cast<engine::CCDouble*>(box)) {
+            value = saneCount(dbl->getValue());
+        } else if (auto* flag = dynamic_cast<engine::CCBool*>(box)) {
+            value = flag->getValue() ? 1 : 0;
+        }
+        values.push_back(value);
+    }
+    return defineSourceGroups(values);
 }
 
 bool CDSoundEngine::_resizeBuffers(int increment) {

@@ -15,6 +15,10 @@
 
 #include <AL/alc.h>
 
+namespace engine {
+class CCArray;
+}
+
 namespace audio {
 
 class CDSoundSource;
@@ -86,6 +90,8 @@ public:
     // the pool holds is refused and the old groups stay.
     bool defineSourceGroups(const int* counts, int total);
     bool defineSourceGroups(const std::vector<int>& counts);
+    // An array of boxed numbers; anything else counts 0.
+    bool defineSourceGroups(engine::CCArray* counts);
 
     float masterGain();
     void setMasterGain(float gain);  // NaN is 0
@@ -101,6 +107,7 @@ public:
     unsigned int _sourceIdForIndex(int sourceIndex) const;
 
     void loadBuffersAsynchronously(const std::vector<CDBufferLoadRequest*>& loadRequests);
+    void loadBuffersAsynchronously(engine::CCArray* loadRequests);  // of CDBufferLoadRequest
     void setAsynchLoadProgress(float progress) { asynchLoadProgress_.store(progress); }
     float asynchLoadProgress() const { return asynchLoadProgress_.load(); }
 

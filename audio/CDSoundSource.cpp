@@ -10,6 +10,7 @@
 #include "audio/CDConfig.h"
 #include "audio/CDNotifications.h"
 #include "audio/CDSoundEngine.h"
+#include "cocoa/CCArray.h"
 #include "platform/CCPlatformMacros.h"
 
 namespace audio {
@@ -237,6 +238,18 @@ void CDAsynchBufferLoader::main() {
     engine_->setAsynchLoadProgress(1.0f);
     // Observers run engine code; they hear of it on the main thread.
     CDPerformOnMainThread([] { CDPostNotification(kCDN_AsynchLoadComplete); });
+}
+
+void CDSoundEngine::loadBuffersAsynchronously(engine::CCArray* loadRequests) {
+    std::vector<CDBufferLoadRequest*> requests;
+    if (loadRequests) {
+        for (unsigned int i = 0; i < loadRequests->count(); ++i) {
+            if (auto* request = dynamic_cast<CDBufferLoadRequest*>(loadRequests->objectAtIndex(i))) {
+                requests.push_back(request);
+            }
+        }
+    }
+    loadBuffersAsynchronously(requests);
 }
 
 void CDSoundEngine::loadBuffersAsynchronously(const std::vector<CDBufferLoadRequest*>& loadRequests) {

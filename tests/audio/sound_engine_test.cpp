@@ -14,7 +14,11 @@
 #include "audio/CDSoundEngine.h"
 #include "audio/CDSoundSource.h"
 #include "audio_test_support.h"
+#include "cocoa/CCArray.h"
 #include "cocoa/CCAutoreleasePool.h"
+#include "cocoa/CCFloat.h"
+#include "cocoa/CCInteger.h"
+#include "cocoa/CCString.h"
 
 using namespace audio;
 using audiotest::fixture;
@@ -184,6 +188,26 @@ TEST_F(SoundEngineTest, BadGroupDefinitionsAreRefusedAndTheOldGroupsStay) {
     for (int i = 0; i < 24; ++i) group2.insert(engine->playSound(0, 2, 1, 0, 1, false));
     EXPECT_EQ(group0.count(held->sourceId()) + group2.count(held->sourceId()), 0u);
     EXPECT_EQ(group0.size() + group2.size(), 31u);
+}
+
+TEST_F(SoundEngineTest, GroupsFromAnArrayOfBoxedNumbers) {
+    ASSERT_TRUE(loadSilence(0));
+    engine::CCArray* counts = engine::CCArray::create();
+    counts->addObject(engine::CCInteger::create(4));
+    counts->addObject(engine::CCString::create("not a number"));  // counts 0
+    counts->addObject(engine::CCFloat::create(28.7f));
+    ASSERT_TRUE(engine->defineSourceGroups(counts));
+    EXPECT_EQ(engine->sourceGroupTotal(), 3u);
+    EXPECT_EQ(engine->playSound(0, 1, 1, 0, 1, false), kCDSoundNoSource);
+    std::set<unsigned int> group2;
+    for (int i = 0; i < 40; ++i) group2.insert(engine->playSound(0, 2, 1, 0, 1, false));
+    EXPECT_EQ(group2.size(), 28u);
+
+    engine::CCArray* bad = engine::CCArray::create();
+    bad->addObject(engine::CCInteger::create(-3));
+    EXPECT_FALSE(engine->defineSourceGroups(bad));
+    EXPECT_FALSE(engine->defineSourceGroups(static_cast<engine::CCArray*>(nullptr)));
+    EXPECT_EQ(engine->sourceGroupTotal(), 3u);
 }
 
 TEST_F(SoundEngineTest, UnloadingStopsAndDetachesTheSourcesThatPlayIt) {

@@ -17,6 +17,7 @@
 #include "audio/CDSoundEngine.h"
 #include "audio/CDSoundSource.h"
 #include "audio_test_support.h"
+#include "cocoa/CCArray.h"
 #include "cocoa/CCAutoreleasePool.h"
 
 using namespace audio;
@@ -280,12 +281,10 @@ TEST_F(SoundSourceTest, BackgroundLoadingReportsProgressThenCompletesOnTheMainTh
         EXPECT_TRUE(CDIsMainThread());
         ++completions;
     });
-    std::vector<CDBufferLoadRequest*> requests = {
+    engine::CCArray* requests = engine::CCArray::create(
         CDBufferLoadRequest::create(5, fixture("tone_mono16.wav").c_str()),
-        CDBufferLoadRequest::create(6, pipes[0].c_str()),
-        CDBufferLoadRequest::create(70, pipes[1].c_str()),
-        CDBufferLoadRequest::create(7, pipes[2].c_str()),
-    };
+        CDBufferLoadRequest::create(6, pipes[0].c_str()), CDBufferLoadRequest::create(70, pipes[1].c_str()),
+        CDBufferLoadRequest::create(7, pipes[2].c_str()), nullptr);
     engine->loadBuffersAsynchronously(requests);
     engine::CCPoolManager::sharedPoolManager()->pop();  // the loader holds its requests
 
