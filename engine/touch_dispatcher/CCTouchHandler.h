@@ -23,7 +23,7 @@ public:
     void setPriority(int priority) { m_nPriority = priority; }
     // Kept for the interface; dispatch never reads it.
     int getEnabledSelectors() const { return m_nEnabledSelectors; }
-    void setEnalbedSelectors(int value) { m_nEnabledSelectors = value; }
+    void setEnabledSelectors(int value) { m_nEnabledSelectors = value; }
 
     virtual bool isTargeted() const { return false; }
 
