@@ -3,6 +3,7 @@
 #include "CCDirector.h"
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
+#include "label_nodes/CCLabelTTF.h"
 #include "layers_scenes_transitions_nodes/CCTransition.h"
 #include "menu_nodes/CCMenu.h"
 #include "menu_nodes/CCMenuItem.h"
@@ -50,6 +51,12 @@ private:
 };
 
 CCLayerColor* square(const ccColor4B& color, float size) { return CCLayerColor::create(color, size, size); }
+
+// A label item showing the text, or a grey box where no font can be found.
+CCMenuItem* textItem(const char* text, float fontSize) {
+    if (CCLabelTTF* label = CCLabelTTF::create(text, "", fontSize)) return CCMenuItemLabel::create(label);
+    return CCMenuItemLabel::create(CCLayerColor::create(ccc4(200, 200, 200, 255), fontSize * 3, fontSize));
+}
 
 }  // namespace
 
@@ -103,10 +110,14 @@ CCScene* makeScene(int which) {
     static_cast<CCLayerColor*>(button->getSelectedImage())->changeWidthAndHeight(w, h);
     button->setContentSize(CCSize(w, h));
 
+    if (CCLabelTTF* caption = CCLabelTTF::create(which == 0 ? "To dawn" : "To dusk", "", h / 2.5f)) {
+        caption->setPosition(CCPoint(w / 2, h / 2));
+        button->addChild(caption, 1);
+    }
+
     CCMenuItemToggle* toggle = CCMenuItemToggle::createWithTarget(
-        switcher, menu_selector(SceneSwitcher::toggled),
-        CCMenuItemLabel::create(CCLayerColor::create(ccc4(200, 200, 200, 255), h, h)),
-        CCMenuItemLabel::create(CCLayerColor::create(ccc4(60, 60, 60, 255), h, h)), nullptr);
+        switcher, menu_selector(SceneSwitcher::toggled), textItem("Sound: on", h / 3), textItem("Sound: off", h / 3),
+        nullptr);
 
     CCMenu* menu = CCMenu::create(button, toggle, nullptr);
     menu->alignItemsHorizontallyWithPadding(h / 2);

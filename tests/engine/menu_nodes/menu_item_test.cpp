@@ -2,6 +2,7 @@
 
 #include "cocoa/CCArray.h"
 #include "engine/touch_dispatcher/scene_fixture.h"
+#include "label_nodes/CCLabelTTF.h"
 #include "menu_nodes/CCMenu.h"
 #include "menu_nodes/CCMenuItem.h"
 
@@ -268,6 +269,29 @@ TEST_F(MenuItemTest, AToggleInAMenuFlipsOnEachTap) {
     tap(1, 240, 160);
     tap(1, 240, 160);
     EXPECT_EQ(listener.indexes, (std::vector<unsigned int>{1, 0, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuItemTest, LabelItemsShowRealTextLabels) {
+    CCLabelTTF* text = CCLabelTTF::create("Play", "", 24);
+    ASSERT_NE(text, nullptr);
+    text->setColor(ccRED);
+    CCMenuItemLabel* item = CCMenuItemLabel::create(text, &listener, menu_selector(Listener::pressed));
+    const float shortWidth = item->getContentSize().width;
+    EXPECT_GT(shortWidth, 0);
+    EXPECT_FLOAT_EQ(shortWidth, text->getContentSize().width);
+
+    item->setString("Play again");
+    EXPECT_STREQ(text->getString(), "Play again");
+    EXPECT_GT(item->getContentSize().width, shortWidth) << "the item's size follows its text";
+
+    item->setEnabled(false);
+    EXPECT_TRUE(ccc3BEqual(text->getColor(), ccc3(126, 126, 126)));
+    item->setEnabled(true);
+    EXPECT_TRUE(ccc3BEqual(text->getColor(), ccRED));
 }
 
 }  // namespace
