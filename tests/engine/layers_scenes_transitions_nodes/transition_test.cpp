@@ -252,3 +252,29 @@ TEST_F(TransitionTest, ReplacingByTheIncomingSceneBeforeTheFadeEndsStillRetiresT
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TransitionTest, ASceneDrawsWhereItDidBeforeAfterGoingThroughAFade) {
+    captureFrames();
+    CCScene* target = CCScene::create();
+    CCLayerColor* square = CCLayerColor::create(ccc4(255, 0, 0, 255), 40, 40);
+    square->setPosition(CCPoint(200, 100));
+    target->addChild(square);
+    target->retain();
+    show(CCScene::create());
+
+    director->replaceScene(CCTransitionFade::create(0.2f, target));
+    ASSERT_GT(framesUntilRunning(target), 0);
+    frame();
+    ASSERT_NE(target->getCamera(), nullptr);
+    const lftest::RGBA red{255, 0, 0, 255};
+    const lftest::RGBA black{0, 0, 0, 255};
+    EXPECT_TRUE(lftest::nearColor(shownAt(201, 101), red)) << shownAt(201, 101);
+    EXPECT_TRUE(lftest::nearColor(shownAt(238, 138), red)) << shownAt(238, 138);
+    EXPECT_TRUE(lftest::nearColor(shownAt(198, 120), black)) << shownAt(198, 120);
+    EXPECT_TRUE(lftest::nearColor(shownAt(220, 142), black)) << shownAt(220, 142);
+    target->release();
+}
+
+}  // namespace

@@ -1,3 +1,4 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/touch_dispatcher/scene_fixture.h"
@@ -248,6 +249,31 @@ TEST_F(MenuTest, AListenerThatRemovesTheMenuOnActivationIsSafe) {
     tap(1, 240, 160);
     frame();
     EXPECT_EQ(takeLog(), (Log{"pressed:1"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuTest, AMouseClickInTheWindowPressesTheButton) {
+    showMenu(CCMenu::create(item(1, 0, 0), nullptr));
+    EAGLView* window = EAGLView::sharedEGLView();
+    ASSERT_NE(window, nullptr);
+    auto mouse = [window](Uint32 type, int x, int y) {
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = type;
+        event.button.windowID = SDL_GetWindowID(window->window());
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = x;
+        event.button.y = y;
+        return window->handleEvent(event);
+    };
+    EXPECT_TRUE(mouse(SDL_MOUSEBUTTONDOWN, 250, 150));
+    EXPECT_TRUE(mouse(SDL_MOUSEBUTTONUP, 255, 152));
+    EXPECT_TRUE(mouse(SDL_MOUSEBUTTONDOWN, 20, 20));
+    EXPECT_TRUE(mouse(SDL_MOUSEBUTTONUP, 20, 20));
+    EXPECT_EQ(takeLog(), (Log{"pressed:1", "play:Began:0", "play:Ended:0"}));
 }
 
 }  // namespace
