@@ -189,8 +189,9 @@ CCObject* RZJsonParser::readArray() {
         addError(kRZJsonErrorDepth, "Nested too deep");
         return nullptr;
     }
-    auto* array = new CCArray();
-    array->initWithCapacity(8);
+    // Elements wait on a stack shared by all levels; the array is made once they are all
+    // read, at its final size, instead of growing step by step.
+    const size_t base = m_elements.size();
     for (;;) {
         if (m_cur == m_end) {
             addError(kRZJsonErrorEndOfInput, "End of input while parsing array");
@@ -200,6 +201,14 @@ CCObject* RZJsonParser::readArray() {
         if (m_cur < m_end && *m_cur == ']') {
             ++m_cur;
             if (m_maxDepth != 0) --m_depth;
+            const size_t count = m_elements.size() - base;
+            auto* array = new CCArray();
+            array->initWithCapacity(static_cast<unsigned int>(count < 8 ? 8 : count));
+            for (size_t i = base; i < m_elements.size(); ++i) {
+                array->addObject(m_elements[i]);
+                m_elements[i]->release();
+            }
+            m_elements.resize(base);
             return array;
         }
         CCObject* value = readValue();
@@ -207,8 +216,7 @@ CCObject* RZJsonParser::readArray() {
             addError(kRZJsonErrorToken, "Expected value while parsing array");
             break;
         }
-        array->addObject(value);
-        value->release();
+        m_elements.push_back(value);
         skipWhiteSpace();
         if (m_cur < m_end && *m_cur == ',') {
             ++m_cur;
@@ -219,7 +227,8 @@ CCObject* RZJsonParser::readArray() {
             }
         }
     }
-    array->release();
+    for (size_t i = base; i < m_elements.size(); ++i) m_elements[i]->release();
+    m_elements.resize(base);
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "RZKit/RZJson/RZJsonBase.h"
 
@@ -42,6 +43,7 @@ private:
     const char* m_cur = nullptr;
     const char* m_end = nullptr;
     std::string m_scratch;
+    std::vector<engine::CCObject*> m_elements;  // elements of the arrays being read, each held once
     const bool* m_stopSet;     // bytes that end a run of plain string bytes
     const bool* m_whiteSpace;  // the six white-space bytes
 };
