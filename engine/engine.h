@@ -41,6 +41,7 @@
 #include "math/kmMath.h"
 #include "menu_nodes/CCMenu.h"
 #include "menu_nodes/CCMenuItem.h"
+#include "misc_nodes/CCRenderTexture.h"
 #include "platform/CCAccelerometer.h"
 #include "platform/CCApplication.h"
 #include "platform/CCCommon.h"
