@@ -93,7 +93,10 @@ bool CCAnimation::initWithSpriteFrames(CCArray* spriteFrames, float delay) {
 bool CCAnimation::initWithAnimationFrames(CCArray* animationFrames, float delayPerUnit, unsigned int loops) {
     m_fDelayPerUnit = delayPerUnit;
     m_uLoops = loops;
-    setFrames(animationFrames ? CCArray::createWithArray(animationFrames) : CCArray::create());
+    // A new array holding the same frame objects (an array copy would copy the frames).
+    CCArray* frames = CCArray::createWithCapacity(animationFrames ? animationFrames->count() : 0);
+    if (animationFrames) frames->addObjectsFromArray(animationFrames);
+    setFrames(frames);
     m_fTotalDelayUnits = 0.f;
     for (CCObject* object : *m_pFrames) {
         m_fTotalDelayUnits += static_cast<CCAnimationFrame*>(object)->getDelayUnits();
