@@ -143,10 +143,12 @@ TEST_F(AudioManagerTest, TheSameFileAgainRestartsWithoutReloading) {
     manager->playBackgroundMusic(music.c_str(), true);
     AudioFilePlayer* player = manager->backgroundMusic()->audioSourcePlayer();
     ASSERT_TRUE(waitForSound(manager->backgroundMusic(), 4096));
-    ASSERT_TRUE(waitFor([player] { return player->currentTime() > 0.1; }));
+    // Halfway through the one-second loop; a restart must come back well before that point
+    // even when the player thread runs on between the call and the check.
+    ASSERT_TRUE(waitFor([player] { return player->currentTime() > 0.5; }));
     manager->playBackgroundMusic(music.c_str(), true);
     EXPECT_EQ(manager->backgroundMusic()->audioSourcePlayer(), player);
-    EXPECT_LT(player->currentTime(), 0.05);
+    EXPECT_LT(player->currentTime(), 0.5);
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
 
     // Another file replaces the player.
