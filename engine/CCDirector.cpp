@@ -329,6 +329,25 @@ void CCDirector::setActionManager(CCActionManager* actionManager) {
     m_pActionManager = actionManager;
 }
 
+void CCDirector::setTouchDispatcher(CCTouchDispatcher* touchDispatcher) {
+    if (m_pTouchDispatcher == touchDispatcher) return;
+    CC_SAFE_RETAIN(touchDispatcher);
+    CC_SAFE_RELEASE(m_pTouchDispatcher);
+    m_pTouchDispatcher = touchDispatcher;
+}
+
+void CCDirector::setKeypadDispatcher(CCKeypadDispatcher* keypadDispatcher) {
+    CC_SAFE_RETAIN(keypadDispatcher);
+    CC_SAFE_RELEASE(m_pKeypadDispatcher);
+    m_pKeypadDispatcher = keypadDispatcher;
+}
+
+void CCDirector::setAccelerometer(CCAccelerometer* accelerometer) {
+    if (m_pAccelerometer == accelerometer) return;
+    delete m_pAccelerometer;  // not reference-counted
+    m_pAccelerometer = accelerometer;
+}
+
 void CCDirector::setFrameClock(CCFrameClock* clock) {
     m_pFrameClock = clock ? clock : CCMonotonicClock::sharedClock();
     // Readings of different clocks do not compare.
@@ -455,17 +474,17 @@ void CCDirector::purgeDirector() {
     CC_SAFE_RELEASE_NULL(m_pSPFLabel);
     CC_SAFE_RELEASE_NULL(m_pDrawsLabel);
 
-    // Caches and singletons that live in the director's care, in dependency order.
+    // Caches and singletons that live in the director's care, users before what they use.
     CCLabelBMFont::purgeCachedData();
+    ccDrawFree();
     CCAnimationCache::purgeSharedAnimationCache();
     CCSpriteFrameCache::purgeSharedSpriteFrameCache();
     CCTextureCache::purgeSharedTextureCache();
     CCShaderCache::purgeSharedShaderCache();
     CCFileUtils::purgeFileUtils();
     CCConfiguration::purgeConfiguration();
-    CCNotificationCenter::purgeNotificationCenter();
-    ccDrawFree();
     CCUserDefault::purgeSharedUserDefault();
+    CCNotificationCenter::purgeNotificationCenter();
     ccGLInvalidateStateCache();
 
     if (m_pobOpenGLView) {

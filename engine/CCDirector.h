@@ -105,10 +105,14 @@ public:
     virtual void setScheduler(CCScheduler* scheduler);
     virtual CCActionManager* getActionManager() { return m_pActionManager; }
     virtual void setActionManager(CCActionManager* actionManager);
-    // Input services: null until the dispatchers exist in the engine.
+    // Input services, made at init.
     virtual CCTouchDispatcher* getTouchDispatcher() { return m_pTouchDispatcher; }
+    virtual void setTouchDispatcher(CCTouchDispatcher* touchDispatcher);
     virtual CCKeypadDispatcher* getKeypadDispatcher() { return m_pKeypadDispatcher; }
+    virtual void setKeypadDispatcher(CCKeypadDispatcher* keypadDispatcher);
     virtual CCAccelerometer* getAccelerometer() { return m_pAccelerometer; }
+    // Takes ownership; the previous accelerometer is deleted.
+    virtual void setAccelerometer(CCAccelerometer* accelerometer);
 
     virtual float getDeltaTime() const { return m_fDeltaTime; }
 

@@ -10,6 +10,7 @@
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "math/kmGLMatrix.h"
 #include "support/CCFrameClock.h"
+#include "touch_dispatcher/CCTouchDispatcher.h"
 
 using namespace engine;
 
@@ -281,6 +282,22 @@ TEST_F(DirectorTest, SizesAndProjections) {
     EXPECT_EQ(after.mat[0], projection.mat[0]);
     EXPECT_EQ(director->getProjection(), kCCDirectorProjectionCustom);
     director->setProjection(kCCDirectorProjection3D);
+}
+
+TEST_F(DirectorTest, InputServicesAreMadeAtInitAndReplaceable) {
+    CCTouchDispatcher* touches = director->getTouchDispatcher();
+    ASSERT_NE(touches, nullptr);
+    EXPECT_NE(director->getKeypadDispatcher(), nullptr);
+    EXPECT_NE(director->getAccelerometer(), nullptr);
+
+    CCTouchDispatcher* other = new CCTouchDispatcher();
+    other->init();
+    director->setTouchDispatcher(other);
+    EXPECT_EQ(other->retainCount(), 2u);
+    director->setTouchDispatcher(other);  // the same one: nothing changes
+    EXPECT_EQ(other->retainCount(), 2u);
+    other->release();
+    EXPECT_EQ(director->getTouchDispatcher(), other);
 }
 
 TEST_F(DirectorTest, PurgeExitsAndCleansTheRunningScene) {

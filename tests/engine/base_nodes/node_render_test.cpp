@@ -16,6 +16,7 @@
 #include "shaders/CCShaderCache.h"
 #include "support/CCFrameClock.h"
 #include "support/gl_fixture.h"
+#include "touch_dispatcher/CCTouchDispatcher.h"
 
 using namespace engine;
 
@@ -74,6 +75,7 @@ protected:
         view->setFrameSize(480, 320);
         view->setDesignResolutionSize(480, 320, kResolutionShowAll);
         director->setOpenGLView(view);
+        ASSERT_EQ(view->getTouchDelegate(), static_cast<EGLTouchDelegate*>(director->getTouchDispatcher()));
         // The frame is read just before it is presented.
         EAGLView::sharedEGLView()->setPresentHook([this] { frameShown = lftest::readPixels(0, 0, 480, 320); });
     }
