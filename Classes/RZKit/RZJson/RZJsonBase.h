@@ -29,7 +29,8 @@ enum RZJsonErrorCode {
 };
 
 // Shared by the reader and the writer: the error trace (innermost error first), the
-// nesting depth and its limit (0 means no limit).
+// nesting depth and its limit (0 means no limit; the reader then still stops, cleanly,
+// before the nesting could overflow the stack).
 class RZJsonBase : public engine::CCObject {
 public:
     static constexpr unsigned int kDefaultMaxDepth = 512;

@@ -99,6 +99,7 @@ CCObject* RZJsonParser::objectWithBytes(const char* bytes, size_t length) {
     m_cur = bytes;
     m_end = bytes + length;
     m_depth = 0;
+    m_stackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     CCObject* value = readValue();
     if (value) {
         skipWhiteSpace();
@@ -115,6 +116,14 @@ CCObject* RZJsonParser::objectWithBytes(const char* bytes, size_t length) {
     m_cur = m_end = nullptr;
     if (value) value->autorelease();
     return value;
+}
+
+bool RZJsonParser::tooDeep() {
+    if (m_maxDepth != 0) return ++m_depth > m_maxDepth;
+    // Without a limit the text still must not overflow the stack: stop cleanly once the
+    // nesting has used the stack budget (thousands of levels).
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return m_stackBase > here && m_stackBase - here > kStackBudget;
 }
 
 void RZJsonParser::skipWhiteSpace() {
@@ -185,7 +194,7 @@ CCObject* RZJsonParser::readValue() {
 }
 
 CCObject* RZJsonParser::readArray() {
-    if (m_maxDepth != 0 && ++m_depth > m_maxDepth) {
+    if (tooDeep()) {
         addError(kRZJsonErrorDepth, "Nested too deep");
         return nullptr;
     }
@@ -233,7 +242,7 @@ CCObject* RZJsonParser::readArray() {
 }
 
 CCObject* RZJsonParser::readObject() {
-    if (m_maxDepth != 0 && ++m_depth > m_maxDepth) {
+    if (tooDeep()) {
         addError(kRZJsonErrorDepth, "Nested too deep");
         return nullptr;
     }

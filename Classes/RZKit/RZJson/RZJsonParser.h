@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ private:
     bool readUnicodeEscape(unsigned int* codePoint);
     bool readHexQuad(unsigned int* value);
     void skipWhiteSpace();
+    // Enters one level of nesting; true when that is past the limit.
+    bool tooDeep();
+
+    // Stack a read may use when the depth is unlimited.
+    static constexpr uintptr_t kStackBudget = 2u * 1024u * 1024u;
 
     const char* m_cur = nullptr;
     const char* m_end = nullptr;
@@ -46,6 +52,7 @@ private:
     std::vector<engine::CCObject*> m_elements;  // elements of the arrays being read, each held once
     const bool* m_stopSet;     // bytes that end a run of plain string bytes
     const bool* m_whiteSpace;  // the six white-space bytes
+    uintptr_t m_stackBase = 0;  // frame address where the current read started
 };
 
 }  // namespace razorbill

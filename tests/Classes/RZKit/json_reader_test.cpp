@@ -231,6 +231,14 @@ TEST_F(JsonReaderTest, DepthLimit) {
 
     parser->setMaxDepth(0);
     EXPECT_NE(parser->objectWithString(nested(3000, "[", "]").c_str()), nullptr);
+    // Unlimited still never overflows the stack: a hostile nesting fails cleanly.
+    EXPECT_EQ(parser->objectWithString(nested(1000000, "[", "]").c_str()), nullptr);
+    EXPECT_EQ(traceOf(parser->errorTrace()).front(), "7:Nested too deep");
+    std::string deepObjects;
+    for (int i = 0; i < 1000000; ++i) deepObjects += "{\"a\":";
+    EXPECT_EQ(parser->objectWithString(deepObjects.c_str()), nullptr);
+    EXPECT_EQ(traceOf(parser->errorTrace()).front(), "7:Nested too deep");
+    EXPECT_GT(parser->errorTrace()->count(), 1000u);  // thousands of levels were allowed
     parser->setMaxDepth(2);
     EXPECT_NE(parser->objectWithString("[[1]]"), nullptr);
     EXPECT_EQ(parser->objectWithString("[[[1]]]"), nullptr);
