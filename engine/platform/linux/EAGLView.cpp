@@ -226,30 +226,56 @@ void EAGLView::layoutSubviews() {
 
 void EAGLView::swapBuffers() {
     if (!window_) return;
-    // A copy, so a hook may add or remove hooks.
-    const auto hooks = presentHooks_;
-    for (const auto& hook : hooks) hook.second();
+    // No copy of the list: frames stay free of allocations. Hooks added or removed by a hook
+    // take effect after this frame's hooks have run.
+    dispatchingHooks_ = true;
+    for (size_t i = 0; i < presentHooks_.size(); ++i) {
+        if (!presentHooks_[i].removed) presentHooks_[i].hook();
+    }
+    dispatchingHooks_ = false;
+    presentHooks_.erase(std::remove_if(presentHooks_.begin(), presentHooks_.end(),
+                                       [](const PresentHook& hook) { return hook.removed; }),
+                        presentHooks_.end());
+    if (!pendingHooks_.empty()) {
+        for (auto& hook : pendingHooks_) {
+            if (!hook.removed) presentHooks_.push_back(std::move(hook));
+        }
+        pendingHooks_.clear();
+    }
     SDL_GL_SwapWindow(window_);
 }
 
 int EAGLView::addPresentHook(std::function<void()> hook) {
     if (!hook) return 0;
     const int handle = nextHookHandle_++;
-    presentHooks_.emplace_back(handle, std::move(hook));
+    auto& list = dispatchingHooks_ ? pendingHooks_ : presentHooks_;
+    list.push_back(PresentHook{handle, std::move(hook), false});
     return handle;
 }
 
 void EAGLView::removePresentHook(int handle) {
+    for (auto& hook : pendingHooks_) {
+        if (hook.handle == handle) hook.removed = true;
+    }
     for (auto it = presentHooks_.begin(); it != presentHooks_.end(); ++it) {
-        if (it->first == handle) {
+        if (it->handle != handle) continue;
+        // A running hook may be removing itself: only marked, dropped after the hooks ran.
+        if (dispatchingHooks_) {
+            it->removed = true;
+        } else {
             presentHooks_.erase(it);
-            return;
         }
+        return;
     }
 }
 
 void EAGLView::setPresentHook(std::function<void()> hook) {
-    presentHooks_.clear();
+    for (auto& pending : pendingHooks_) pending.removed = true;
+    if (dispatchingHooks_) {
+        for (auto& existing : presentHooks_) existing.removed = true;
+    } else {
+        presentHooks_.clear();
+    }
     addPresentHook(std::move(hook));
 }
 

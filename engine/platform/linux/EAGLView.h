@@ -140,7 +140,14 @@ private:
     float contentScaleFactor_ = 1.0f;
     bool isKeyboardShown_ = false;
     bool vsync_ = false;
-    std::vector<std::pair<int, std::function<void()>>> presentHooks_;
+    struct PresentHook {
+        int handle;
+        std::function<void()> hook;
+        bool removed;
+    };
+    std::vector<PresentHook> presentHooks_;
+    std::vector<PresentHook> pendingHooks_;  // added while the hooks run
+    bool dispatchingHooks_ = false;
     int nextHookHandle_ = 1;
 };
 

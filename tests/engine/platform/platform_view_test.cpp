@@ -123,6 +123,22 @@ TEST_F(PlatformViewTest, ContextHasTheRequestedBuffersAndPresentsFrames) {
     EXPECT_EQ(order, (std::vector<int>{1, 2, 1}));
 }
 
+TEST_F(PlatformViewTest, HooksMayRemoveThemselvesAndAddOthersWhileRunning) {
+    std::vector<std::string> order;
+    int once = 0;
+    once = view->addPresentHook([&]() {
+        order.push_back("once");
+        view->removePresentHook(once);
+        view->addPresentHook([&order]() { order.push_back("added"); });
+    });
+    view->addPresentHook([&order]() { order.push_back("always"); });
+    glView->swapBuffers();
+    glView->swapBuffers();
+    view->setPresentHook(nullptr);
+    glView->swapBuffers();
+    EXPECT_EQ(order, (std::vector<std::string>{"once", "always", "always", "added"}));
+}
+
 TEST_F(PlatformViewTest, ClearColourReadsBackEverywhere) {
     glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
