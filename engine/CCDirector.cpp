@@ -11,6 +11,7 @@
 #include "cocoa/CCAutoreleasePool.h"
 #include "draw_nodes/CCDrawingPrimitives.h"
 #include "keypad_dispatcher/CCKeypadDispatcher.h"
+#include "label_nodes/CCLabelAtlas.h"
 #include "label_nodes/CCLabelBMFont.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "math/kmGLMatrix.h"
@@ -20,6 +21,7 @@
 #include "platform/CCApplication.h"
 #include "platform/CCEGLView.h"
 #include "platform/CCFileUtils.h"
+#include "platform/CCImage.h"
 #include "platform/CCPlatformMacros.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
@@ -27,6 +29,7 @@
 #include "sprite_nodes/CCSpriteFrameCache.h"
 #include "support/CCFrameClock.h"
 #include "support/CCNotificationCenter.h"
+#include "support/ccFPSImages.h"
 #include "support/user_default/CCUserDefault.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureCache.h"
@@ -71,7 +74,6 @@ bool CCDirector::init() {
     m_fAccumDt = 0.f;
     m_fFrameRate = 0.f;
     m_fSecondsPerFrame = 0.f;
-    m_statsText.reserve(32);
     m_bHasLastUpdate = false;
     m_bPaused = false;
     m_bPurgeDirecotorInNextLoop = false;
@@ -515,18 +517,72 @@ void CCDirector::resume() {
 // Statistics ----------------------------------------------------------------------------
 
 void CCDirector::createStatsLabel() {
-    // The digit labels need the atlas labels and the texture cache; until the engine has
-    // them the director keeps counting but shows nothing.
+    CCTextureCache* textureCache = CCTextureCache::sharedTextureCache();
+    if (m_pFPSLabel && m_pSPFLabel) {
+        CC_SAFE_RELEASE_NULL(m_pFPSLabel);
+        CC_SAFE_RELEASE_NULL(m_pSPFLabel);
+        CC_SAFE_RELEASE_NULL(m_pDrawsLabel);
+        textureCache->removeTextureForKey("cc_fps_images");
+        CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+    }
+    // The digits become a texture: without a GL view there is nothing to make it in.
+    if (!m_pobOpenGLView) return;
+
+    const CCTexture2DPixelFormat savedFormat = CCTexture2D::defaultAlphaPixelFormat();
+    CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA4444);
+
+    CCImage* image = new CCImage();
+    const bool decoded = image->initWithImageData(const_cast<unsigned char*>(cc_fps_images_png),
+                                                  static_cast<int>(cc_fps_images_len()), CCImage::kFmtPng);
+    CCTexture2D* texture = decoded ? textureCache->addUIImage(image, "cc_fps_images") : nullptr;
+    image->release();
+    if (!texture) {
+        CCTexture2D::setDefaultAlphaPixelFormat(savedFormat);
+        return;
+    }
+
+    const float factor = m_pobOpenGLView->getDesignResolutionSize().height / 320.0f;
+    auto makeLabel = [texture, factor](const char* text) {
+        CCLabelAtlas* label = new CCLabelAtlas();
+        label->setIgnoreContentScaleFactor(true);
+        label->initWithString(text, texture, 12, 32, '.');
+        label->setScale(factor);
+        return label;
+    };
+    m_pFPSLabel = makeLabel("00.0");
+    m_pSPFLabel = makeLabel("0.000");
+    m_pDrawsLabel = makeLabel("000");
+
+    CCTexture2D::setDefaultAlphaPixelFormat(savedFormat);
+
+    const CCPoint origin = m_pobOpenGLView->getVisibleOrigin();
+    m_pDrawsLabel->setPosition(ccpAdd(CCPoint(0, 34 * factor), origin));
+    m_pSPFLabel->setPosition(ccpAdd(CCPoint(0, 17 * factor), origin));
+    m_pFPSLabel->setPosition(origin);
 }
 
 void CCDirector::showStats() {
     m_uFrames++;
     m_fAccumDt += m_fDeltaTime;
 
-    if (m_pFPSLabel && m_pSPFLabel && m_pDrawsLabel && m_fAccumDt > 0.5f) {
-        m_fFrameRate = m_uFrames / m_fAccumDt;
-        m_uFrames = 0;
-        m_fAccumDt = 0;
+    if (m_pFPSLabel && m_pSPFLabel && m_pDrawsLabel) {
+        if (m_fAccumDt > 0.5f) {
+            char text[32];
+            snprintf(text, sizeof(text), "%.3f", m_fSecondsPerFrame);
+            m_pSPFLabel->setString(text);
+
+            m_fFrameRate = m_uFrames / m_fAccumDt;
+            m_uFrames = 0;
+            m_fAccumDt = 0;
+
+            snprintf(text, sizeof(text), "%.1f", m_fFrameRate);
+            m_pFPSLabel->setString(text);
+            snprintf(text, sizeof(text), "%4lu", static_cast<unsigned long>(g_uNumberOfDraws));
+            m_pDrawsLabel->setString(text);
+        }
+        m_pDrawsLabel->visit();
+        m_pFPSLabel->visit();
+        m_pSPFLabel->visit();
     }
     g_uNumberOfDraws = 0;
 }

@@ -15,6 +15,7 @@ class CCArray;
 class CCEGLView;
 class CCFrameClock;
 class CCKeypadDispatcher;
+class CCLabelAtlas;
 class CCNode;
 class CCScene;
 class CCScheduler;
@@ -150,10 +151,9 @@ protected:
     bool m_bDisplayStats = false;
     float m_fAccumDt = 0.f;
     float m_fFrameRate = 0.f;
-    // Atlas labels once the engine has them.
-    CCNode* m_pFPSLabel = nullptr;
-    CCNode* m_pSPFLabel = nullptr;
-    CCNode* m_pDrawsLabel = nullptr;
+    CCLabelAtlas* m_pFPSLabel = nullptr;
+    CCLabelAtlas* m_pSPFLabel = nullptr;
+    CCLabelAtlas* m_pDrawsLabel = nullptr;
 
     bool m_bPaused = false;
     unsigned int m_uTotalFrames = 0;
@@ -172,7 +172,6 @@ protected:
     ccDirectorProjection m_eProjection = kCCDirectorProjectionDefault;
     CCSize m_obWinSizeInPoints;
     float m_fContentScaleFactor = 1.f;
-    std::string m_statsText;
 
     CCDirectorDelegate* m_pProjectionDelegate = nullptr;
 

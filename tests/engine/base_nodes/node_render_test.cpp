@@ -244,6 +244,37 @@ TEST_F(NodeRenderTest, DesignResolutionScalesTheSceneOntoTheFrame) {
     EXPECT_TRUE(director->getWinSize().equals(CCSize(480, 320)));
 }
 
+TEST_F(NodeRenderTest, StatisticsShowInTheLowerLeftCorner) {
+    auto litPixels = [this](int x0, int y0, int x1, int y1) {
+        int lit = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) lit += at(x, y).r > 128 ? 1 : 0;
+        }
+        return lit;
+    };
+    CCScene* scene = CCScene::create();
+    ColorQuad* quad = ColorQuad::make(ccBLUE, CCSize(40, 40));
+    quad->setPosition(CCPoint(300, 200));
+    scene->addChild(quad);
+    show(scene);
+    EXPECT_EQ(litPixels(0, 0, 80, 70), 0) << "no statistics unless asked for";
+
+    director->setDisplayStats(true);
+    for (int i = 0; i < 40; ++i) frame();
+    EXPECT_TRUE(director->isDisplayStats());
+    EXPECT_NEAR(director->getFrameRate(), 60.0f, 0.01f);
+    // Frame rate at the bottom, then seconds per frame, then the draws, 17 and 34 points up.
+    EXPECT_GT(litPixels(0, 0, 48, 17), 20);
+    EXPECT_GT(litPixels(0, 17, 60, 34), 20);
+    EXPECT_GT(litPixels(0, 34, 48, 66), 20);
+    EXPECT_EQ(g_uNumberOfDraws, 0u) << "the count restarts with every shown frame";
+    expectAt(320, 220, kBlue);
+
+    director->setDisplayStats(false);
+    frame();
+    EXPECT_EQ(litPixels(0, 0, 80, 70), 0);
+}
+
 TEST_F(NodeRenderTest, ConfigurationReadsTheGpuWithoutErrors) {
     // The director gathered the GPU's facts when it got the view.
     CCConfiguration* conf = CCConfiguration::sharedConfiguration();
