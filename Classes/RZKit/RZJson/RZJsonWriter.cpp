@@ -80,6 +80,7 @@ CCString* RZJsonWriter::stringWithObject(CCObject* object) {
 bool RZJsonWriter::writeObject(CCObject* object, std::string* out) {
     clearErrorTrace();
     m_depth = 0;
+    m_stackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     std::string local;
     m_out = out ? out : &local;
     m_out->clear();
@@ -99,7 +100,13 @@ bool RZJsonWriter::writeObject(CCObject* object, std::string* out) {
 
 bool RZJsonWriter::enterLevel() {
     ++m_depth;
-    if (m_maxDepth != 0 && m_depth > m_maxDepth) {
+    bool tooDeep = m_maxDepth != 0 && m_depth > m_maxDepth;
+    if (m_maxDepth == 0) {
+        // Without a limit a cyclic tree must still not overflow the stack.
+        const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        tooDeep = m_stackBase > here && m_stackBase - here > kStackBudget;
+    }
+    if (tooDeep) {
         addError(kRZJsonErrorDepth, "Nested too deep");
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "RZKit/RZJson/RZJsonBase.h"
@@ -47,7 +48,11 @@ private:
     void appendIndent();
     bool enterLevel();
 
+    // Stack a write may use when the depth is unlimited.
+    static constexpr uintptr_t kStackBudget = 2u * 1024u * 1024u;
+
     std::string* m_out = nullptr;
+    uintptr_t m_stackBase = 0;  // frame address where the current write started
 };
 
 }  // namespace razorbill

@@ -131,6 +131,11 @@ TEST_F(JsonWriterTest, DepthLimitAndCycles) {
     cycle->addObject(cycle);
     EXPECT_EQ(write(cycle), "<null>");
     EXPECT_EQ(lastTrace.front(), "7:Nested too deep");
+    // Also without a limit.
+    RZJsonWriter* unlimited = RZJsonWriter::create();
+    unlimited->setMaxDepth(0);
+    EXPECT_EQ(unlimited->stringWithObject(cycle), nullptr);
+    EXPECT_EQ(rzkit_test::traceOf(unlimited->errorTrace()).front(), "7:Nested too deep");
     cycle->removeAllObjects();
 }
 
