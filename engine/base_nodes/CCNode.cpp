@@ -12,6 +12,7 @@
 #include "math/kmGLMatrix.h"
 #include "platform/CCPlatformMacros.h"
 #include "shaders/CCGLProgram.h"
+#include "support/component/CCComponent.h"
 #include "math/TransformUtils.h"
 
 namespace engine {
@@ -46,6 +47,11 @@ CCNode::~CCNode() {
         }
     }
     CC_SAFE_RELEASE(m_pChildren);
+
+    if (m_pComponentContainer) {
+        m_pComponentContainer->removeAll();
+        delete m_pComponentContainer;
+    }
 }
 
 CCNode* CCNode::create() {
@@ -517,8 +523,26 @@ void CCNode::pauseSchedulerAndActions() {
     m_pActionManager->pauseTarget(this);
 }
 
-// No components can be added in this engine, so there is nothing to step.
-void CCNode::update(float) {}
+void CCNode::update(float delta) {
+    if (m_pComponentContainer && !m_pComponentContainer->isEmpty()) m_pComponentContainer->visit(delta);
+}
+
+CCComponent* CCNode::getComponent(const char* name) const {
+    return m_pComponentContainer ? m_pComponentContainer->get(name) : nullptr;
+}
+
+bool CCNode::addComponent(CCComponent* component) {
+    if (!m_pComponentContainer) m_pComponentContainer = new CCComponentContainer(this);
+    return m_pComponentContainer->add(component);
+}
+
+bool CCNode::removeComponent(const char* name) {
+    return m_pComponentContainer && m_pComponentContainer->remove(name);
+}
+
+void CCNode::removeAllComponents() {
+    if (m_pComponentContainer) m_pComponentContainer->removeAll();
+}
 
 // Transforms -----------------------------------------------------------------------------
 

@@ -13,6 +13,8 @@ class CCArray;
 class CCAction;
 class CCActionManager;
 class CCCamera;
+class CCComponent;
+class CCComponentContainer;
 class CCGLProgram;
 class CCGridBase;
 class CCScheduler;
@@ -160,6 +162,12 @@ public:
     void pauseSchedulerAndActions();
     void update(float delta) override;
 
+    // Components: named helpers updated with the node every frame once one is added.
+    CCComponent* getComponent(const char* name) const;
+    virtual bool addComponent(CCComponent* component);
+    virtual bool removeComponent(const char* name);
+    virtual void removeAllComponents();
+
     // Transforms.
     void transform();
     void transformAncestors();
@@ -211,6 +219,8 @@ protected:
 
     CCScheduler* m_pScheduler = nullptr;
     CCActionManager* m_pActionManager = nullptr;
+    // Made with the first component: most nodes never have one.
+    CCComponentContainer* m_pComponentContainer = nullptr;
 
     bool m_bRunning = false;
     bool m_bTransformDirty = true;

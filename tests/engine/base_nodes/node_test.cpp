@@ -8,6 +8,7 @@
 #include "actions/CCAction.h"
 #include "actions/CCActionManager.h"
 #include "base_nodes/CCNode.h"
+#include "support/component/CCComponent.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "math/kmGLMatrix.h"
@@ -433,6 +434,53 @@ TEST_F(NodeTest, ChildrenAddedWhileEnteringEnterToo) {
     for (CCObject* child : *parent->getChildren()) EXPECT_TRUE(static_cast<CCNode*>(child)->isRunning());
     parent->onExit();
     for (CCObject* child : *parent->getChildren()) EXPECT_FALSE(static_cast<CCNode*>(child)->isRunning());
+}
+
+}  // namespace
+
+namespace {
+
+// A component that logs what the node does with it.
+class LogComponent : public CCComponent {
+public:
+    LogComponent(const char* name, std::vector<std::string>* log) : m_log(log) { setName(name); }
+    void onEnter() override { m_log->push_back(std::string(getName()) + ":enter"); }
+    void onExit() override { m_log->push_back(std::string(getName()) + ":exit"); }
+    void update(float dt) override {
+        m_log->push_back(std::string(getName()) + ":update");
+        m_time += dt;
+    }
+    std::vector<std::string>* m_log;
+    float m_time = 0;
+};
+
+TEST_F(NodeTest, ComponentsUpdateWithTheirNode) {
+    CCNode* node = CCNode::create();
+    EXPECT_EQ(node->getComponent("a"), nullptr);
+    node->update(0.1f);  // nothing to step
+
+    LogComponent* a = new LogComponent("a", &log);
+    a->autorelease();
+    EXPECT_TRUE(node->addComponent(a));
+    LogComponent* twin = new LogComponent("a", &log);
+    twin->autorelease();
+    EXPECT_FALSE(node->addComponent(twin)) << "names are unique";
+    EXPECT_EQ(node->getComponent("a"), a);
+    EXPECT_EQ(a->getOwner(), node);
+
+    // The first component schedules the node's update, paused until the node enters.
+    frame(0.1f);
+    EXPECT_EQ(a->m_time, 0.f);
+    node->onEnter();
+    frame(0.1f);
+    EXPECT_FLOAT_EQ(a->m_time, 0.1f);
+
+    EXPECT_TRUE(node->removeComponent("a"));
+    EXPECT_FALSE(node->removeComponent("a"));
+    EXPECT_EQ(a->getOwner(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:enter", "a:update", "a:exit"}));
+    node->onExit();
+    node->cleanup();
 }
 
 }  // namespace
