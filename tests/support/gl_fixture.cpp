@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "cocoa/CCGeometry.h"
+#include "platform/CCEGLView.h"
 #include "platform/linux/EAGLView.h"
 
 namespace lftest {
@@ -46,6 +47,11 @@ engine::EAGLView* HeadlessGL::view(int width, int height) {
         }
         s_width = width;
         s_height = height;
+        // The engine's GL view takes its frame from the first platform view only.
+        engine::CCEGLView* glView = engine::CCEGLView::sharedOpenGLView();
+        if (glView->getFrameSize().width != float(width) || glView->getFrameSize().height != float(height)) {
+            glView->setFrameSize(float(width), float(height));
+        }
     }
     SDL_GL_MakeCurrent(s_view->window(), s_view->context());
     return s_view;

@@ -37,7 +37,8 @@ std::ostream& operator<<(std::ostream& out, const RGBA& pixel);
 bool nearColor(const RGBA& a, const RGBA& b, int tolerance = 8);
 
 // The process's GL view and context, made on first use and kept for the process (GL drivers
-// are never unloaded while tests run). Asking for another size makes a new view.
+// are never unloaded while tests run). Asking for another size makes a new view, and gives
+// the engine's GL view that frame size.
 class HeadlessGL {
 public:
     // Depth 24 with stencil 8, like the game's view.
