@@ -94,7 +94,16 @@ int CCDirectorCaller::runLoop() {
     // With a frame handler standing in for the director, the director is left alone.
     const bool driveDirector = !s_frameHandler;
     const bool fixedDelta = s_fixedDelta;
-    if (fixedDelta && driveDirector) CCDirector::sharedDirector()->setFrameClock(&s_virtualClock);
+    if (driveDirector) {
+        // The virtual clock lives for the process, so the director may keep it after the
+        // loop (or be purged by its own last frame) without the clock going away under it.
+        CCDirector* director = CCDirector::sharedDirector();
+        if (fixedDelta) {
+            director->setFrameClock(&s_virtualClock);
+        } else if (director->getFrameClock() == &s_virtualClock) {
+            director->setFrameClock(nullptr);
+        }
+    }
     CCApplicationLifecycle::becomeActive();
 
     uint64_t frames = 0;
@@ -129,7 +138,6 @@ int CCDirectorCaller::runLoop() {
         caller->release();
     }
 
-    if (fixedDelta && driveDirector) CCDirector::sharedDirector()->setFrameClock(nullptr);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include "CCDirector.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCApplication.h"
@@ -81,6 +83,24 @@ TEST_F(ApplicationLoopTest, RunLaunchesAndThePacerDrivesTheDirectorWithAFixedSte
     EXPECT_EQ(CCDirectorCaller::sharedDirectorCaller()->getInterval(), 15);
     director->resume();
     EXPECT_EQ(CCDirectorCaller::sharedDirectorCaller()->getInterval(), 1);
+}
+
+// The director's end purges it from inside its own frame: the pacer stops with it and the
+// platform view closes.
+TEST_F(ApplicationLoopTest, DirectorEndStopsTheLoopFromInsideAFrame) {
+    LoopApplication app;
+    ASSERT_EQ(app.run(), 0);
+    CCDirectorCaller::setFixedDelta(true);
+    CCDirectorCaller::setRealTimePacing(false);
+    CCDirectorCaller::setFrameLimit(50);
+    int frames = 0;
+    CCDirectorCaller::setBeforeFrameHook([&frames](uint64_t frame) {
+        ++frames;
+        if (frame == 2) CCDirector::sharedDirector()->end();
+    });
+    EXPECT_EQ(CCDirectorCaller::runLoop(), 0);
+    EXPECT_EQ(frames, 3);
+    EXPECT_FALSE(SDL_GetWindowFlags(EAGLView::sharedEGLView()->window()) & SDL_WINDOW_SHOWN);
 }
 
 }  // namespace
