@@ -166,5 +166,31 @@ def main():
         "metadata": meta})
 
 
+def packer_inputs():
+    # Pictures the sheet packer test packs: a tall one (likely stored turned), one with
+    # transparent borders (trimmed) and a plain one, each with distinct corners.
+    folder = os.path.join(HERE, "packer_inputs")
+    os.makedirs(folder, exist_ok=True)
+
+    def quadrants(w, h):
+        img = Image.new("RGBA", (w, h))
+        px = img.load()
+        for y in range(h):
+            for x in range(w):
+                left, top = x < w // 2, y < h // 2
+                px[x, y] = (GREEN if left else MAGENTA) if top else (BLUE if left else YELLOW)
+        return img
+
+    quadrants(10, 48).save(os.path.join(folder, "tall.png"))
+    quadrants(24, 12).save(os.path.join(folder, "wide.png"))
+    trimmed = Image.new("RGBA", (40, 40), (0, 0, 0, 0))
+    trimmed.paste(quadrants(12, 8), (22, 6))
+    px = trimmed.load()
+    for y in range(6, 14):
+        px[22, y] = (255, 255, 255, 128)  # a half-transparent edge
+    trimmed.save(os.path.join(folder, "trimmed.png"))
+
+
 if __name__ == "__main__":
+    packer_inputs()
     main()
