@@ -2,9 +2,6 @@
 // the director drives them (the action manager's update on the scheduler).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "CCScheduler.h"
@@ -14,19 +11,7 @@
 #include "actions/CCActionManager.h"
 #include "base_nodes/CCNode.h"
 #include "cocoa/CCAutoreleasePool.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Out of line so the compiler never pairs an inlined malloc with a free it cannot see.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 using namespace engine;
 
@@ -64,14 +49,14 @@ struct Field {
 };
 
 void measure(benchmark::State& state, Field& field) {
-    const long before = g_allocations.load();
+    const long before = bench_support::allocationCount();
     long frames = 0;
     for (auto _ : state) {
         field.scheduler->update(kFrame);
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+        static_cast<double>(bench_support::allocationCount() - before) / static_cast<double>(frames);
     state.counters["nodes"] = kNodes;
 }
 

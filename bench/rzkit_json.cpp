@@ -225,50 +225,52 @@ std::string benchFolder() {
     return mkdtemp(pattern) ? pattern : "/tmp";
 }
 
+// A save of three records in a fresh folder, removed with the file at the end.
+struct ArchiveFixture {
+    ArchiveFixture() {
+        CCPoolManager::sharedPoolManager()->push();
+        folder = benchFolder();
+        path = new CCString(folder + "/userdata.bin");
+        key = new CCString("kTorchLedgerCipherZ");
+        root = new CCDictionary();
+        for (const char* name : {"appInfo", "appSetting", "gameUser"}) {
+            auto* record = new Record();
+            root->setObject(record, name);
+            record->release();
+        }
+    }
+    ~ArchiveFixture() {
+        unlink(path->getCString());
+        rmdir(folder.c_str());
+        root->release();
+        key->release();
+        path->release();
+    }
+
+    std::string folder;
+    CCString* path;
+    CCString* key;
+    CCDictionary* root;
+};
+
 // Encode, JSON, RC4, base64, property list, fsync and rename.
 void BM_ArchiveSave(benchmark::State& state) {
-    CCPoolManager::sharedPoolManager()->push();
-    const std::string folder = benchFolder();
-    CCString* path = new CCString(folder + "/userdata.bin");
-    CCString* key = new CCString("kTorchLedgerCipherZ");
-    CCDictionary* root = new CCDictionary();
-    for (const char* name : {"appInfo", "appSetting", "gameUser"}) {
-        auto* record = new Record();
-        root->setObject(record, name);
-        record->release();
-    }
+    ArchiveFixture archive;
     for (auto _ : state) {
-        if (!RZKeyedArchiver::archiveDictionarytoFile(root, key, path)) state.SkipWithError("save failed");
+        if (!RZKeyedArchiver::archiveDictionarytoFile(archive.root, archive.key, archive.path)) {
+            state.SkipWithError("save failed");
+        }
         drainPool();
     }
-    unlink(path->getCString());
-    rmdir(folder.c_str());
-    root->release();
-    key->release();
-    path->release();
 }
 
 void BM_ArchiveLoad(benchmark::State& state) {
-    CCPoolManager::sharedPoolManager()->push();
-    const std::string folder = benchFolder();
-    CCString* path = new CCString(folder + "/userdata.bin");
-    CCString* key = new CCString("kTorchLedgerCipherZ");
-    CCDictionary* root = new CCDictionary();
-    for (const char* name : {"appInfo", "appSetting", "gameUser"}) {
-        auto* record = new Record();
-        root->setObject(record, name);
-        record->release();
-    }
-    RZKeyedArchiver::archiveDictionarytoFile(root, key, path);
+    ArchiveFixture archive;
+    RZKeyedArchiver::archiveDictionarytoFile(archive.root, archive.key, archive.path);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(RZKeyedArchiver::unarchiveFromFile(key, path));
+        benchmark::DoNotOptimize(RZKeyedArchiver::unarchiveFromFile(archive.key, archive.path));
         drainPool();
     }
-    unlink(path->getCString());
-    rmdir(folder.c_str());
-    root->release();
-    key->release();
-    path->release();
 }
 
 BENCHMARK(BM_ArchiveSave)->Unit(benchmark::kMicrosecond);

@@ -2,28 +2,12 @@
 // visited), and proof that a steady frame allocates nothing.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "CCDirector.h"
 #include "actions/CCActionInterval.h"
 #include "base_nodes/CCNode.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "support/CCFrameClock.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Out of line so the compiler never pairs an inlined malloc with a free it cannot see.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 using namespace engine;
 
@@ -78,13 +62,13 @@ struct SceneFixture {
 };
 
 void runFrames(benchmark::State& state, SceneFixture& fixture, int nodes) {
-    const long before = g_allocations.load();
+    const long before = bench_support::allocationCount();
     long frames = 0;
     for (auto _ : state) {
         fixture.frame();
         ++frames;
     }
-    const long allocations = g_allocations.load() - before;
+    const long allocations = bench_support::allocationCount() - before;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     state.counters["nodes"] = nodes;
     state.counters["ns_per_node"] =
@@ -110,14 +94,14 @@ BENCHMARK(BM_DirectorFrame_1000Nodes_10Groups)->Unit(benchmark::kMicrosecond);
 void BM_SceneVisit_1000Nodes(benchmark::State& state) {
     SceneFixture fixture(1000, 1);
     CCNode* scene = fixture.director->getRunningScene();
-    const long before = g_allocations.load();
+    const long before = bench_support::allocationCount();
     long frames = 0;
     for (auto _ : state) {
         scene->visit();
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+        static_cast<double>(bench_support::allocationCount() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_SceneVisit_1000Nodes)->Unit(benchmark::kMicrosecond);
 

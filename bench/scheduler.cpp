@@ -1,25 +1,10 @@
 // Scheduler frame cost, and proof that a steady frame allocates nothing.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "CCScheduler.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Out of line so the compiler never pairs an inlined malloc with a free it cannot see.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 using namespace engine;
 
@@ -60,13 +45,13 @@ struct Scene {
 };
 
 void runFrames(benchmark::State& state, Scene& scene) {
-    long before = g_allocations.load();
+    long before = bench_support::allocationCount();
     long frames = 0;
     for (auto _ : state) {
         scene.scheduler->update(1.0f / 60);
         ++frames;
     }
-    const long allocations = g_allocations.load() - before;
+    const long allocations = bench_support::allocationCount() - before;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     state.counters["targets"] = static_cast<double>(scene.tickers.size());
 }

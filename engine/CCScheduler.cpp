@@ -42,6 +42,38 @@ namespace {
 
 constexpr size_t kInitialTimerCapacity = 10;
 
+// An update entry of the target, in no list yet.
+_listEntry* newListEntry(CCObject* target, int priority, bool paused) {
+    _listEntry* entry = new _listEntry();
+    entry->target = target;
+    entry->priority = priority;
+    entry->paused = paused;
+    entry->markedForDeletion = false;
+    entry->prev = entry->next = nullptr;
+    return entry;
+}
+
+// Files the target's entry and its list under the target, which the record retains.
+void recordUpdateEntry(_hashUpdateEntry*& table, _listEntry** list, _listEntry* entry, CCObject* target) {
+    _hashUpdateEntry* record = new _hashUpdateEntry();
+    record->target = target;
+    record->list = list;
+    record->entry = entry;
+    target->retain();
+    HASH_ADD_PTR(table, target, record);
+}
+
+// Marks the target's timers and its update entry, whichever it has.
+void setTargetPaused(_hashSelectorEntry* timers, _hashUpdateEntry* updates, CCObject* target, bool paused) {
+    _hashSelectorEntry* element = nullptr;
+    HASH_FIND_PTR(timers, &target, element);
+    if (element) element->paused = paused;
+
+    _hashUpdateEntry* record = nullptr;
+    HASH_FIND_PTR(updates, &target, record);
+    if (record) record->entry->paused = paused;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- CCTimer
@@ -230,12 +262,7 @@ void CCScheduler::unscheduleSelector(SEL_SCHEDULE selector, CCObject* target) {
 }
 
 void CCScheduler::priorityIn(_listEntry** list, CCObject* target, int priority, bool paused) {
-    _listEntry* entry = new _listEntry();
-    entry->target = target;
-    entry->priority = priority;
-    entry->paused = paused;
-    entry->markedForDeletion = false;
-    entry->prev = entry->next = nullptr;
+    _listEntry* entry = newListEntry(target, priority, paused);
 
     _listEntry* element = nullptr;
     for (element = *list; element; element = element->next) {
@@ -247,29 +274,14 @@ void CCScheduler::priorityIn(_listEntry** list, CCObject* target, int priority, 
         DL_APPEND(*list, entry);
     }
 
-    _hashUpdateEntry* record = new _hashUpdateEntry();
-    record->target = target;
-    record->list = list;
-    record->entry = entry;
-    target->retain();
-    HASH_ADD_PTR(m_pHashForUpdates, target, record);
+    recordUpdateEntry(m_pHashForUpdates, list, entry, target);
 }
 
 void CCScheduler::appendIn(_listEntry** list, CCObject* target, bool paused) {
-    _listEntry* entry = new _listEntry();
-    entry->target = target;
-    entry->priority = 0;
-    entry->paused = paused;
-    entry->markedForDeletion = false;
-    entry->prev = entry->next = nullptr;
+    _listEntry* entry = newListEntry(target, 0, paused);
     DL_APPEND(*list, entry);
 
-    _hashUpdateEntry* record = new _hashUpdateEntry();
-    record->target = target;
-    record->list = list;
-    record->entry = entry;
-    target->retain();
-    HASH_ADD_PTR(m_pHashForUpdates, target, record);
+    recordUpdateEntry(m_pHashForUpdates, list, entry, target);
 }
 
 void CCScheduler::scheduleUpdateForTarget(CCObject* target, int priority, bool paused) {
@@ -371,23 +383,11 @@ void CCScheduler::unscheduleAllForTarget(CCObject* target) {
 }
 
 void CCScheduler::pauseTarget(CCObject* target) {
-    _hashSelectorEntry* element = nullptr;
-    HASH_FIND_PTR(m_pHashForTimers, &target, element);
-    if (element) element->paused = true;
-
-    _hashUpdateEntry* record = nullptr;
-    HASH_FIND_PTR(m_pHashForUpdates, &target, record);
-    if (record) record->entry->paused = true;
+    setTargetPaused(m_pHashForTimers, m_pHashForUpdates, target, true);
 }
 
 void CCScheduler::resumeTarget(CCObject* target) {
-    _hashSelectorEntry* element = nullptr;
-    HASH_FIND_PTR(m_pHashForTimers, &target, element);
-    if (element) element->paused = false;
-
-    _hashUpdateEntry* record = nullptr;
-    HASH_FIND_PTR(m_pHashForUpdates, &target, record);
-    if (record) record->entry->paused = false;
+    setTargetPaused(m_pHashForTimers, m_pHashForUpdates, target, false);
 }
 
 bool CCScheduler::isTargetPaused(CCObject* target) {

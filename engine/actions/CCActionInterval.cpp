@@ -27,6 +27,31 @@ T* copyOf(T* action) {
     return static_cast<T*>(action->copy());
 }
 
+// Folds a null-ended list into nested pairs, left to right; a lone action is paired with a
+// zero-length filler so the result is always a pair.
+template <class Pair>
+Pair* pairUp(CCFiniteTimeAction* first, va_list args) {
+    if (!first) return nullptr;
+    CCFiniteTimeAction* prev = first;
+    bool single = true;
+    while (CCFiniteTimeAction* next = va_arg(args, CCFiniteTimeAction*)) {
+        prev = Pair::createWithTwoActions(prev, next);
+        single = false;
+    }
+    if (single) prev = Pair::createWithTwoActions(prev, ExtraAction::create());
+    return static_cast<Pair*>(prev);
+}
+
+// Gives a pair's copy copies of its two inner actions.
+template <class Pair>
+void initWithCopies(Pair* copy, CCFiniteTimeAction* one, CCFiniteTimeAction* two) {
+    CCFiniteTimeAction* oneCopy = copyOf(one);
+    CCFiniteTimeAction* twoCopy = copyOf(two);
+    copy->initWithTwoActions(oneCopy, twoCopy);
+    oneCopy->release();
+    twoCopy->release();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- CCActionInterval
@@ -103,15 +128,7 @@ CCSequence* CCSequence::create(CCFiniteTimeAction* first, ...) {
 }
 
 CCSequence* CCSequence::createWithVariableList(CCFiniteTimeAction* first, va_list args) {
-    if (!first) return nullptr;
-    CCFiniteTimeAction* prev = first;
-    bool single = true;
-    while (CCFiniteTimeAction* next = va_arg(args, CCFiniteTimeAction*)) {
-        prev = createWithTwoActions(prev, next);
-        single = false;
-    }
-    if (single) prev = createWithTwoActions(prev, ExtraAction::create());
-    return static_cast<CCSequence*>(prev);
+    return pairUp<CCSequence>(first, args);
 }
 
 bool CCSequence::initWithTwoActions(CCFiniteTimeAction* first, CCFiniteTimeAction* second) {
@@ -183,11 +200,7 @@ CCObject* CCSequence::copyWithZone(CCZone* zone) {
     CCZone local;
     CCSequence* copy = ccBeginCopy<CCSequence>(zone, local);
     CCActionInterval::copyWithZone(zone);
-    CCFiniteTimeAction* first = copyOf(m_pActions[0]);
-    CCFiniteTimeAction* second = copyOf(m_pActions[1]);
-    copy->initWithTwoActions(first, second);
-    first->release();
-    second->release();
+    initWithCopies(copy, m_pActions[0], m_pActions[1]);
     return copy;
 }
 
@@ -214,15 +227,7 @@ CCSpawn* CCSpawn::create(CCFiniteTimeAction* first, ...) {
 }
 
 CCSpawn* CCSpawn::createWithVariableList(CCFiniteTimeAction* first, va_list args) {
-    if (!first) return nullptr;
-    CCFiniteTimeAction* prev = first;
-    bool single = true;
-    while (CCFiniteTimeAction* next = va_arg(args, CCFiniteTimeAction*)) {
-        prev = createWithTwoActions(prev, next);
-        single = false;
-    }
-    if (single) prev = createWithTwoActions(prev, ExtraAction::create());
-    return static_cast<CCSpawn*>(prev);
+    return pairUp<CCSpawn>(first, args);
 }
 
 bool CCSpawn::initWithTwoActions(CCFiniteTimeAction* one, CCFiniteTimeAction* two) {
@@ -270,11 +275,7 @@ CCObject* CCSpawn::copyWithZone(CCZone* zone) {
     CCZone local;
     CCSpawn* copy = ccBeginCopy<CCSpawn>(zone, local);
     CCActionInterval::copyWithZone(zone);
-    CCFiniteTimeAction* one = copyOf(m_pOne);
-    CCFiniteTimeAction* two = copyOf(m_pTwo);
-    copy->initWithTwoActions(one, two);
-    one->release();
-    two->release();
+    initWithCopies(copy, m_pOne, m_pTwo);
     return copy;
 }
 

@@ -706,42 +706,8 @@ CCNodeRGBA* CCNodeRGBA::create() {
 
 bool CCNodeRGBA::init() {
     if (!CCNode::init()) return false;
-    _displayedOpacity = _realOpacity = 255;
-    _displayedColor = _realColor = ccWHITE;
-    _cascadeOpacityEnabled = _cascadeColorEnabled = false;
+    resetColorAndOpacity();
     return true;
 }
-
-GLubyte CCNodeRGBA::getOpacity() { return _realOpacity; }
-GLubyte CCNodeRGBA::getDisplayedOpacity() { return _displayedOpacity; }
-
-void CCNodeRGBA::setOpacity(GLubyte opacity) {
-    _displayedOpacity = _realOpacity = opacity;
-    if (_cascadeOpacityEnabled) updateDisplayedOpacity(rgba::parentOpacityOf(this));
-}
-
-void CCNodeRGBA::updateDisplayedOpacity(GLubyte parentOpacity) {
-    _displayedOpacity = rgba::mixOpacity(_realOpacity, parentOpacity);
-    if (_cascadeOpacityEnabled) rgba::cascadeOpacityToChildren(this, _displayedOpacity);
-}
-
-bool CCNodeRGBA::isCascadeOpacityEnabled() { return _cascadeOpacityEnabled; }
-void CCNodeRGBA::setCascadeOpacityEnabled(bool enabled) { _cascadeOpacityEnabled = enabled; }
-
-const ccColor3B& CCNodeRGBA::getColor() { return _realColor; }
-const ccColor3B& CCNodeRGBA::getDisplayedColor() { return _displayedColor; }
-
-void CCNodeRGBA::setColor(const ccColor3B& color) {
-    _displayedColor = _realColor = color;
-    if (_cascadeColorEnabled) updateDisplayedColor(rgba::parentColorOf(this));
-}
-
-void CCNodeRGBA::updateDisplayedColor(const ccColor3B& parentColor) {
-    _displayedColor = rgba::mixColor(_realColor, parentColor);
-    if (_cascadeColorEnabled) rgba::cascadeColorToChildren(this, _displayedColor);
-}
-
-bool CCNodeRGBA::isCascadeColorEnabled() { return _cascadeColorEnabled; }
-void CCNodeRGBA::setCascadeColorEnabled(bool enabled) { _cascadeColorEnabled = enabled; }
 
 }  // namespace engine

@@ -230,43 +230,8 @@ protected:
     bool m_bReorderChildDirty = false;
 };
 
-// A node with colour and opacity that can cascade to its children.
-class CCNodeRGBA : public CCNode, public CCRGBAProtocol {
-public:
-    CCNodeRGBA() = default;
-    ~CCNodeRGBA() override = default;
-
-    static CCNodeRGBA* create();
-    bool init() override;
-
-    GLubyte getOpacity() override;
-    GLubyte getDisplayedOpacity() override;
-    void setOpacity(GLubyte opacity) override;
-    void updateDisplayedOpacity(GLubyte parentOpacity) override;
-    bool isCascadeOpacityEnabled() override;
-    void setCascadeOpacityEnabled(bool enabled) override;
-
-    const ccColor3B& getColor() override;
-    const ccColor3B& getDisplayedColor() override;
-    void setColor(const ccColor3B& color) override;
-    void updateDisplayedColor(const ccColor3B& parentColor) override;
-    bool isCascadeColorEnabled() override;
-    void setCascadeColorEnabled(bool enabled) override;
-
-    void setOpacityModifyRGB(bool) override {}
-    bool isOpacityModifyRGB() override { return false; }
-
-protected:
-    GLubyte _displayedOpacity = 255;
-    GLubyte _realOpacity = 255;
-    ccColor3B _displayedColor = ccWHITE;
-    ccColor3B _realColor = ccWHITE;
-    bool _cascadeColorEnabled = false;
-    bool _cascadeOpacityEnabled = false;
-};
-
-// The cascade rules, shared with the other colour-bearing node families (layers, labels)
-// that cannot derive from CCNodeRGBA.
+// The cascade rules, shared with the colour-bearing node families (labels, ...) that cannot
+// derive from CCCascadingRGBA below.
 namespace rgba {
 // Parent's displayed opacity when it cascades opacity, else 255.
 GLubyte parentOpacityOf(CCNode* node);
@@ -279,5 +244,66 @@ ccColor3B mixColor(const ccColor3B& real, const ccColor3B& parent);
 void cascadeOpacityToChildren(CCNode* node, GLubyte displayed);
 void cascadeColorToChildren(CCNode* node, const ccColor3B& displayed);
 }  // namespace rgba
+
+// Colour and opacity that can cascade to the children, over a node class: CCNodeRGBA and
+// CCLayerRGBA are this over CCNode and CCLayer.
+template <class Base>
+class CCCascadingRGBA : public Base, public CCRGBAProtocol {
+public:
+    GLubyte getOpacity() override { return _realOpacity; }
+    GLubyte getDisplayedOpacity() override { return _displayedOpacity; }
+    void setOpacity(GLubyte opacity) override {
+        _displayedOpacity = _realOpacity = opacity;
+        if (_cascadeOpacityEnabled) updateDisplayedOpacity(rgba::parentOpacityOf(this));
+    }
+    void updateDisplayedOpacity(GLubyte parentOpacity) override {
+        _displayedOpacity = rgba::mixOpacity(_realOpacity, parentOpacity);
+        if (_cascadeOpacityEnabled) rgba::cascadeOpacityToChildren(this, _displayedOpacity);
+    }
+    bool isCascadeOpacityEnabled() override { return _cascadeOpacityEnabled; }
+    void setCascadeOpacityEnabled(bool enabled) override { _cascadeOpacityEnabled = enabled; }
+
+    const ccColor3B& getColor() override { return _realColor; }
+    const ccColor3B& getDisplayedColor() override { return _displayedColor; }
+    void setColor(const ccColor3B& color) override {
+        _displayedColor = _realColor = color;
+        if (_cascadeColorEnabled) updateDisplayedColor(rgba::parentColorOf(this));
+    }
+    void updateDisplayedColor(const ccColor3B& parentColor) override {
+        _displayedColor = rgba::mixColor(_realColor, parentColor);
+        if (_cascadeColorEnabled) rgba::cascadeColorToChildren(this, _displayedColor);
+    }
+    bool isCascadeColorEnabled() override { return _cascadeColorEnabled; }
+    void setCascadeColorEnabled(bool enabled) override { _cascadeColorEnabled = enabled; }
+
+    void setOpacityModifyRGB(bool) override {}
+    bool isOpacityModifyRGB() override { return false; }
+
+protected:
+    // Opaque white, cascading neither: the state init gives.
+    void resetColorAndOpacity() {
+        _displayedOpacity = _realOpacity = 255;
+        _displayedColor = _realColor = ccWHITE;
+        _cascadeOpacityEnabled = _cascadeColorEnabled = false;
+    }
+
+    GLubyte _displayedOpacity = 255;
+    GLubyte _realOpacity = 255;
+    ccColor3B _displayedColor = ccWHITE;
+    ccColor3B _realColor = ccWHITE;
+    bool _cascadeColorEnabled = false;
+    bool _cascadeOpacityEnabled = false;
+};
+
+// A node with colour and opacity that can cascade to its children.
+class CCNodeRGBA : public CCCascadingRGBA<CCNode> {
+public:
+    CCNodeRGBA() = default;
+    ~CCNodeRGBA() override = default;
+
+    static CCNodeRGBA* create();
+    bool init() override;
+};
+
 
 }  // namespace engine

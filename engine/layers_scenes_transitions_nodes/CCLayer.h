@@ -70,38 +70,13 @@ protected:
 };
 
 // A layer with the colour and opacity cascade of CCNodeRGBA.
-class CCLayerRGBA : public CCLayer, public CCRGBAProtocol {
+class CCLayerRGBA : public CCCascadingRGBA<CCLayer> {
 public:
     CCLayerRGBA() = default;
     ~CCLayerRGBA() override = default;
 
     static CCLayerRGBA* create();
     bool init() override;
-
-    GLubyte getOpacity() override;
-    GLubyte getDisplayedOpacity() override;
-    void setOpacity(GLubyte opacity) override;
-    void updateDisplayedOpacity(GLubyte parentOpacity) override;
-    bool isCascadeOpacityEnabled() override;
-    void setCascadeOpacityEnabled(bool enabled) override;
-
-    const ccColor3B& getColor() override;
-    const ccColor3B& getDisplayedColor() override;
-    void setColor(const ccColor3B& color) override;
-    void updateDisplayedColor(const ccColor3B& parentColor) override;
-    bool isCascadeColorEnabled() override;
-    void setCascadeColorEnabled(bool enabled) override;
-
-    void setOpacityModifyRGB(bool) override {}
-    bool isOpacityModifyRGB() override { return false; }
-
-protected:
-    GLubyte _displayedOpacity = 255;
-    GLubyte _realOpacity = 255;
-    ccColor3B _displayedColor = ccWHITE;
-    ccColor3B _realColor = ccWHITE;
-    bool _cascadeOpacityEnabled = false;
-    bool _cascadeColorEnabled = false;
 };
 
 // A layer that fills its content rectangle with one colour.

@@ -23,6 +23,8 @@
 #include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
 #include "support/gl_fixture.h"
+#include "support/gl_projection.h"
+#include "support/temp_files.h"
 #include "support/zip_support/ZipUtils.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTexturePVR.h"
@@ -35,18 +37,9 @@ const std::string kTool = std::string(LF_TEST_BINARY_DIR) + "/../tools/sheetpack
 const std::string kData = std::string(LF_TEST_SOURCE_DIR) + "/tools/data/";
 constexpr uint32_t kKey[4] = {0xA1B2C3D4, 0x01020304, 0xDEADBEEF, 0x7F6E5D4C};
 
-class TempFolder {
+class TempFolder : public lftest::TempFolder {
 public:
-    TempFolder() {
-        char name[] = "/tmp/lf_sheet_XXXXXX";
-        const char* made = mkdtemp(name);
-        m_path = std::string(made ? made : "/tmp") + "/";
-    }
-    ~TempFolder() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    std::string operator/(const std::string& name) const { return m_path + name; }
-
-private:
-    std::string m_path;
+    TempFolder() : lftest::TempFolder("lf_sheet") {}
 };
 
 // Runs the packer; returns its exit status, with its messages in *output.

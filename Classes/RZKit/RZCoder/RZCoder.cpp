@@ -63,6 +63,66 @@ CCDictionary* encodeRecord(RZCoding* record);
 CCDictionary* decodeDictionary(CCDictionary* source);
 CCArray* decodeArray(CCArray* source);
 
+// The result of a level's walk, or null (released) when the walk overflowed below it.
+template <typename T>
+T* unlessOverflowed(const DepthLevel& level, T* result) {
+    if (level.failedOutermost()) {
+        result->release();
+        return nullptr;
+    }
+    return result;
+}
+
+// One value turned into its new form (one reference for the caller), or null when dropped.
+using ValueConverter = CCObject* (*)(CCObject*);
+
+// The tree holds text keys: encoding writes integer keys as text, decoding keeps only a
+// dictionary of text keys (any other comes back empty).
+enum class KeyRule { kIntegerKeysAsText, kTextKeysOnly };
+
+CCDictionary* convertDictionary(CCDictionary* source, ValueConverter convert, KeyRule rule) {
+    if (!source) return nullptr;
+    DepthLevel level;
+    if (level.tooDeep()) return nullptr;
+    auto* result = new CCDictionary();
+    const CCDictionary::CCDictType keyType = source->getKeyType();
+    const bool integerKeys = keyType == CCDictionary::kCCDictInt;
+    if (rule == KeyRule::kIntegerKeysAsText || keyType == CCDictionary::kCCDictStr) {
+        CCDictElement* element = nullptr;
+        CCDICT_FOREACH(source, element) {
+            if (s_overflow) break;
+            CCObject* value = element->getObject();
+            if (!value) continue;
+            CCObject* converted = convert(value);
+            if (!converted) continue;
+            if (integerKeys) {
+                result->setObject(converted, std::to_string(element->getIntKey()));
+            } else {
+                result->setObject(converted, element->getStrKeyString());
+            }
+            converted->release();
+        }
+    }
+    return unlessOverflowed(level, result);
+}
+
+CCArray* convertArray(CCArray* source, ValueConverter convert) {
+    if (!source) return nullptr;
+    DepthLevel level;
+    if (level.tooDeep()) return nullptr;
+    auto* result = new CCArray();
+    result->initWithCapacity(source->count());
+    for (CCObject* value : *source) {
+        if (s_overflow) break;
+        if (!value) continue;
+        CCObject* converted = convert(value);
+        if (!converted) continue;
+        result->addObject(converted);
+        converted->release();
+    }
+    return unlessOverflowed(level, result);
+}
+
 // The tree value for one source value, or null when it is dropped.
 CCObject* encodeValue(CCObject* value) {
     if (dynamic_cast<RZNull*>(value) || dynamic_cast<RZNumber*>(value) || dynamic_cast<CCString*>(value)) {
@@ -91,52 +151,10 @@ CCObject* encodeValue(CCObject* value) {
 }
 
 CCDictionary* encodeDictionary(CCDictionary* source) {
-    if (!source) return nullptr;
-    DepthLevel level;
-    if (level.tooDeep()) return nullptr;
-    auto* result = new CCDictionary();
-    const bool integerKeys = source->getKeyType() == CCDictionary::kCCDictInt;
-    CCDictElement* element = nullptr;
-    CCDICT_FOREACH(source, element) {
-        if (s_overflow) break;
-        CCObject* value = element->getObject();
-        if (!value) continue;
-        CCObject* encoded = encodeValue(value);
-        if (!encoded) continue;
-        if (integerKeys) {
-            result->setObject(encoded, std::to_string(element->getIntKey()));
-        } else {
-            result->setObject(encoded, element->getStrKeyString());
-        }
-        encoded->release();
-    }
-    if (level.failedOutermost()) {
-        result->release();
-        return nullptr;
-    }
-    return result;
+    return convertDictionary(source, encodeValue, KeyRule::kIntegerKeysAsText);
 }
 
-CCArray* encodeArray(CCArray* source) {
-    if (!source) return nullptr;
-    DepthLevel level;
-    if (level.tooDeep()) return nullptr;
-    auto* result = new CCArray();
-    result->initWithCapacity(source->count());
-    for (CCObject* value : *source) {
-        if (s_overflow) break;
-        if (!value) continue;
-        CCObject* encoded = encodeValue(value);
-        if (!encoded) continue;
-        result->addObject(encoded);
-        encoded->release();
-    }
-    if (level.failedOutermost()) {
-        result->release();
-        return nullptr;
-    }
-    return result;
-}
+CCArray* encodeArray(CCArray* source) { return convertArray(source, encodeValue); }
 
 CCDictionary* encodeRecord(RZCoding* record) {
     if (!record) return nullptr;
@@ -150,11 +168,7 @@ CCDictionary* encodeRecord(RZCoding* record) {
     className->release();
     result->setObject(coder->getEncodeDic(), kCodingValueKey);
     coder->release();
-    if (level.failedOutermost()) {
-        result->release();
-        return nullptr;
-    }
-    return result;
+    return unlessOverflowed(level, result);
 }
 
 // The coder over the fields of a record form, when value is one.
@@ -181,49 +195,10 @@ CCObject* decodeValue(CCObject* value) {
 }
 
 CCDictionary* decodeDictionary(CCDictionary* source) {
-    if (!source) return nullptr;
-    DepthLevel level;
-    if (level.tooDeep()) return nullptr;
-    auto* result = new CCDictionary();
-    if (source->getKeyType() == CCDictionary::kCCDictStr) {
-        CCDictElement* element = nullptr;
-        CCDICT_FOREACH(source, element) {
-            if (s_overflow) break;
-            CCObject* value = element->getObject();
-            if (!value) continue;
-            CCObject* decoded = decodeValue(value);
-            if (!decoded) continue;
-            result->setObject(decoded, element->getStrKeyString());
-            decoded->release();
-        }
-    }
-    if (level.failedOutermost()) {
-        result->release();
-        return nullptr;
-    }
-    return result;
+    return convertDictionary(source, decodeValue, KeyRule::kTextKeysOnly);
 }
 
-CCArray* decodeArray(CCArray* source) {
-    if (!source) return nullptr;
-    DepthLevel level;
-    if (level.tooDeep()) return nullptr;
-    auto* result = new CCArray();
-    result->initWithCapacity(source->count());
-    for (CCObject* value : *source) {
-        if (s_overflow) break;
-        if (!value) continue;
-        CCObject* decoded = decodeValue(value);
-        if (!decoded) continue;
-        result->addObject(decoded);
-        decoded->release();
-    }
-    if (level.failedOutermost()) {
-        result->release();
-        return nullptr;
-    }
-    return result;
-}
+CCArray* decodeArray(CCArray* source) { return convertArray(source, decodeValue); }
 
 }  // namespace
 

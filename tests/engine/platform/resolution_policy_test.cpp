@@ -1,20 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/CCEGLViewProtocol.h"
+#include "plain_view.h"
 #include "support/gl_fixture.h"
 
 using namespace engine;
 
 namespace {
-
-// A view protocol that is not the director's view, so only its own arithmetic runs.
-class PlainView : public CCEGLViewProtocol {
-public:
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
 
 struct PolicyCase {
     const char* name;

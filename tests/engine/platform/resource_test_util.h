@@ -1,13 +1,9 @@
 #pragma once
 // Helpers shared by the resource tests of this folder.
 
-#include <stdlib.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
+
+#include "support/temp_files.h"
 
 namespace resource_test {
 
@@ -16,38 +12,13 @@ inline const std::string& dataFolder() {
     return folder;
 }
 
-inline std::vector<unsigned char> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
+using lftest::readFile;
+using lftest::writeFile;
+using lftest::writeText;
 
-inline void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline void writeText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-// A fresh folder under /tmp, removed with its contents at the end; path ends in "/".
-class TempFolder {
+class TempFolder : public lftest::TempFolder {
 public:
-    TempFolder() {
-        char name[] = "/tmp/lf_res_XXXXXX";
-        const char* made = mkdtemp(name);
-        m_path = std::string(made ? made : "/tmp") + "/";
-    }
-    ~TempFolder() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + name; }
-
-private:
-    std::string m_path;
+    TempFolder() : lftest::TempFolder("lf_res") {}
 };
 
 }  // namespace resource_test

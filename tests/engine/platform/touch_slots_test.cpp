@@ -4,19 +4,12 @@
 #include <vector>
 
 #include "platform/CCEGLViewProtocol.h"
+#include "plain_view.h"
 #include "touch_recorder.h"
 
 using namespace engine;
 
 namespace {
-
-class PlainView : public CCEGLViewProtocol {
-public:
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
 
 // Raw touches of one platform event.
 struct Event {

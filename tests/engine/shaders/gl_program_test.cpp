@@ -9,6 +9,7 @@
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
 #include "support/gl_fixture.h"
+#include "support/gl_projection.h"
 
 using namespace engine;
 using lftest::GLCallCounter;
@@ -31,13 +32,7 @@ class GLProgramTest : public lftest::GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
-        kmMat4 ortho;
-        kmMat4OrthographicProjection(&ortho, 0, 480, 0, 320, -1, 1);
-        kmGLMatrixMode(KM_GL_PROJECTION);
-        kmGLLoadIdentity();
-        kmGLMultMatrix(&ortho);
-        kmGLMatrixMode(KM_GL_MODELVIEW);
-        kmGLLoadIdentity();
+        lftest::loadPixelProjection();
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
     void TearDown() override {

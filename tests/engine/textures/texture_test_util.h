@@ -2,24 +2,19 @@
 // Helpers shared by the texture tests of this folder: fixture paths, temporary folders, and
 // a GL test base that draws a texture as a screen-aligned quad in a pixel-for-pixel frame.
 
-#include <stdlib.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "CCConfiguration.h"
 #include "cocoa/CCAutoreleasePool.h"
-#include "math/kmGLMatrix.h"
-#include "math/kmMat4.h"
 #include "platform/CCPlatformMacros.h"
 #include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
 #include "support/gl_fixture.h"
+#include "support/gl_projection.h"
+#include "support/temp_files.h"
 #include "support/zip_support/ZipUtils.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureCache.h"
@@ -33,37 +28,12 @@ inline std::string dataPath(const std::string& name) {
     return std::string(LF_TEST_SOURCE_DIR) + "/engine/textures/data/" + name;
 }
 
-inline std::vector<unsigned char> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
+using lftest::readFile;
+using lftest::writeFile;
 
-inline void writeFile(const std::string& path, const void* bytes, size_t length) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(length));
-}
-
-inline void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    writeFile(path, bytes.data(), bytes.size());
-}
-
-// A fresh folder under /tmp, removed with its contents at the end; path ends in "/".
-class TempFolder {
+class TempFolder : public lftest::TempFolder {
 public:
-    TempFolder() {
-        char name[] = "/tmp/lf_tex_XXXXXX";
-        const char* made = mkdtemp(name);
-        m_path = std::string(made ? made : "/tmp") + "/";
-    }
-    ~TempFolder() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + name; }
-
-private:
-    std::string m_path;
+    TempFolder() : lftest::TempFolder("lf_tex") {}
 };
 
 // A 480 x 320 frame whose projection maps one unit to one pixel, origin bottom left.
@@ -75,14 +45,7 @@ protected:
         engine::ZipUtils::ccSetPvrEncryptionKey(kKey[0], kKey[1], kKey[2], kKey[3]);
         engine::CCTexture2D::setDefaultAlphaPixelFormat(engine::kCCTexture2DPixelFormat_RGBA8888);
         engine::CCTexture2D::PVRImagesHavePremultipliedAlpha(false);
-        using namespace engine;
-        kmMat4 ortho;
-        kmMat4OrthographicProjection(&ortho, 0, 480, 0, 320, -1, 1);
-        kmGLMatrixMode(KM_GL_PROJECTION);
-        kmGLLoadIdentity();
-        kmGLMultMatrix(&ortho);
-        kmGLMatrixMode(KM_GL_MODELVIEW);
-        kmGLLoadIdentity();
+        lftest::loadPixelProjection();
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
 
