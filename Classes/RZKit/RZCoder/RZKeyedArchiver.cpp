@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -31,32 +30,6 @@ struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
-
-bool writeAll(int fd, const char* data, size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// The XML property list of a dictionary with one string entry.
-bool makePropertyList(const std::string& cipherText, std::string* xml) {
-    PlistPtr root(plist_new_dict());
-    plist_dict_set_item(root.get(), kRZKeyedArchiverKey, plist_new_string(cipherText.c_str()));
-    char* text = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root.get(), &text, &length);
-    if (!text) return false;
-    xml->assign(text, length);
-    plist_to_xml_free(text);
-    return true;
-}
 
 // The cipher text of an archive file, or false when the file is not one.
 bool readCipherText(const std::string& path, std::string* cipherText) {
@@ -95,20 +68,6 @@ bool readCipherText(const std::string& path, std::string* cipherText) {
 
 }  // namespace
 
-bool RZWriteFileAtomically(const std::string& path, const std::string& bytes) {
-    if (path.empty()) return false;
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(&temporary[0]);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    // The folder is not synced: after a crash the name holds either the old file or the
-    // new one, each whole, which is all a save needs; it saves a second disk wait.
-    return ok;
-}
-
 bool RZKeyedArchiver::archiveDictionarytoFile(CCDictionary* root, CCString* key, CCString* path) {
     // The key is the text's bytes up to its terminating zero.
     const std::string keyBytes = key ? key->getCString() : "";
@@ -133,12 +92,16 @@ bool RZKeyedArchiver::archiveDictionarytoFile(CCDictionary* root, CCString* key,
     }
 
     std::string cipherText;
-    std::string xml;
-    if (!RZEncryptRC4::encryptBytes(plainText, keyBytes, &cipherText) ||
-        !makePropertyList(cipherText, &xml)) {
-        return false;
-    }
-    return RZWriteFileAtomically(path->getCString(), xml);
+    if (!RZEncryptRC4::encryptBytes(plainText, keyBytes, &cipherText)) return false;
+    // The engine writes the one-entry property list through a temporary file renamed over
+    // the target.
+    auto* file = new CCDictionary();
+    auto* entry = new CCString(cipherText);
+    file->setObject(entry, kRZKeyedArchiverKey);
+    entry->release();
+    const bool written = file->writeToFile(path->getCString());
+    file->release();
+    return written;
 }
 
 CCDictionary* RZKeyedArchiver::unarchiveFromFile(CCString* key, CCString* path) {

@@ -30,8 +30,4 @@ public:
     static constexpr size_t kMaxFileSize = 64u * 1024u * 1024u;
 };
 
-// Writes bytes to path atomically: temporary file in the same folder, fsync, rename.
-// False (and the old file untouched, no temporary left) when any step fails.
-bool RZWriteFileAtomically(const std::string& path, const std::string& bytes);
-
 }  // namespace razorbill
