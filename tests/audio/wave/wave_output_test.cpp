@@ -2,6 +2,8 @@
 // an effect played through the whole engine actually sounded like. The backend is chosen
 // before the first OpenAL call of the process.
 
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <stdlib.h>
@@ -37,6 +39,25 @@ const std::string& outputFile() {
         setenv("ALSOFT_DRIVERS", "wave", 1);
     }
     return output;
+}
+
+// Seconds of sound the effects device has mixed so far. The wave backend mixes against the wall
+// clock and catches up after a stall, so waiting on what it has mixed, not on sleeps, keeps
+// the test's timeline whatever the load on the machine.
+double mixedSeconds() {
+    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+    if (!device || !alcIsExtensionPresent(device, "ALC_SOFT_device_clock")) return -1.0;
+    auto getInteger64 = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+    ALCint64SOFT clock = 0;
+    getInteger64(device, ALC_DEVICE_CLOCK_SOFT, 1, &clock);
+    return static_cast<double>(clock) / 1e9;
+}
+
+// Waits until the device has mixed the given seconds beyond what it had mixed at the call.
+bool waitForMixed(double seconds) {
+    const double start = mixedSeconds();
+    if (start < 0.0) return false;
+    return audiotest::waitFor([&] { return mixedSeconds() >= start + seconds; }, 60.0);
 }
 
 struct Mix {
@@ -100,11 +121,11 @@ TEST(WaveOutput, AnEffectIsMixedIntoTheOutputAtItsLengthAndPitch) {
     const std::string effect = audiotest::fixture("tone_mono16.wav");  // 0.25 s of 440 Hz
     facade->preloadEffect(effect.c_str());
     // Some silence first, so the sound's start can be found in the mix.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitForMixed(0.2));
     const unsigned int id = facade->playEffect(effect.c_str());
     ASSERT_NE(id, kCDSoundMuted);
     ASSERT_NE(id, kCDSoundNoSource);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(waitForMixed(0.6));  // the whole sound and some silence after it
     SimpleAudioEngine_Linux::end();  // closes the device, which finishes the file
 
     const Mix mix = readMix();
