@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -282,19 +283,30 @@ TEST_F(PVRTest, LargeEncipheredArchiveMatchesItsPixels) {
 // watch every byte read.
 TEST_F(PVRTest, TruncatedAndBitFlippedFilesFailCleanly) {
     TempFolder folder;
+    // Every bit is flipped where the loader reads it: the PVR header with the version 3
+    // metadata (68 bytes), the whole of the small compressed files. Pixels are only copied, and
+    // the large file adds only the length of its decipherment, so a sample of those bits does.
+    const size_t everyBit = SIZE_MAX;
     struct Source {
         const char* name;
         const char* suffix;
-        bool flipEveryBit;
+        size_t everyBitBytes;
+        size_t bitStepAfter;
     };
     const Source sources[] = {
-        {"chain_v2.pvr", ".pvr", true},          {"chain_v3.pvr", ".pvr", true},
-        {"chain_plain.pvr.ccz", ".pvr.ccz", true}, {"chain_key.pvr.ccz", ".pvr.ccz", true},
-        {"chain_gz.pvr.gz", ".pvr.gz", true},     {"big_key.pvr.ccz", ".pvr.ccz", false},
+        {"chain_v2.pvr", ".pvr", 68, 61},
+        {"chain_v3.pvr", ".pvr", 68, 61},
+        {"chain_plain.pvr.ccz", ".pvr.ccz", everyBit, 1},
+        {"chain_key.pvr.ccz", ".pvr.ccz", everyBit, 1},
+        {"chain_gz.pvr.gz", ".pvr.gz", everyBit, 1},
+        {"big_key.pvr.ccz", ".pvr.ccz", 16, 241},
     };
     int loaded = 0;
     int failed = 0;
     auto attempt = [&](const std::vector<unsigned char>& bytes, const std::string& path) {
+        // A new file each time: ext4 writes a file truncated and rewritten in place out to the
+        // disk when it is closed, which thousands of attempts would wait for.
+        unlink(path.c_str());
         writeFile(path, bytes);
         CCTexture2D* texture = new CCTexture2D();
         if (texture->initWithPVRFile(path.c_str())) {
@@ -315,8 +327,8 @@ TEST_F(PVRTest, TruncatedAndBitFlippedFilesFailCleanly) {
         for (size_t length = 0; length < original.size(); length += step) {
             attempt(std::vector<unsigned char>(original.begin(), original.begin() + static_cast<long>(length)), path);
         }
-        const size_t bitStep = source.flipEveryBit ? 1 : 61;
-        for (size_t bit = 0; bit < original.size() * 8; bit += bitStep) {
+        for (size_t bit = 0; bit < original.size() * 8;
+             bit += bit / 8 < source.everyBitBytes ? 1 : source.bitStepAfter) {
             std::vector<unsigned char> flipped = original;
             flipped[bit / 8] ^= static_cast<unsigned char>(1u << (bit % 8));
             attempt(flipped, path);
