@@ -164,11 +164,14 @@ TEST(EngineClock, TimeOfDayIsMonotonicAndIgnoresAMissingValue) {
     EXPECT_LT(first.tv_usec, 1000000);
 
     // It reads the monotonic clock, not the time of day that can be set back and forth.
-    timespec monotonic{};
-    clock_gettime(CLOCK_MONOTONIC, &monotonic);
+    timespec before{};
+    timespec after{};
+    clock_gettime(CLOCK_MONOTONIC, &before);
     cc_timeval now{};
     CCTime::getTimeOfDay(&now, nullptr);
-    EXPECT_NEAR(double(now.tv_sec), double(monotonic.tv_sec), 2.0);
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    EXPECT_GE(now.tv_sec, before.tv_sec);
+    EXPECT_LE(now.tv_sec, after.tv_sec);
     const double wall = double(std::time(nullptr));
     EXPECT_GT(std::abs(wall - double(now.tv_sec)), 1e6);
 }
