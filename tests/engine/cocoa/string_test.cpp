@@ -102,7 +102,9 @@ bool prepareCommaLocale(std::string* folder) {
 
 TEST_F(StringTest, NumbersIgnoreTheProcessLocale) {
     std::string folder;
-    if (!prepareCommaLocale(&folder)) GTEST_SKIP() << "no locale with a decimal comma available";
+    // The locales package (installed by scripts/setup) holds the sources when no such locale is
+    // installed: without either the check cannot run, which must not pass unnoticed.
+    ASSERT_TRUE(prepareCommaLocale(&folder)) << "no locale with a decimal comma: install the locales package";
     EXPECT_EXIT(convertUnderCommaLocale(folder), ::testing::ExitedWithCode(0), "");
     if (!folder.empty()) {
         EXPECT_NE(std::system(("rm -rf " + folder).c_str()), -1);

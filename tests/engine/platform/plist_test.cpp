@@ -163,12 +163,11 @@ TEST_F(PlistTest, WritesXmlThatReadsBack) {
     back->release();
 
     // Python's plistlib reads the file too.
-    if (access("/usr/bin/python3", X_OK) == 0) {
-        const std::string check = "/usr/bin/python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
-                                  "assert d=={'inner':{'level':'deep'},'list':['one','two & <three>'],'k':'v'}, d\" '" +
-                                  path + "'";
-        EXPECT_EQ(std::system(check.c_str()), 0);
-    }
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0) << "python3 is missing: run scripts/setup";
+    const std::string check = "/usr/bin/python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+                              "assert d=={'inner':{'level':'deep'},'list':['one','two & <three>'],'k':'v'}, d\" '" +
+                              path + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0);
 }
 
 TEST_F(PlistTest, FailedWritesReportFailureAndKeepTheOldFile) {
