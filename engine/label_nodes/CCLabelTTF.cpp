@@ -46,7 +46,7 @@ bool CCLabelTTF::init() {
 }
 
 bool CCLabelTTF::initWithString(const char* text, const char* fontName, float fontSize) {
-    return initWithString(text, fontName, fontSize, CCSizeZero, kCCTextAlignmentLeft, kCCVerticalTextAlignmentTop);
+    return initWithString(text, fontName, fontSize, CCSizeZero, kCCTextAlignmentCenter, kCCVerticalTextAlignmentTop);
 }
 
 bool CCLabelTTF::initWithString(const char* text, const char* fontName, float fontSize, const CCSize& dimensions,

@@ -26,6 +26,7 @@ public:
     bool init() override;
     bool initWithString(const char* text, const char* fontName, float fontSize, const CCSize& dimensions,
                         CCTextAlignment hAlignment, CCVerticalTextAlignment vAlignment);
+    // Centred and top aligned, as large as the text needs.
     bool initWithString(const char* text, const char* fontName, float fontSize);
     bool initWithStringAndTextDefinition(const char* text, ccFontDefinition& textDefinition);
 

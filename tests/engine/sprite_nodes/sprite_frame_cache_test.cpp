@@ -4,6 +4,7 @@
 
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
+#include "platform/CCFileUtils.h"
 #include "sprite_nodes/CCSpriteFrame.h"
 #include "sprite_nodes/CCSpriteFrameCache.h"
 #include "sprite_test_util.h"
@@ -239,4 +240,24 @@ TEST_F(SpriteFrameCacheTest, DamagedSheetsFailCleanly) {
     cache()->addSpriteFramesWithFile(dataPath("damaged/wrong_types.plist").c_str(), texture);
     ASSERT_NE(frame("types.png"), nullptr);
     EXPECT_EQ(frame("ok_alias"), frame("aliases.png"));
+}
+
+// Removal by dictionary takes the listed frames added without a sheet file, never those a
+// loaded sheet file still holds.
+TEST_F(SpriteFrameCacheTest, RemovalByDictionarySparesLoadedSheets) {
+    CCDictionary* sheet = CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(
+        dataPath("other.plist"));
+    ASSERT_NE(sheet, nullptr);
+    cache()->addSpriteFramesWithFile(dataPath("format3.plist").c_str());
+    cache()->addSpriteFramesWithDictionary(sheet, nullptr);
+    CCSpriteFrame* red = frame("red.png");
+    ASSERT_NE(frame("other.png"), nullptr);
+    ASSERT_NE(frame("other_alias"), nullptr);
+
+    cache()->removeSpriteFramesFromDictionary(sheet);
+    EXPECT_EQ(frame("other.png"), nullptr);
+    EXPECT_EQ(frame("other_alias"), nullptr);
+    EXPECT_EQ(frame("red.png"), red);
+    EXPECT_EQ(frame("alias_red.png"), red);
+    sheet->release();
 }
