@@ -107,6 +107,23 @@ void BM_DictionaryRemove(benchmark::State& state) {
 }
 BENCHMARK(BM_DictionaryRemove);
 
+// Fill outside the timing, then empty the dictionary at once (also what its destructor does).
+void BM_DictionaryRemoveAll(benchmark::State& state) {
+    const auto keys = makeKeys();
+    auto* value = new CCObject();
+    auto* dict = new CCDictionary();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& key : keys) dict->setObjectUnSafe(value, key);
+        state.ResumeTiming();
+        dict->removeAllObjects();
+    }
+    dict->release();
+    value->release();
+    state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_DictionaryRemoveAll);
+
 void BM_DictionaryIntegerKeys(benchmark::State& state) {
     auto* value = new CCObject();
     for (auto _ : state) {

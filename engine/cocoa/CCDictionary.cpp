@@ -167,7 +167,18 @@ void CCDictionary::removeObjectsForKeys(CCArray* keys) {
 }
 
 void CCDictionary::removeAllObjects() {
-    while (m_pElements) removeObjectForElememt(m_pElements);
+    // Detach the whole table first, then free it in one pass: cheaper than unlinking entry
+    // by entry, and a value's destructor that reaches back finds an empty dictionary, never
+    // a freed entry. Whatever such a destructor stores meanwhile goes in the next round.
+    while (m_pElements) {
+        CCDictElement* element = m_pElements;
+        HASH_CLEAR(hh, m_pElements);
+        while (element) {
+            CCDictElement* next = element->next();
+            releaseElement(element);
+            element = next;
+        }
+    }
 }
 
 CCObject* CCDictionary::copyWithZone(CCZone*) {

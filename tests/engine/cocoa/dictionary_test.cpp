@@ -177,6 +177,35 @@ TEST_F(DictionaryTest, ValuesSeeTheDictionaryConsistentWhenReleased) {
     EXPECT_EQ(deaths, (std::vector<int>{1, 2}));
 }
 
+// Emptying frees the table at once: a value released on the way never reaches a freed
+// entry, and what it stores meanwhile is emptied too.
+TEST_F(DictionaryTest, RemoveAllWithValuesThatReachBack) {
+    auto* dict = new CCDictionary();
+    for (int i = 1; i <= 3; ++i) {
+        auto* value = new TrackedObject(&deaths, i);
+        dict->setObject(value, "k" + std::to_string(i));
+        value->release();
+    }
+    auto* middle = static_cast<TrackedObject*>(dict->objectForKey("k2"));
+    unsigned int countSeen = 99;
+    CCObject* foundSeen = middle;
+    middle->onDestroy = [&] {
+        countSeen = dict->count();
+        foundSeen = dict->objectForKey("k3");
+        auto* late = new TrackedObject(&deaths, 4);
+        dict->setObject(late, "late");
+        late->release();
+    };
+    dict->removeAllObjects();
+    EXPECT_EQ(countSeen, 0u);
+    EXPECT_EQ(foundSeen, nullptr);
+    EXPECT_EQ(dict->count(), 0u);
+    EXPECT_EQ(deaths, (std::vector<int>{1, 2, 3, 4}));
+    dict->setObject(CCString::create("again"), "k1");
+    EXPECT_EQ(keysOf(dict), (std::vector<std::string>{"k1"}));
+    dict->release();
+}
+
 TEST_F(DictionaryTest, ReplacingUnderTheEntrysOwnKeyText) {
     auto* dict = CCDictionary::create();
     dict->setObject(CCString::create("old"), std::string(40, 'z'));
