@@ -101,6 +101,9 @@ void CCConfiguration::gatherGPUInfo() {
 
     m_bSupportsShareableVAO = checkForGLExtension("vertex_array_object");
     m_pValueDict->setObject(CCBool::create(m_bSupportsShareableVAO), "gl.supports_vertex_array_object");
+
+    m_bSupportsElementIndexUint = checkForGLExtension("GL_OES_element_index_uint");
+    m_pValueDict->setObject(CCBool::create(m_bSupportsElementIndexUint), "gl.supports_element_index_uint");
 }
 
 CCObject* CCConfiguration::getObject(const char* key) const { return m_pValueDict->objectForKey(key); }

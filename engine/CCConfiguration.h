@@ -27,6 +27,8 @@ public:
     bool supportsBGRA8888() const { return m_bSupportsBGRA8888; }
     bool supportsDiscardFramebuffer() const { return m_bSupportsDiscardFramebuffer; }
     bool supportsShareableVAO() const { return m_bSupportsShareableVAO; }
+    // 32-bit element indices (GL_UNSIGNED_INT in glDrawElements).
+    bool supportsElementIndexUint() const { return m_bSupportsElementIndexUint; }
 
     // True once the extension string was read and holds the name as a substring.
     bool checkForGLExtension(const std::string& searchName) const;
@@ -55,6 +57,7 @@ private:
     bool m_bSupportsBGRA8888 = false;
     bool m_bSupportsDiscardFramebuffer = false;
     bool m_bSupportsShareableVAO = false;
+    bool m_bSupportsElementIndexUint = false;
     int m_nMaxSamplesAllowed = 0;
     int m_nMaxTextureUnits = 0;
     // Our own copy: GL's pointer is only good while its context lives.

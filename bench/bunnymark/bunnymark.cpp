@@ -1,5 +1,5 @@
 // The bunnymark on the engine: N sprites of one 64x64 four-cell texture moving and bouncing
-// inside 1136x640, drawn headless through sprite batch nodes with glFinish after every
+// inside 1136x640, drawn headless through one sprite batch node with glFinish after every
 // frame, the texture sampled linearly (or nearest with --nearest). Prints
 // "name N frames total_seconds ms_per_frame cpu_ms_per_frame".
 
@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "CCConfiguration.h"
 #include "bunny_workload.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "math/kmGLMatrix.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The atlas asks it whether 32-bit indices are there.
+    CCConfiguration::sharedConfiguration()->gatherGPUInfo();
     glViewport(0, 0, bunnymark::kWidth, bunnymark::kHeight);
     kmMat4 ortho;
     kmMat4OrthographicProjection(&ortho, 0, bunnymark::kWidth, 0, bunnymark::kHeight, -1, 1);
@@ -63,28 +66,28 @@ int main(int argc, char** argv) {
         texture->setAntiAliasTexParameters();
     }
 
-    // One batch holds at most the atlas's 16,384 quads (16-bit indices): more bunnies take
-    // further batches of the same texture.
-    const int perBatch = static_cast<int>(CCTextureAtlas::kMaxCapacity);
-    std::vector<CCSpriteBatchNode*> batches;
+    // One batch for every bunny: beyond 16,384 it needs the driver's 32-bit indices.
+    const unsigned int limit = CCTextureAtlas::getMaxCapacityForNewAtlas();
+    if (static_cast<unsigned int>(options.count) > limit) {
+        std::fprintf(stderr, "one sprite batch holds at most %u quads on this driver\n", limit);
+        return 1;
+    }
+    CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(texture, static_cast<unsigned int>(options.count));
+    if (!batch) {
+        std::fprintf(stderr, "no sprite batch\n");
+        return 1;
+    }
+    batch->retain();
     std::vector<bunnymark::Bunny> bunnies = bunnymark::makeBunnies(options.count);
     std::vector<CCSprite*> sprites;
     sprites.reserve(bunnies.size());
-    for (size_t i = 0; i < bunnies.size(); ++i) {
-        if (i % static_cast<size_t>(perBatch) == 0) {
-            const size_t left = bunnies.size() - i;
-            const unsigned int capacity = static_cast<unsigned int>(left < size_t(perBatch) ? left : perBatch);
-            CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(texture, capacity);
-            batch->retain();
-            batches.push_back(batch);
-        }
-        const bunnymark::Bunny& b = bunnies[i];
+    for (const bunnymark::Bunny& b : bunnies) {
         const float u = static_cast<float>((b.cell % 2) * bunnymark::kCell);
         const float v = static_cast<float>((b.cell / 2) * bunnymark::kCell);
         CCSprite* sprite = CCSprite::createWithTexture(texture, CCRect(u, v, bunnymark::kCell, bunnymark::kCell));
         sprite->setAnchorPoint(CCPoint(0, 0));
         sprite->setPosition(CCPoint(b.x, b.y));
-        batches.back()->addChild(sprite);
+        batch->addChild(sprite);
         sprites.push_back(sprite);
     }
     CCPoolManager::sharedPoolManager()->pop();
@@ -95,7 +98,7 @@ int main(int argc, char** argv) {
             sprites[i]->setPosition(CCPoint(bunnies[i].x, bunnies[i].y));
         }
         glClear(GL_COLOR_BUFFER_BIT);
-        for (CCSpriteBatchNode* batch : batches) batch->visit();
+        batch->visit();
         glFinish();
     };
 
@@ -106,7 +109,7 @@ int main(int argc, char** argv) {
     stopwatch.stop();
     stopwatch.report(options.nearest ? "bunnymark-engine-nearest" : "bunnymark-engine", options);
 
-    for (CCSpriteBatchNode* batch : batches) batch->release();
+    batch->release();
     texture->release();
     view->release();
     return 0;

@@ -112,11 +112,14 @@ void CCSpriteBatchNode::addChild(CCNode* child, int zOrder, int tag) {
 void CCSpriteBatchNode::appendChild(CCSprite* sprite) {
     m_bReorderChildDirty = true;
 
-    const unsigned int total = m_pobTextureAtlas->getTotalQuads();
-    if (total == m_pobTextureAtlas->getCapacity()) {
-        const unsigned int grown = (m_pobTextureAtlas->getCapacity() + 1) * 4 / 3;
-        // Past the atlas's limit the sprite stays out of the batch and is not drawn.
-        if (!m_pobTextureAtlas->resizeCapacity(grown) ||
+    const unsigned int capacity = m_pobTextureAtlas->getCapacity();
+    if (m_pobTextureAtlas->getTotalQuads() >= capacity) {
+        // Grow by a third, up to the atlas's limit; a full atlas at its limit leaves the
+        // sprite out of the batch, not drawn.
+        const unsigned int limit = m_pobTextureAtlas->getMaxCapacity();
+        const unsigned long long grown = (static_cast<unsigned long long>(capacity) + 1) * 4 / 3;
+        const unsigned int wanted = grown < limit ? static_cast<unsigned int>(grown) : limit;
+        if (wanted <= capacity || !m_pobTextureAtlas->resizeCapacity(wanted) ||
             m_pobTextureAtlas->getTotalQuads() >= m_pobTextureAtlas->getCapacity()) {
             return;
         }

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
+#include "CCConfiguration.h"
 #include "CCDirector.h"
 #include "platform/CCPlatformMacros.h"
 #include "shaders/ccGLStateCache.h"
@@ -42,14 +44,56 @@ MapBufferEntryPoints& mapBufferEntryPoints() {
 }
 
 constexpr size_t kQuadBytes = sizeof(ccV3F_C4B_T2F_Quad);
-constexpr size_t kIndexBytesPerQuad = 6 * sizeof(GLushort);
 constexpr GLsizei kVertexStride = sizeof(ccV3F_C4B_T2F);
+
+// The largest capacity keeps every byte count, vertex number and index count in range of
+// the types that carry it, so none of the sizes below can overflow.
+constexpr unsigned long long kLargestCapacity = CCTextureAtlas::kMaxCapacityUintIndices;
+constexpr unsigned long long kLargestGLSize = static_cast<unsigned long long>(std::numeric_limits<GLsizeiptr>::max());
+static_assert(kLargestCapacity * kQuadBytes <= kLargestGLSize, "quad bytes fit GLsizeiptr");
+static_assert(kLargestCapacity * kQuadBytes <= std::numeric_limits<size_t>::max(), "quad bytes fit size_t");
+static_assert(kLargestCapacity * 6 * sizeof(GLuint) <= kLargestGLSize, "index bytes fit GLsizeiptr");
+static_assert(kLargestCapacity * 6 <= static_cast<unsigned long long>(std::numeric_limits<GLsizei>::max()),
+              "index count fits GLsizei");
+static_assert(kLargestCapacity * 4 - 1 <= std::numeric_limits<GLuint>::max(), "vertex numbers fit GLuint");
+static_assert(CCTextureAtlas::kMaxCapacity * 4 - 1 <= std::numeric_limits<GLushort>::max(),
+              "vertex numbers fit GLushort");
+
+// Quad i draws vertices 4i, 4i+1, 4i+2 and 4i+3, 4i+2, 4i+1.
+template <typename Index>
+void fillIndices(Index* indices, unsigned int capacity) {
+    for (unsigned int i = 0; i < capacity; ++i) {
+        const Index base = static_cast<Index>(i * 4);
+        Index* idx = indices + static_cast<size_t>(i) * 6;
+        idx[0] = base;
+        idx[1] = static_cast<Index>(base + 1);
+        idx[2] = static_cast<Index>(base + 2);
+        idx[3] = static_cast<Index>(base + 3);
+        idx[4] = static_cast<Index>(base + 2);
+        idx[5] = static_cast<Index>(base + 1);
+    }
+}
 
 }  // namespace
 
 void CCTextureAtlas::setUseGLExtensions(bool use) { g_useGLExtensions = use; }
 
 bool CCTextureAtlas::getUseGLExtensions() { return g_useGLExtensions; }
+
+bool CCTextureAtlas::driverAllowsUintIndices() {
+    return g_useGLExtensions && CCConfiguration::sharedConfiguration()->supportsElementIndexUint();
+}
+
+unsigned int CCTextureAtlas::getMaxCapacityForNewAtlas() { return maxCapacityFor(driverAllowsUintIndices()); }
+
+size_t CCTextureAtlas::indexBytesPerQuad() const {
+    return 6 * (m_bUsesUintIndices ? sizeof(GLuint) : sizeof(GLushort));
+}
+
+unsigned int CCTextureAtlas::indexAt(unsigned int i) const {
+    if (m_bUsesUintIndices) return static_cast<const GLuint*>(m_pIndices)[i];
+    return static_cast<const GLushort*>(m_pIndices)[i];
+}
 
 CCTextureAtlas::CCTextureAtlas() = default;
 
@@ -75,9 +119,11 @@ CCTextureAtlas* CCTextureAtlas::createWithTexture(CCTexture2D* texture, unsigned
 }
 
 bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, unsigned int capacity) {
-    // Vertex indices are 16 bits: more quads would wrap them onto the first ones.
-    if (capacity > kMaxCapacity) return false;
+    // Beyond the limit of the index size, indices would wrap onto the first quads.
+    const bool uintIndices = driverAllowsUintIndices();
+    if (capacity > maxCapacityFor(uintIndices)) return false;
 
+    m_bUsesUintIndices = uintIndices;
     m_uTotalQuads = 0;
     m_uCapacity = capacity;
     CC_SAFE_RETAIN(texture);
@@ -87,7 +133,7 @@ bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, unsigned int capacity
     std::free(m_pQuads);
     std::free(m_pIndices);
     m_pQuads = static_cast<ccV3F_C4B_T2F_Quad*>(std::calloc(capacity ? capacity : 1, kQuadBytes));
-    m_pIndices = static_cast<GLushort*>(std::calloc(capacity ? capacity : 1, kIndexBytesPerQuad));
+    m_pIndices = std::calloc(capacity ? capacity : 1, indexBytesPerQuad());
     if (m_pQuads == nullptr || m_pIndices == nullptr) {
         std::free(m_pQuads);
         std::free(m_pIndices);
@@ -109,16 +155,8 @@ bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, unsigned int capacity
 }
 
 void CCTextureAtlas::setupIndices() {
-    for (unsigned int i = 0; i < m_uCapacity; ++i) {
-        const GLushort base = static_cast<GLushort>(i * 4);
-        GLushort* idx = m_pIndices + i * 6;
-        idx[0] = base;
-        idx[1] = static_cast<GLushort>(base + 1);
-        idx[2] = static_cast<GLushort>(base + 2);
-        idx[3] = static_cast<GLushort>(base + 3);
-        idx[4] = static_cast<GLushort>(base + 2);
-        idx[5] = static_cast<GLushort>(base + 1);
-    }
+    if (m_bUsesUintIndices) fillIndices(static_cast<GLuint*>(m_pIndices), m_uCapacity);
+    else fillIndices(static_cast<GLushort*>(m_pIndices), m_uCapacity);
 }
 
 void CCTextureAtlas::bindVertexLayout() {
@@ -145,7 +183,7 @@ void CCTextureAtlas::setupVBOandVAO() {
     bindVertexLayout();
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kIndexBytesPerQuad * m_uCapacity), m_pIndices,
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytesPerQuad() * m_uCapacity), m_pIndices,
                  GL_STATIC_DRAW);
 
     // The VAO first, so that unbinding the index buffer does not change it.
@@ -168,7 +206,7 @@ void CCTextureAtlas::mapBuffers() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kIndexBytesPerQuad * m_uCapacity), m_pIndices,
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytesPerQuad() * m_uCapacity), m_pIndices,
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
@@ -221,7 +259,7 @@ void CCTextureAtlas::increaseTotalQuadsWith(unsigned int amount) { m_uTotalQuads
 
 bool CCTextureAtlas::resizeCapacity(unsigned int newCapacity) {
     if (newCapacity == m_uCapacity) return true;
-    if (newCapacity > kMaxCapacity) return false;
+    if (newCapacity > getMaxCapacity()) return false;
 
     const unsigned int oldCapacity = m_uCapacity;
     if (m_uTotalQuads > newCapacity) m_uTotalQuads = newCapacity;
@@ -230,7 +268,7 @@ bool CCTextureAtlas::resizeCapacity(unsigned int newCapacity) {
     const size_t slots = newCapacity ? newCapacity : 1;
     auto* quads = static_cast<ccV3F_C4B_T2F_Quad*>(std::realloc(m_pQuads, slots * kQuadBytes));
     if (quads != nullptr) m_pQuads = quads;
-    auto* indices = static_cast<GLushort*>(std::realloc(m_pIndices, slots * kIndexBytesPerQuad));
+    void* indices = std::realloc(m_pIndices, slots * indexBytesPerQuad());
     if (indices != nullptr) m_pIndices = indices;
 
     if (quads == nullptr || indices == nullptr) {
@@ -278,7 +316,7 @@ void CCTextureAtlas::drawQuads() { drawNumberOfQuads(m_uTotalQuads, 0); }
 
 void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
     if (n == 0 || m_pQuads == nullptr) return;
-    if (start + n > m_uCapacity) return;
+    if (n > m_uCapacity || start > m_uCapacity - n) return;
 
     ccGLBindTexture2D(m_pTexture ? m_pTexture->getName() : 0);
 
@@ -289,16 +327,17 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
         m_bDirty = false;
     }
 
-    const GLvoid* firstIndex = reinterpret_cast<const GLvoid*>(static_cast<uintptr_t>(start) * kIndexBytesPerQuad);
+    const GLvoid* firstIndex = reinterpret_cast<const GLvoid*>(static_cast<uintptr_t>(start) * indexBytesPerQuad());
+    const GLsizei count = static_cast<GLsizei>(n * 6);
     if (m_bUsesVAO) {
         ccGLBindVAO(m_uVAOname);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, firstIndex);
+        glDrawElements(GL_TRIANGLES, count, getIndexType(), firstIndex);
     } else {
         ccGLEnableVertexAttribs(kCCVertexAttribFlag_PosColorTex);
         glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
         bindVertexLayout();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, firstIndex);
+        glDrawElements(GL_TRIANGLES, count, getIndexType(), firstIndex);
         // Nodes drawn from client memory need no buffer bound.
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

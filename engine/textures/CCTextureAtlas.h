@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "ccTypes.h"
 #include "cocoa/CCObject.h"
 #include "platform/CCGL.h"
@@ -11,17 +13,21 @@ class CCTexture2D;
 // A growable array of textured quads sharing one texture, mirrored in a GL vertex buffer
 // with a fixed index buffer (two triangles a quad), drawn any number at a time with one
 // call. Without vertex-array objects it binds the buffers and attributes itself; without
-// buffer mapping it uploads with glBufferData.
+// buffer mapping it uploads with glBufferData. Indices are 32-bit where the driver has
+// GL_OES_element_index_uint and extensions are allowed, else 16-bit.
 class CCTextureAtlas : public CCObject {
 public:
     // 16-bit indices reach 65536 vertices: 16384 quads of four.
     static constexpr unsigned int kMaxCapacity = 16384;
+    // With 32-bit indices: about 100 MB of quads, far below where any size could overflow.
+    static constexpr unsigned int kMaxCapacityUintIndices = 1048576;
 
     CCTextureAtlas();
     ~CCTextureAtlas() override;
 
     static CCTextureAtlas* createWithTexture(CCTexture2D* texture, unsigned int capacity);
-    // False for a capacity beyond kMaxCapacity or when memory runs out; nothing is held then.
+    // False for a capacity beyond the limit of its index size or when memory runs out;
+    // nothing changes then.
     bool initWithTexture(CCTexture2D* texture, unsigned int capacity);
 
     // The caller keeps index < capacity.
@@ -31,8 +37,8 @@ public:
     void removeQuadAtIndex(unsigned int index);
     void removeAllQuads();
     void increaseTotalQuadsWith(unsigned int amount);
-    // Keeps the first quads that fit. False beyond kMaxCapacity (nothing changes then) or when
-    // memory runs out (the atlas is left empty with capacity 0).
+    // Keeps the first quads that fit. False beyond getMaxCapacity() (nothing changes then) or
+    // when memory runs out (the atlas is left empty with capacity 0).
     bool resizeCapacity(unsigned int newCapacity);
 
     void drawQuads();
@@ -48,7 +54,14 @@ public:
     // must come from malloc and hold capacity quads.
     virtual void setQuads(ccV3F_C4B_T2F_Quad* quads);
 
-    const GLushort* getIndices() const { return m_pIndices; }
+    // The index array: GLushort or GLuint as getIndexType() says; indexAt reads either.
+    const GLvoid* getIndices() const { return m_pIndices; }
+    GLenum getIndexType() const { return m_bUsesUintIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT; }
+    unsigned int indexAt(unsigned int i) const;
+    // The most quads this atlas can hold with its index size.
+    unsigned int getMaxCapacity() const { return maxCapacityFor(m_bUsesUintIndices); }
+    // The limit an atlas made now would have.
+    static unsigned int getMaxCapacityForNewAtlas();
     bool isDirty() const { return m_bDirty; }
     void setDirty(bool dirty) { m_bDirty = dirty; }
     // Which GL paths this atlas took when it was made.
@@ -57,13 +70,18 @@ public:
     // Number of times the vertex buffer was uploaded since creation.
     unsigned int getVertexUploads() const { return m_uVertexUploads; }
 
-    // Lets atlases use vertex-array objects and buffer mapping when the driver has them
-    // (the default). Switched off, every atlas made afterwards takes the plain GL path;
+    // Lets atlases use vertex-array objects, buffer mapping and 32-bit indices when the
+    // driver has them (the default). Switched off, every atlas made afterwards takes the plain GL path;
     // tests use it to run both paths on one driver.
     static void setUseGLExtensions(bool use);
     static bool getUseGLExtensions();
 
 private:
+    static unsigned int maxCapacityFor(bool uintIndices) {
+        return uintIndices ? kMaxCapacityUintIndices : kMaxCapacity;
+    }
+    static bool driverAllowsUintIndices();
+    size_t indexBytesPerQuad() const;
     void setupIndices();
     void setupVBOandVAO();
     void setupVBO();
@@ -71,7 +89,8 @@ private:
     void bindVertexLayout();
     void uploadQuads(unsigned int count);
 
-    GLushort* m_pIndices = nullptr;
+    void* m_pIndices = nullptr;
+    bool m_bUsesUintIndices = false;
     GLuint m_uVAOname = 0;
     GLuint m_pBuffersVBO[2] = {0, 0};  // vertices, indices
     bool m_bDirty = false;

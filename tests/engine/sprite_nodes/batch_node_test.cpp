@@ -26,6 +26,10 @@ protected:
         batch = CCSpriteBatchNode::createWithTexture(texture);
         ASSERT_NE(batch, nullptr);
     }
+    void TearDown() override {
+        CCTextureAtlas::setUseGLExtensions(true);
+        SpriteGLTest::TearDown();
+    }
 
     CCSprite* sprite(int tag = 0) {
         CCSprite* s = CCSprite::createWithTexture(texture, CCRect(0, 0, 16, 8));
@@ -218,15 +222,50 @@ TEST_F(BatchNodeTest, BlendFollowsTheTextureAndMissingFilesFail) {
     EXPECT_EQ(fromFile->getTexture(), texture);
 }
 
-// Past the atlas's 16-bit index limit a sprite stays out of the batch instead of wrapping.
+// Growth stops at the atlas's 16-bit index limit rather than short of it; past the limit a
+// sprite stays out of the batch instead of wrapping.
 TEST_F(BatchNodeTest, AtlasLimitRefusesFurtherSprites) {
-    CCSpriteBatchNode* full = CCSpriteBatchNode::createWithTexture(texture, CCTextureAtlas::kMaxCapacity);
+    CCTextureAtlas::setUseGLExtensions(false);
+    // A third more than 13000 is beyond the limit: the atlas grows to the limit instead.
+    CCSpriteBatchNode* full = CCSpriteBatchNode::createWithTexture(texture, 13000);
     ASSERT_NE(full, nullptr);
     for (unsigned int i = 0; i < CCTextureAtlas::kMaxCapacity; ++i) full->appendChild(sprite());
+    EXPECT_EQ(full->getTextureAtlas()->getCapacity(), CCTextureAtlas::kMaxCapacity);
     EXPECT_EQ(full->getTextureAtlas()->getTotalQuads(), CCTextureAtlas::kMaxCapacity);
     CCSprite* extra = sprite();
     full->addChild(extra);
     EXPECT_EQ(extra->getBatchNode(), nullptr);
     EXPECT_EQ(full->getTextureAtlas()->getTotalQuads(), CCTextureAtlas::kMaxCapacity);
     EXPECT_EQ(full->getDescendants()->count(), CCTextureAtlas::kMaxCapacity);
+}
+
+// With 32-bit indices one batch grows past 16384 sprites and still draws them all with one
+// call, the last one where it stands.
+TEST_F(BatchNodeTest, ThirtyTwoBitIndicesHoldMoreSpritesInOneDraw) {
+    if (!CCConfiguration::sharedConfiguration()->supportsElementIndexUint()) {
+        GTEST_SKIP() << "driver lacks GL_OES_element_index_uint";
+    }
+    CCSpriteBatchNode* big = CCSpriteBatchNode::createWithTexture(texture, CCTextureAtlas::kMaxCapacity);
+    ASSERT_NE(big, nullptr);
+    const unsigned int count = CCTextureAtlas::kMaxCapacity + 1;
+    CCSprite* last = nullptr;
+    for (unsigned int i = 0; i < count; ++i) {
+        last = sprite();
+        last->setPosition(CCPoint(-100, -100));
+        big->addChild(last);
+    }
+    last->setPosition(CCPoint(200, 150));
+    EXPECT_EQ(last->getBatchNode(), big);
+    EXPECT_EQ(big->getTextureAtlas()->getCapacity(), (CCTextureAtlas::kMaxCapacity + 1) * 4 / 3);
+    EXPECT_EQ(big->getTextureAtlas()->getTotalQuads(), count);
+
+    clearTo(0, 0, 0, 0);
+    const unsigned int draws = g_uNumberOfDraws;
+    big->visit();
+    EXPECT_EQ(g_uNumberOfDraws - draws, 1u);
+    // The 16x8 red frame centred on (200, 150).
+    EXPECT_EQ(lftest::pixelAt(200, 150), (lftest::RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(lftest::pixelAt(195, 152), (lftest::RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(lftest::pixelAt(210, 150).a, 0);
+    EXPECT_EQ(lftest::pixelAt(8, 8).a, 0);
 }

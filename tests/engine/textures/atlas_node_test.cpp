@@ -161,7 +161,7 @@ TEST_F(AtlasNodeTest, CellsAndInitFailures) {
         {"texture narrower than a cell", strip, 121, 32, 1},
         {"texture lower than a cell", strip, 12, 33, 1},
         {"no texture", nullptr, 12, 32, 1},
-        {"capacity beyond 16-bit indices", strip, 12, 32, CCTextureAtlas::kMaxCapacity + 1},
+        {"capacity beyond the atlas's limit", strip, 12, 32, CCTextureAtlas::kMaxCapacityUintIndices + 1},
     };
     for (const Case& c : failures) {
         EXPECT_EQ(makeNode(c.texture, c.w, c.h, c.quads), nullptr) << c.what;

@@ -67,11 +67,11 @@ const RGBA kClear{0, 0, 0, 0};
 TEST_F(TextureAtlasTest, IndexPattern) {
     CCTextureAtlas* atlas = CCTextureAtlas::createWithTexture(texture, 2);
     ASSERT_NE(atlas, nullptr);
-    const GLushort expected[] = {0, 1, 2, 3, 2, 1, 4, 5, 6, 7, 6, 5};
-    EXPECT_EQ(std::memcmp(atlas->getIndices(), expected, sizeof(expected)), 0);
+    const unsigned int expected[] = {0, 1, 2, 3, 2, 1, 4, 5, 6, 7, 6, 5};
+    for (unsigned int i = 0; i < 12; ++i) EXPECT_EQ(atlas->indexAt(i), expected[i]) << i;
     EXPECT_TRUE(atlas->resizeCapacity(3));
-    EXPECT_EQ(atlas->getIndices()[12], 8);
-    EXPECT_EQ(atlas->getIndices()[17], 9);
+    EXPECT_EQ(atlas->indexAt(12), 8u);
+    EXPECT_EQ(atlas->indexAt(17), 9u);
 }
 
 // Inserting, updating, removing and resizing keep the quads in order and the count right.
@@ -117,13 +117,16 @@ TEST_F(TextureAtlasTest, QuadBookkeeping) {
 // 16-bit indices reach 16384 quads: that capacity works up to its last quad, one more is
 // refused both when made and when grown.
 TEST_F(TextureAtlasTest, CapacityLimitOfSixteenBitIndices) {
+    CCTextureAtlas::setUseGLExtensions(false);
     CCTextureAtlas* refused = new CCTextureAtlas();
     EXPECT_FALSE(refused->initWithTexture(texture, CCTextureAtlas::kMaxCapacity + 1));
     refused->release();
 
     CCTextureAtlas* atlas = CCTextureAtlas::createWithTexture(texture, CCTextureAtlas::kMaxCapacity);
     ASSERT_NE(atlas, nullptr);
-    EXPECT_EQ(atlas->getIndices()[6 * 16383 + 3], 65535);
+    EXPECT_EQ(atlas->getIndexType(), static_cast<GLenum>(GL_UNSIGNED_SHORT));
+    EXPECT_EQ(atlas->getMaxCapacity(), CCTextureAtlas::kMaxCapacity);
+    EXPECT_EQ(static_cast<const GLushort*>(atlas->getIndices())[6 * 16383 + 3], 65535);
     EXPECT_FALSE(atlas->resizeCapacity(CCTextureAtlas::kMaxCapacity + 1));
     EXPECT_EQ(atlas->getCapacity(), CCTextureAtlas::kMaxCapacity);
 
@@ -138,6 +141,51 @@ TEST_F(TextureAtlasTest, CapacityLimitOfSixteenBitIndices) {
     EXPECT_EQ(small->getCapacity(), 4u);
 }
 
+// With GL_OES_element_index_uint, indices are 32-bit: quads past vertex 65535 draw where
+// they are, not over the first ones, all in one call, up to the larger limit.
+TEST_F(TextureAtlasTest, ThirtyTwoBitIndicesReachPastSixteenBits) {
+    if (!CCConfiguration::sharedConfiguration()->supportsElementIndexUint()) {
+        GTEST_SKIP() << "driver lacks GL_OES_element_index_uint";
+    }
+    EXPECT_EQ(CCTextureAtlas::getMaxCapacityForNewAtlas(), CCTextureAtlas::kMaxCapacityUintIndices);
+    CCTextureAtlas* refused = new CCTextureAtlas();
+    EXPECT_FALSE(refused->initWithTexture(texture, CCTextureAtlas::kMaxCapacityUintIndices + 1));
+    EXPECT_EQ(refused->getCapacity(), 0u);
+    refused->release();
+
+    const unsigned int capacity = 20000;
+    CCTextureAtlas* atlas = CCTextureAtlas::createWithTexture(texture, capacity);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->getIndexType(), static_cast<GLenum>(GL_UNSIGNED_INT));
+    EXPECT_EQ(atlas->getMaxCapacity(), CCTextureAtlas::kMaxCapacityUintIndices);
+    EXPECT_EQ(static_cast<const GLuint*>(atlas->getIndices())[6 * (capacity - 1) + 3], 4 * capacity - 1);
+
+    // Wrapped 16-bit indices would draw the last quad with the vertices of quad 3615.
+    const ccV3F_C4B_T2F_Quad first = makeQuad(0, 0, 10, 10, 0.f, 0.4f);
+    const ccV3F_C4B_T2F_Quad last = makeQuad(40, 0, 50, 10, 0.6f, 1.f);
+    atlas->updateQuad(&first, 0);
+    atlas->updateQuad(&last, capacity - 1);
+    EXPECT_EQ(atlas->getTotalQuads(), capacity);
+    const unsigned int drawsBefore = g_uNumberOfDraws;
+    draw(atlas);
+    EXPECT_EQ(g_uNumberOfDraws, drawsBefore + 1);
+    EXPECT_EQ(pixelAt(5, 5), kRed);
+    EXPECT_EQ(pixelAt(45, 5), kBlue);
+
+    // Growing past 16384 quads works too; the moved last quad lands at its new place.
+    CCTextureAtlas* small = CCTextureAtlas::createWithTexture(texture, 4);
+    ASSERT_NE(small, nullptr);
+    ASSERT_TRUE(small->resizeCapacity(capacity));
+    const ccV3F_C4B_T2F_Quad moved = makeQuad(60, 20, 70, 30, 0.6f, 1.f);
+    small->updateQuad(&moved, capacity - 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw(small, 1, capacity - 1);
+    EXPECT_EQ(pixelAt(65, 25), kBlue);
+    EXPECT_EQ(pixelAt(45, 5), kClear);
+    EXPECT_FALSE(small->resizeCapacity(CCTextureAtlas::kMaxCapacityUintIndices + 1));
+    EXPECT_EQ(small->getCapacity(), capacity);
+}
+
 // The atlas draws the same pixels through vertex-array objects and buffer mapping and
 // through plain buffers and attribute pointers.
 class TextureAtlasPathTest : public TextureAtlasTest, public ::testing::WithParamInterface<bool> {};
@@ -149,6 +197,8 @@ TEST_P(TextureAtlasPathTest, DrawsItsQuadsWithOneCallAndUploadsOnlyChanges) {
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->usesVAO(), extensions);
     EXPECT_EQ(atlas->usesMapBuffer(), extensions);
+    const bool uintIndices = extensions && CCConfiguration::sharedConfiguration()->supportsElementIndexUint();
+    EXPECT_EQ(atlas->getIndexType(), static_cast<GLenum>(uintIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT));
 
     const ccV3F_C4B_T2F_Quad red = makeQuad(0, 0, 10, 10, 0.f, 0.4f);
     const ccV3F_C4B_T2F_Quad blue = makeQuad(20, 0, 30, 10, 0.6f, 1.f);
