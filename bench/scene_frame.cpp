@@ -1,13 +1,23 @@
 // Frame cost of the director's loop over a scene of moving nodes (actions stepped, the tree
-// visited), and proof that a steady frame allocates nothing.
+// visited), and proof that a steady frame allocates nothing. The last bench draws the nodes
+// as sprites on a headless GL view (SDL_VIDEODRIVER=offscreen) and counts the GL calls a
+// frame makes.
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "CCDirector.h"
 #include "actions/CCActionInterval.h"
 #include "base_nodes/CCNode.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
+#include "platform/CCEGLView.h"
+#include "platform/linux/EAGLView.h"
+#include "shaders/ccGLStateCache.h"
+#include "sprite_nodes/CCSprite.h"
 #include "support/CCFrameClock.h"
 #include "support/allocation_counter.h"
+#include "textures/CCTexture2D.h"
 
 using namespace engine;
 
@@ -22,19 +32,45 @@ void animate(CCNode* node, int index) {
         CCSequence::create(CCMoveBy::create(1.0f, CCPoint(50, 0)), CCMoveBy::create(1.0f, CCPoint(-50, 0)), nullptr))));
 }
 
+// The headless GL view, made the director's view on first use; false without GL.
+bool attachHeadlessView(CCDirector* director) {
+    static EAGLView* view = nullptr;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        EAGLView::setHeadless(true);
+        view = EAGLView::viewWithFrame(CCRect(0, 0, 1136, 640), kEAGLColorFormatRGBA8, 0);
+        if (!view) return false;
+        view->retain();
+        CCEGLView* glView = CCEGLView::sharedOpenGLView();
+        glView->setDesignResolutionSize(1136, 640, kResolutionExactFit);
+        director->setOpenGLView(glView);
+    }
+    return view != nullptr;
+}
+
+// A 32 x 32 opaque texture the sprites share (one texture: the draws differ only in quad).
+CCTexture2D* makeTexture() {
+    const std::vector<unsigned char> pixels(32 * 32 * 4, 0xC0);
+    auto* texture = new CCTexture2D();
+    texture->initWithData(pixels.data(), kCCTexture2DPixelFormat_RGBA8888, 32, 32, CCSize(32, 32));
+    return texture;
+}
+
 // A scene of `groups` layers holding `count / groups` nodes each, running on the director.
+// Without a texture the nodes draw nothing; with one they are sprites of it.
 struct SceneFixture {
-    SceneFixture(int count, int groups) {
+    SceneFixture(int count, int groups, CCTexture2D* texture = nullptr) {
         director = CCDirector::sharedDirector();
         director->setFrameClock(&clock);
-        director->setWinSizeFromView(CCSize(1136, 640));
+        if (!texture) director->setWinSizeFromView(CCSize(1136, 640));
         CCScene* scene = CCScene::create();
         for (int g = 0; g < groups; ++g) {
             CCNode* group = CCNode::create();
             group->setPosition(CCPoint(10.0f * g, 5.0f * g));
             scene->addChild(group, g % 3 - 1);
             for (int i = 0; i < count / groups; ++i) {
-                CCNodeRGBA* node = CCNodeRGBA::create();
+                CCNodeRGBA* node = texture ? CCSprite::createWithTexture(texture) : CCNodeRGBA::create();
                 node->setContentSize(CCSize(32, 32));
                 node->setAnchorPoint(CCPoint(0.5f, 0.5f));
                 node->setPosition(CCPoint(static_cast<float>(i % 40) * 28, static_cast<float>(i / 40) * 24));
@@ -62,6 +98,8 @@ struct SceneFixture {
 };
 
 void runFrames(benchmark::State& state, SceneFixture& fixture, int nodes) {
+    g_uNumberOfDraws = 0;  // the statistics display, which resets it, stays off
+    const ccGLCallCounts glBefore = ccGLGetCallCounts();
     const long before = bench_support::allocationCount();
     long frames = 0;
     for (auto _ : state) {
@@ -70,6 +108,11 @@ void runFrames(benchmark::State& state, SceneFixture& fixture, int nodes) {
     }
     const long allocations = bench_support::allocationCount() - before;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    const ccGLCallCounts& glAfter = ccGLGetCallCounts();
+    const auto perFrame = [frames](uint64_t count) { return static_cast<double>(count) / static_cast<double>(frames); };
+    state.counters["gl_calls_per_frame"] = perFrame(glAfter.total() - glBefore.total());
+    state.counters["gl_uniforms_per_frame"] = perFrame(glAfter.uniform - glBefore.uniform);
+    state.counters["draws_per_frame"] = static_cast<double>(g_uNumberOfDraws) / static_cast<double>(frames);
     state.counters["nodes"] = nodes;
     state.counters["ns_per_node"] =
         benchmark::Counter(static_cast<double>(nodes) * static_cast<double>(frames),
@@ -104,5 +147,19 @@ void BM_SceneVisit_1000Nodes(benchmark::State& state) {
         static_cast<double>(bench_support::allocationCount() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_SceneVisit_1000Nodes)->Unit(benchmark::kMicrosecond);
+
+// The first bench's scene drawn: the nodes are sprites of one texture on a headless GL view,
+// each frame cleared and presented. GL calls are those through the state cache.
+void BM_DirectorFrame_1000Sprites_2Actions_GL(benchmark::State& state) {
+    CCDirector* director = CCDirector::sharedDirector();
+    if (!attachHeadlessView(director)) return state.SkipWithError("no headless GL view");
+    CCTexture2D* texture = makeTexture();
+    {
+        SceneFixture fixture(1000, 1, texture);
+        runFrames(state, fixture, 1000);
+    }
+    texture->release();
+}
+BENCHMARK(BM_DirectorFrame_1000Sprites_2Actions_GL)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
