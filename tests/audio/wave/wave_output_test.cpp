@@ -26,14 +26,14 @@ using namespace audio;
 
 namespace {
 
-// One folder for the whole process: OpenAL Soft reads its configuration once.
+// One folder for the whole process, removed when it exits: OpenAL Soft reads its
+// configuration once.
 const std::string& outputFile() {
-    static audiotest::TempDir* dir = nullptr;
+    static audiotest::TempDir dir;
     static std::string output;
-    if (!dir) {
-        dir = new audiotest::TempDir();
-        output = dir->file("mixed.wav");
-        const std::string config = dir->file("alsoft.conf");
+    if (output.empty()) {
+        output = dir.file("mixed.wav");
+        const std::string config = dir.file("alsoft.conf");
         std::ofstream(config) << "[general]\ndrivers=wave\n\n[wave]\nfile=" << output << "\n";
         setenv("ALSOFT_CONF", config.c_str(), 1);
         setenv("ALSOFT_DRIVERS", "wave", 1);
