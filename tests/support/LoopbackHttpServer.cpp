@@ -54,8 +54,9 @@ int closedLoopbackPort() {
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
         port = ntohs(address.sin_port);
+    } else {
+        ::close(fd);
     }
-    ::close(fd);
     return port;
 }
 

@@ -39,7 +39,9 @@ private:
     bool _tls = false;
 };
 
-// A port on 127.0.0.1 that nothing listens on: bound, then closed again.
+// A port on 127.0.0.1 that refuses connections: bound for the rest of the process and never
+// listening, so that no other socket (a parallel test's server, or a client's own source port,
+// which would connect to itself) can take it meanwhile.
 int closedLoopbackPort();
 
 }  // namespace lftest
