@@ -298,8 +298,10 @@ void networkThread(CCHttpClient* client) {
         {
             std::lock_guard<std::mutex> lock(s_responseQueueMutex);
             s_responseQueue->addObject(response);
+            // Let go before the main thread can take it from the queue: the last release frees
+            // the request and releases its target, which must happen on the main thread.
+            response->release();
         }
-        response->release();  // the queue holds it now
     }
 }
 
