@@ -1,5 +1,7 @@
 #include "keypad_dispatcher/CCKeypadDispatcher.h"
 
+#include <algorithm>
+
 #include "cocoa/CCArray.h"
 #include "keypad_dispatcher/CCKeypadDelegate.h"
 
@@ -29,6 +31,14 @@ void CCKeypadDispatcher::addDelegate(CCKeypadDelegate* delegate) {
 void CCKeypadDispatcher::removeDelegate(CCKeypadDelegate* delegate) {
     if (!delegate) return;
     if (m_bLocked) {
+        // Added and removed within one delivery (a layer that entered and left again):
+        // the two cancel out, so no handler outlives the layer's time on the stage.
+        auto waiting = std::find(m_handlersToAdd.begin(), m_handlersToAdd.end(), delegate);
+        if (waiting != m_handlersToAdd.end()) {
+            m_handlersToAdd.erase(waiting);
+            m_bToAdd = !m_handlersToAdd.empty();
+            return;
+        }
         m_handlersToRemove.push_back(delegate);
         m_bToRemove = true;
     } else {

@@ -100,6 +100,28 @@ TEST_F(KeypadTest, ChangesMadeWhileAKeyIsDeliveredComeAfterIt) {
     keypad()->removeDelegate(late);
 }
 
+TEST_F(KeypadTest, ALayerThatEntersAndLeavesDuringOneKeyIsNotLeftRegistered) {
+    CCScene* scene = CCScene::create();
+    KeyLayer* host = KeyLayer::make("host");
+    host->setKeypadEnabled(true);
+    scene->addChild(host);
+    show(scene);
+
+    KeyLayer* popup = KeyLayer::make("popup");
+    popup->setKeypadEnabled(true);
+    const unsigned int before = popup->retainCount();
+    host->onBack = [&] {
+        scene->addChild(popup);
+        popup->removeFromParent();
+    };
+    press(SDLK_ESCAPE);
+    host->onBack = nullptr;
+    press(SDLK_ESCAPE);
+    EXPECT_EQ(takeLog(), (Log{"host:back", "host:back"}));
+    EXPECT_EQ(keypad()->getDelegateCount(), 1u);
+    EXPECT_EQ(popup->retainCount(), before) << "no handler keeps the layer that left";
+}
+
 TEST_F(KeypadTest, ADelegateAddedTwiceHearsTwice) {
     KeyLayer* layer = KeyLayer::make("twice");
     keypad()->addDelegate(layer);
