@@ -6,6 +6,7 @@
 #include "ccTypes.h"
 #include "cocoa/CCGeometry.h"
 #include "cocoa/CCObject.h"
+#include "script_support/TypeInfo.h"
 
 namespace engine {
 
@@ -33,10 +34,13 @@ extern unsigned int g_uNumberOfDraws;
 
 // Owner of the running scene, the projection and the engine's managers, and the frame
 // loop that the platform's frame pacer calls once per display refresh.
-class CCDirector : public CCObject {
+class CCDirector : public CCObject, public TypeInfo {
 public:
     // The single director; made (a CCDisplayLinkDirector) and initialised on first use.
     static CCDirector* sharedDirector();
+
+    // The hash of the director's class name, for script bindings.
+    long getClassTypeInfo() override { return classTypeInfo<CCDirector>(); }
 
     CCDirector();
     ~CCDirector() override;

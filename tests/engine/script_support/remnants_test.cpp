@@ -2,6 +2,7 @@
 
 #include <cfloat>
 
+#include "CCDirector.h"
 #include "base_nodes/CCNode.h"
 #include "draw_nodes/CCDrawingPrimitives.h"
 #include "script_support/CCScriptSupport.h"
@@ -81,6 +82,10 @@ TEST(EngineRemnantsTest, TypeHashFollowsTheNameCaseBlind) {
     EXPECT_EQ(getHashCodeByString("Ab"), getHashCodeByString("aB"));
     EXPECT_EQ(classTypeInfo<CCNode>(), classTypeInfo<CCNode>());
     EXPECT_NE(classTypeInfo<CCNode>(), classTypeInfo<CCObject>());
+
+    // Script bindings find the director by its type.
+    TypeInfo* director = CCDirector::sharedDirector();
+    EXPECT_EQ(static_cast<unsigned int>(director->getClassTypeInfo()), getHashCodeByString(typeid(CCDirector).name()));
 }
 
 class CountingComponent : public CCComponent {
