@@ -217,11 +217,8 @@ bool CDAsynchBufferLoader::init(const std::vector<CDBufferLoadRequest*>& loadReq
 }
 
 void CDAsynchBufferLoader::start() {
-    retain();  // the thread's reference
-    std::thread([this] {
-        main();
-        release();
-    }).detach();
+    retain();  // the thread's reference, given back on the main thread when loading ends
+    std::thread([this] { main(); }).detach();
 }
 
 void CDAsynchBufferLoader::main() {
@@ -236,8 +233,13 @@ void CDAsynchBufferLoader::main() {
         }
     }
     engine_->setAsynchLoadProgress(1.0f);
-    // Observers run engine code; they hear of it on the main thread.
-    CDPerformOnMainThread([] { CDPostNotification(kCDN_AsynchLoadComplete); });
+    // Observers run engine code; they hear of it on the main thread. The thread's reference
+    // goes there too: the last release of the engine tears down its OpenAL context, and
+    // clears the process's current one, which only the main thread may do.
+    CDPerformOnMainThread([this] {
+        CDPostNotification(kCDN_AsynchLoadComplete);
+        release();
+    });
 }
 
 void CDSoundEngine::loadBuffersAsynchronously(engine::CCArray* loadRequests) {

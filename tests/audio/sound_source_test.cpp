@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <set>
 #include <string>
@@ -309,4 +310,34 @@ TEST_F(SoundSourceTest, BackgroundLoadingReportsProgressThenCompletesOnTheMainTh
     EXPECT_TRUE(engine->validateBufferId(5));
     EXPECT_FALSE(engine->validateBufferId(6));
     EXPECT_EQ(engine->bufferTotal(), 80);  // request 70 grew the table from the loader's thread
+}
+
+namespace {
+
+// Records on which thread it was destroyed.
+class WatchedEngine : public CDSoundEngine {
+public:
+    explicit WatchedEngine(std::atomic<int>* destroyedOn) : destroyedOn_(destroyedOn) {}
+    ~WatchedEngine() override { destroyedOn_->store(CDIsMainThread() ? 1 : 2); }
+
+private:
+    std::atomic<int>* destroyedOn_;
+};
+
+}  // namespace
+
+// An engine whose last reference is the loader's is torn down on the main thread once the
+// loading ends: its teardown makes its OpenAL context current and then clears the current one,
+// which from the loader's thread would pull the context from under the main thread.
+TEST(BackgroundLoadingEnd, TheLoadersReferenceIsLetGoOnTheMainThread) {
+    std::atomic<int> destroyedOn{0};
+    CDSoundEngine* engine = new WatchedEngine(&destroyedOn);
+    ASSERT_TRUE(engine->init());
+    CDBufferLoadRequest* request = CDBufferLoadRequest::create(0, fixture("tone_mono16.wav").c_str());
+    engine->loadBuffersAsynchronously(std::vector<CDBufferLoadRequest*>{request});
+    engine::CCPoolManager::sharedPoolManager()->pop();
+    engine->release();  // the loader holds the only reference now
+
+    ASSERT_TRUE(waitFor([&] { return destroyedOn != 0; }));
+    EXPECT_EQ(destroyedOn, 1);
 }
