@@ -418,6 +418,14 @@ bool renderText(const char* utf8, const TextStyle& style, int maxDimension, imag
     *out = image_codecs::DecodedImage();
     const int size = style.fontSize > 0 ? style.fontSize : kDefaultFontSize;
     if (size > maxDimension) return false;
+    // A box or an effect margin beyond the largest canvas can only give an oversized one:
+    // refused before the canvas arithmetic, which works in int.
+    const auto fits = [maxDimension](float value) {
+        return std::isfinite(value) && std::fabs(value) <= static_cast<float>(maxDimension);
+    };
+    if (style.width > maxDimension || style.height > maxDimension) return false;
+    if (style.outline && !fits(style.outlineWidth)) return false;
+    if (style.shadow && (!fits(style.shadowX) || !fits(style.shadowY))) return false;
 
     const std::string key = resolveFaceKey(style.fontName);
     FT_Face primary = key.empty() ? nullptr : openFace(key);
@@ -550,7 +558,10 @@ bool renderText(const char* utf8, const TextStyle& style, int maxDimension, imag
                 shadowMask[static_cast<size_t>(y) * box.canvasWidth + x] =
                     std::max(masks.fill[from], masks.stroke[from]) / 255.0f;
             }
-        blur(shadowMask, box.canvasWidth, box.canvasHeight, static_cast<int>(std::ceil(style.shadowBlur / 2.0f)));
+        // Past the canvas size a wider blur changes nothing that can be seen.
+        const float reach = static_cast<float>(std::max(box.canvasWidth, box.canvasHeight));
+        const float radius = std::isfinite(style.shadowBlur) ? std::clamp(style.shadowBlur / 2.0f, 0.0f, reach) : 0.0f;
+        blur(shadowMask, box.canvasWidth, box.canvasHeight, static_cast<int>(std::ceil(radius)));
     }
 
     const float fillColour[3] = {std::clamp(style.red, 0.0f, 1.0f), std::clamp(style.green, 0.0f, 1.0f),

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <random>
 #include <cstdlib>
 #include <string>
@@ -244,6 +245,34 @@ TEST(TextRenderTest, MalformedTextAndExtremeSizesFailOrRenderCleanly) {
     CCImage huge, wide;
     EXPECT_FALSE(huge.initWithStringShadowStroke("x", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 100000));
     EXPECT_FALSE(wide.initWithStringShadowStroke("x", 100000, 10, CCImage::kAlignCenter, "DejaVu Sans", 12));
+    // Boxes and effects that could only make an oversized canvas fail before any arithmetic
+    // on them can overflow.
+    struct Extreme {
+        int width, height;
+        bool shadow;
+        float shadowX, shadowY, blur;
+        bool outline;
+        float outlineWidth;
+    };
+    const float nan = std::nanf("");
+    for (const Extreme& e : {Extreme{INT_MAX, 10, false, 0, 0, 0, true, 2}, Extreme{10, INT_MAX, true, 0, -3, 0, false, 0},
+                             Extreme{0, 0, false, 0, 0, 0, true, 1e30f}, Extreme{0, 0, false, 0, 0, 0, true, nan},
+                             Extreme{0, 0, true, -1e30f, 0, 0, false, 0}, Extreme{0, 0, true, 0, nan, 0, false, 0},
+                             Extreme{0, 0, true, 1e30f, 1, 0, false, 0}}) {
+        CCImage image;
+        EXPECT_FALSE(image.initWithStringShadowStroke("x", e.width, e.height, CCImage::kAlignCenter, "DejaVu Sans", 12,
+                                                      1, 1, 1, e.shadow, e.shadowX, e.shadowY, 1, e.blur, e.outline,
+                                                      0, 0, 0, e.outlineWidth))
+            << e.width << "x" << e.height << " shadow " << e.shadowX << "," << e.shadowY << " blur " << e.blur
+            << " outline " << e.outlineWidth;
+    }
+    // A blur wider than the canvas only spreads the shadow thinner.
+    for (float blur : {nan, 1e30f, -5.0f}) {
+        CCImage image;
+        EXPECT_TRUE(image.initWithStringShadowStroke("x", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 12, 1, 1, 1, true,
+                                                     2, -2, 1, blur))
+            << "blur " << blur;
+    }
     CCImage narrow;
     ASSERT_TRUE(narrow.initWithStringShadowStroke("unbreakable", 1, 0, CCImage::kAlignLeft, "DejaVu Sans", 12));
     EXPECT_GE(narrow.getHeight(), 20);  // one character a line
