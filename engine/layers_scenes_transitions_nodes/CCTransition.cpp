@@ -42,10 +42,11 @@ CCTransitionScene* CCTransitionScene::create(float duration, CCScene* scene) {
 }
 
 bool CCTransitionScene::initWithDuration(float t, CCScene* scene) {
-    // A transition needs somewhere to go, and somewhere else than where it starts.
+    // A transition needs somewhere to go, and somewhere else than where it starts: not the
+    // running scene, nor a scene a running transition has already entered.
     if (!scene) return false;
     CCDirector* director = CCDirector::sharedDirector();
-    if (scene == director->getRunningScene()) return false;
+    if (scene == director->getRunningScene() || scene->isRunning()) return false;
     if (!CCScene::init()) return false;
 
     m_fDuration = t;

@@ -16,7 +16,8 @@ public:
     CCTransitionScene() = default;
     ~CCTransitionScene() override;
 
-    // Null for a null scene, for the running scene, or when initialisation fails.
+    // Null for a null scene, for a scene already on the stage (the running scene, or one a
+    // running transition carries), or when initialisation fails.
     static CCTransitionScene* create(float duration, CCScene* scene);
     virtual bool initWithDuration(float t, CCScene* scene);
 
@@ -56,7 +57,8 @@ public:
     CCTransitionFade() = default;
     ~CCTransitionFade() override = default;
 
-    // Black. Null for a null scene, for the running scene, or when initialisation fails.
+    // Black. Null for a null scene, for a scene already on the stage, or when initialisation
+    // fails.
     static CCTransitionFade* create(float duration, CCScene* scene);
     static CCTransitionFade* create(float duration, CCScene* scene, const ccColor3B& color);
 

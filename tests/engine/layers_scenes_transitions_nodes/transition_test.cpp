@@ -210,6 +210,30 @@ TEST_F(TransitionTest, AFadeStartedDuringAFadeHandsOverOnlyOnce) {
     c->release();
 }
 
+TEST_F(TransitionTest, AFadeToASceneAlreadyOnTheStageIsRefused) {
+    StageScene* a = StageScene::make("A");
+    show(a);
+    StageScene* b = StageScene::make("B");
+    b->retain();
+    director->replaceScene(CCTransitionFade::create(0.5f, b));
+    frame(0.05);
+    frame(0.05);
+
+    // Both scenes are entered while the fade runs: neither can be entered a second time.
+    // A screen asks for the fade again, as a second press would.
+    CCTransitionFade* again = CCTransitionFade::create(0.5f, b);
+    EXPECT_EQ(again, nullptr);
+    if (again) director->replaceScene(again);
+    EXPECT_EQ(CCTransitionFade::create(0.5f, a), nullptr);
+    ASSERT_GT(framesUntilRunning(b), 0);
+    EXPECT_EQ(only(takeLog(), "B"), (Log{"B:enter", "B:finish"}));
+
+    director->replaceScene(StageScene::make("C"));
+    frame();
+    EXPECT_EQ(dispatcher->findHandler(b->m_layer), nullptr) << "left once, so nothing of it stays registered";
+    b->release();
+}
+
 TEST_F(TransitionTest, BothScenesGetANeutralCameraAtTheHandover) {
     StageScene* a = StageScene::make("A");
     a->retain();
