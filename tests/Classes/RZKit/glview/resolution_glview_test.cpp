@@ -10,7 +10,8 @@ using namespace razorbill;
 
 namespace {
 
-// The frame comes from the real GL view once the platform view exists.
+// The frame comes from the real GL view once the platform view exists. In a program of its
+// own: the view lives for the process, and the other tests need a process without one.
 TEST(ResolutionGLView, FitsTheFrameOfTheRealGLView) {
     RZPlatformInfo::reset();
     RZResolutionHelper::purgeResolutionHelper();
