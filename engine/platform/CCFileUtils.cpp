@@ -118,7 +118,10 @@ unsigned char* CCFileUtils::getFileData(const char* pszFileName, const char* psz
 
     unsigned char* buffer = nullptr;
     const std::string path = fullPathForFilename(pszFileName);
-    FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), pszMode);
+    // A relative name that came back unchanged was found nowhere: opening it would read from
+    // the process's current folder instead, and let a ".." climb out of the resources.
+    const bool found = !path.empty() && (isAbsolutePath(pszFileName) || path != pszFileName);
+    FILE* file = found ? std::fopen(path.c_str(), pszMode) : nullptr;
     if (file) {
         // Only regular files have a size worth trusting; folders and devices fail here.
         struct stat info;

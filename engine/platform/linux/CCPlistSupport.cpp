@@ -293,7 +293,10 @@ CCObject* ccObjectFromPlistData(const char* data, size_t length) {
 namespace {
 
 CCObject* readPlistFile(const std::string& filename) {
-    const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(filename.c_str());
+    CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    const std::string path = files->fullPathForFilename(filename.c_str());
+    // Found nowhere: never read from the current folder in its place.
+    if (!files->isAbsolutePath(filename) && path == filename) return nullptr;
     std::vector<char> bytes;
     if (!readRegularFile(path, &bytes)) return nullptr;
     return ccObjectFromPlistData(bytes.data(), bytes.size());

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "cocoa/CCAutoreleasePool.h"
+#include "cocoa/CCDictionary.h"
+#include "platform/CCPlatformMacros.h"
 #include "engine/platform/resource_test_util.h"
 #include "platform/CCFileUtils.h"
 #include "platform/linux/CCFileUtilsLinux.h"
@@ -129,6 +131,25 @@ TEST_F(FileUtilsTest, NamesNeverLeaveTheResourcesFolder) {
     makeFolder(m_resources + "folder");
     EXPECT_FALSE(files->isFileExist("folder"));
     EXPECT_EQ(files->fullPathForFilename("folder"), "folder");
+
+    // A name found nowhere is not read from the current folder in its place.
+    writeText(m_temp / "secret.plist", "<plist><dict><key>k</key><string>v</string></dict></plist>");
+    makeFolder(m_temp / "cwd");
+    writeText(m_temp / "cwd/stray.txt", "stray");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    ASSERT_EQ(chdir((m_temp / "cwd").c_str()), 0);
+    unsigned long size = 99;
+    for (const char* name : {"../secret.txt", "stray.txt"}) {
+        unsigned char* bytes = files->getFileData(name, "rb", &size);
+        EXPECT_EQ(bytes, nullptr) << name;
+        EXPECT_EQ(size, 0u) << name;
+        delete[] bytes;
+    }
+    engine::CCDictionary* dict = files->createCCDictionaryWithContentsOfFile("../secret.plist");
+    EXPECT_EQ(dict, nullptr);
+    CC_SAFE_RELEASE(dict);
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(FileUtilsTest, RelativeFiles) {
