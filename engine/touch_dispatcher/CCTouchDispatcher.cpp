@@ -56,19 +56,18 @@ void CCTouchDispatcher::addHandler(CCTouchHandler* handler) {
     // only comes back under the same registration keeps its old handler, claims included.
     auto pending = std::find(m_handlersToRemove.begin(), m_handlersToRemove.end(), handler->getDelegate());
     if (pending != m_handlersToRemove.end()) {
-        CCTouchHandler* current = findHandler(handler->isTargeted() ? m_pTargetedHandlers : m_pStandardHandlers,
-                                              handler->getDelegate());
-        const bool same = current && current->getPriority() == handler->getPriority() &&
+        // The current registration may be of the other kind (a layer changing its touch mode).
+        CCTouchHandler* current = findHandler(handler->getDelegate());
+        const bool same = current && current->isTargeted() == handler->isTargeted() &&
+                          current->getPriority() == handler->getPriority() &&
                           (!handler->isTargeted() ||
                            static_cast<CCTargetedTouchHandler*>(current)->isSwallowsTouches() ==
                                static_cast<CCTargetedTouchHandler*>(handler)->isSwallowsTouches());
-        m_handlersToRemove.erase(pending);
-        if (same) return;
-        if (current) {
-            // The old registration goes when the dispatch ends; the new one takes its place.
-            m_handlersToRemove.push_back(handler->getDelegate());
-            m_bToRemove = true;
+        if (same || !current) {
+            m_handlersToRemove.erase(pending);
+            if (same) return;
         }
+        // Otherwise the old registration goes when the dispatch ends; the new one takes its place.
     }
     m_pHandlersToAdd->addObject(handler);
     m_bToAdd = true;

@@ -197,6 +197,25 @@ TEST_F(TouchDispatchTest, ReRegisteringAtANewPriorityDuringADispatchTakesEffectA
     EXPECT_EQ(dispatcher->getTargetedHandlers()->count(), 2u);
 }
 
+TEST_F(TouchDispatchTest, SwitchingToAllAtOnceDuringADispatchLeavesOnlyTheStandardRegistration) {
+    // A one-by-one layer that turns to all-at-once from inside its touch callback.
+    RecordingDelegate* layer = RecordingDelegate::make("layer");
+    dispatcher->addTargetedDelegate(layer, -5, true);
+    layer->onBegan = [&](CCTouch*) {
+        dispatcher->removeDelegate(layer);
+        dispatcher->addStandardDelegate(layer, 0);
+    };
+    down(1, 10, 10);
+    layer->onBegan = nullptr;
+    EXPECT_EQ(dispatcher->findHandler(dispatcher->getTargetedHandlers(), layer), nullptr) << "the old registration goes";
+    ASSERT_NE(dispatcher->findHandler(dispatcher->getStandardHandlers(), layer), nullptr);
+    up(1, 10, 10);
+    takeLog();
+
+    down(2, 10, 10);
+    EXPECT_EQ(takeLog(), (Log{"layer:Began:0"})) << "served once, as a standard delegate";
+}
+
 TEST_F(TouchDispatchTest, ADelegateIsRegisteredOncePerArray) {
     RecordingDelegate* twice = RecordingDelegate::make("twice", false);
     dispatcher->addTargetedDelegate(twice, 4, true);
