@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "RZKit/RZCoder/RZCoder.h"
@@ -58,11 +58,12 @@ bool readCipherText(const std::string& path, std::string* cipherText) {
     if (!root || plist_get_node_type(root.get()) != PLIST_DICT) return false;
     plist_t entry = plist_dict_get_item(root.get(), kRZKeyedArchiverKey);
     if (!entry || plist_get_node_type(entry) != PLIST_STRING) return false;
-    char* value = nullptr;
-    plist_get_string_val(entry, &value);
+    // Read in place: the copying accessor aborts the process on a string holding a zero
+    // byte, which a damaged file can carry. The text ends at its first zero, as texts do.
+    uint64_t length = 0;
+    const char* value = plist_get_string_ptr(entry, &length);
     if (!value) return false;
-    cipherText->assign(value);
-    std::free(value);
+    cipherText->assign(value, strnlen(value, static_cast<size_t>(length)));
     return !cipherText->empty();
 }
 

@@ -5,8 +5,10 @@ An archive file is a property list whose single entry "kRZKeyedArchiverKey" hold
 base64 text of the RC4-enciphered JSON text. Only Python's standard library is used.
 
   archive_tool.py decode FILE KEY            prints the plain bytes (hex) after checking the layers
-  archive_tool.py encode FILE KEY TEXT [--binary] [--wrap]
-                                             writes an archive of TEXT (UTF-8)
+  archive_tool.py encode FILE KEY TEXT [--binary] [--wrap] [--stray]
+                                             writes an archive of TEXT (UTF-8); --stray ends
+                                             the cipher text with a non-ASCII letter and a
+                                             zero (a UTF-16 string in a binary list)
   archive_tool.py rc4 KEY HEXDATA            prints the RC4 of the bytes (hex)
   archive_tool.py fixtures DIR               remakes the committed fixtures
 """
@@ -50,8 +52,10 @@ def decode(path: str, key: str) -> bytes:
     return rc4(key.encode("utf-8"), cipher)
 
 
-def encode(path: str, key: str, text: str, binary: bool, wrap: bool) -> None:
+def encode(path: str, key: str, text: str, binary: bool, wrap: bool, stray: bool = False) -> None:
     cipher = base64.b64encode(rc4(key.encode("utf-8"), text.encode("utf-8"))).decode("ascii")
+    if stray:
+        cipher += "\u00e9\0"
     if wrap:
         cipher = "\n ".join(cipher[i:i + 10] for i in range(0, len(cipher), 10)) + "\n"
     fmt = plistlib.FMT_BINARY if binary else plistlib.FMT_XML
@@ -74,7 +78,7 @@ def main(argv):
     if len(argv) >= 3 and argv[0] == "decode":
         sys.stdout.write(binascii.hexlify(decode(argv[1], argv[2])).decode("ascii"))
     elif len(argv) >= 4 and argv[0] == "encode":
-        encode(argv[1], argv[2], argv[3], "--binary" in argv[4:], "--wrap" in argv[4:])
+        encode(argv[1], argv[2], argv[3], "--binary" in argv[4:], "--wrap" in argv[4:], "--stray" in argv[4:])
     elif len(argv) == 3 and argv[0] == "rc4":
         sys.stdout.write(binascii.hexlify(rc4(argv[1].encode("utf-8"), binascii.unhexlify(argv[2]))).decode("ascii"))
     elif len(argv) == 2 and argv[0] == "fixtures":
