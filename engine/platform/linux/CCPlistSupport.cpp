@@ -89,6 +89,36 @@ uint64_t readBigEndian(const unsigned char* p, size_t width) {
     return value;
 }
 
+// Reads the count of the object at offset (its low marker bits, or the integer that
+// follows when they are all set); false when it does not fit before the offset table.
+bool readObjectCount(const unsigned char* data, uint64_t offset, uint64_t tableOffset,
+                 uint64_t* count, uint64_t* contentStart) {
+    *count = data[offset] & 0x0f;
+    *contentStart = offset + 1;
+    if (*count != 0x0f) return true;
+    const uint64_t cursor = offset + 1;
+    if (cursor >= tableOffset || (data[cursor] >> 4) != 0x1) return false;
+    const size_t width = size_t(1) << (data[cursor] & 0x0f);
+    if (width > 8 || cursor + 1 + width > tableOffset) return false;
+    *count = readBigEndian(data + cursor + 1, width);
+    *contentStart = cursor + 1 + width;
+    return true;
+}
+
+// True unless the object at offset is a UTF-16 string holding a zero unit (or one that
+// runs past the objects).
+bool utf16TextWithoutZero(const unsigned char* data, uint64_t offset, uint64_t tableOffset) {
+    if ((data[offset] >> 4) != 0x6) return true;
+    uint64_t units = 0;
+    uint64_t start = 0;
+    if (!readObjectCount(data, offset, tableOffset, &units, &start)) return false;
+    if (units > (tableOffset - start) / 2) return false;
+    for (uint64_t i = 0; i < units; ++i) {
+        if (data[start + 2 * i] == 0 && data[start + 2 * i + 1] == 0) return false;
+    }
+    return true;
+}
+
 // Walks the object graph of a binary list without recursion: the nesting stays within
 // the limit, references stay inside the file, and shared objects cannot multiply the
 // tree beyond kMaxExpandedNodes.
@@ -124,19 +154,20 @@ bool binaryNestingWithin(const unsigned char* data, size_t length, int limit) {
         const unsigned char marker = data[offset];
         const unsigned type = marker >> 4;
         if (type != 0xA && type != 0xC && type != 0xD) continue;  // not a container
-        uint64_t count = marker & 0x0f;
-        uint64_t cursor = offset + 1;
-        if (count == 0x0f) {
-            if (cursor >= tableOffset || (data[cursor] >> 4) != 0x1) return false;
-            const size_t width = size_t(1) << (data[cursor] & 0x0f);
-            if (width > 8 || cursor + 1 + width > tableOffset) return false;
-            count = readBigEndian(data + cursor + 1, width);
-            cursor += 1 + width;
-        }
+        uint64_t count = 0;
+        uint64_t cursor = 0;
+        if (!readObjectCount(data, offset, tableOffset, &count, &cursor)) return false;
         const uint64_t refs = (type == 0xD) ? count * 2 : count;
         if (count > tableOffset || refs > (tableOffset - cursor) / refSize) return false;
-        // Dictionary keys are strings; only the values can nest.
+        // Dictionary keys are strings; only the values can nest. libplist aborts the
+        // process on a UTF-16 key holding a zero unit, so such a list is refused here.
         const uint64_t first = (type == 0xD) ? count : 0;
+        for (uint64_t r = 0; r < first; ++r) {
+            const uint64_t key = readBigEndian(data + cursor + r * refSize, refSize);
+            uint64_t keyOffset = 0;
+            if (key >= objectCount || !objectOffset(key, &keyOffset)) return false;
+            if (!utf16TextWithoutZero(data, keyOffset, tableOffset)) return false;
+        }
         for (uint64_t r = first; r < refs; ++r) {
             const uint64_t child = readBigEndian(data + cursor + r * refSize, refSize);
             if (child >= objectCount) return false;

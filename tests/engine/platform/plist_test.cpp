@@ -228,3 +228,13 @@ TEST_F(PlistTest, TruncatedAndCorruptedFilesFailCleanly) {
         }
     }
 }
+
+// libplist aborts on a UTF-16 key holding a zero unit: such a list is refused before it
+// gets there, while other non-ASCII keys read as usual.
+TEST_F(PlistTest, UnicodeKeysReadAndAZeroUnitInOneIsRefused) {
+    CCDictionary* dict = files->createCCDictionaryWithContentsOfFile(dataFolder() + "utf16_keys.bin.plist");
+    ASSERT_NE(dict, nullptr);
+    EXPECT_EQ(text(dict->objectForKey("clé")), "ok");
+    dict->release();
+    EXPECT_EQ(files->createCCDictionaryWithContentsOfFile(dataFolder() + "zero_key.bin.plist"), nullptr);
+}

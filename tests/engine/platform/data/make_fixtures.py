@@ -107,6 +107,12 @@ def plists():
     with open(out("array.bin.plist"), "wb") as f:
         plistlib.dump(items, f, fmt=plistlib.FMT_BINARY)
 
+    # Non-ASCII keys are stored as UTF-16; one of them holds a zero unit.
+    with open(out("utf16_keys.bin.plist"), "wb") as f:
+        plistlib.dump({"clé": "ok"}, f, fmt=plistlib.FMT_BINARY)
+    with open(out("zero_key.bin.plist"), "wb") as f:
+        plistlib.dump({"clé": "ok", "nested": {"é\x00x": "v"}}, f, fmt=plistlib.FMT_BINARY)
+
     lookup = {"metadata": {"version": 1}, "filenames": {"logo.png": "logo-new.png", "evil.png": "../escape.png"}}
     with open(out("lookup_v1.plist"), "wb") as f:
         plistlib.dump(lookup, f)
