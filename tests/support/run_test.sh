@@ -2,7 +2,8 @@
 # Runs one test program for CTest. LeakSanitizer stops every thread of the process at exit to
 # look for leaks; on rare occasions its own tracer crashes while doing so, after every test has
 # passed, which says nothing about the code under test. Only in that case is the program run
-# once more; any other failure stands as it is.
+# once more; any other failure stands as it is. (The cause seen so far, a misread thread-local
+# block, is avoided by the ASAN_OPTIONS of tests/CMakeLists.txt; this stays as a guard.)
 set -uo pipefail
 
 case " $* " in
