@@ -225,9 +225,23 @@ bool CDAudioManager::init(int mode) {
     }
     audioSourceChannels_[kASC_Left]->setBackgroundMusic(true);
     audioSourceChannels_[kASC_Left]->setDelegate(this);
+    // The engine's notification center and its autorelease pools belong to the main thread;
+    // a manager made in the background starts observing at the main thread's next pump.
+    if (CDIsMainThread()) {
+        observeEngineNotifications();
+    } else {
+        retain();
+        CDPerformOnMainThread([this] {
+            observeEngineNotifications();
+            release();
+        });
+    }
+    return true;
+}
+
+void CDAudioManager::observeEngineNotifications() {
     engine::CCNotificationCenter::sharedNotificationCenter()->addObserver(
         this, callfuncO_selector(CDAudioManager::onBadAlContext), kCDN_BadAlContext, nullptr);
-    return true;
 }
 
 CDAudioManager::~CDAudioManager() {

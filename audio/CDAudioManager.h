@@ -173,6 +173,9 @@ public:
     void onApplicationWillTerminate(engine::CCObject* sender);
 
 private:
+    // Registers with the engine's notification center; main thread only.
+    void observeEngineNotifications();
+
     CDSoundEngine* soundEngine_ = nullptr;                       // owned
     CDLongAudioSource* audioSourceChannels_[2] = {nullptr, nullptr};  // owned
     std::string audioSessionCategory_;

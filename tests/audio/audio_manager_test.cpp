@@ -101,6 +101,32 @@ TEST_F(AudioManagerTest, CreationPostsInitialisedAndTheBackgroundPathGetsThere) 
     EXPECT_EQ(posted, 1);
 }
 
+// The background path makes the manager on a thread of its own, but what belongs to the main
+// thread (the engine's notification center, the autorelease pools) is touched only there:
+// the manager starts observing the engine's notifications at the main thread's next pump.
+TEST_F(AudioManagerTest, TheBackgroundPathLeavesTheMainThreadsObjectsToTheMainThread) {
+    engine::CCPoolManager* pools = engine::CCPoolManager::sharedPoolManager();
+    pools->push();
+    engine::CCAutoreleasePool* pool = pools->getCurReleasePool();
+    CDAudioManager::initAsynchronously(kAMModeFxOnly);
+    // Waits without delivering anything to the main thread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (CDAudioManager::sharedManagerState() != kAMStateInitialised &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(CDAudioManager::sharedManagerState(), kAMStateInitialised);
+    EXPECT_EQ(pool->count(), 0u) << "an object was autoreleased from the background thread";
+
+    CDPumpMainThread();
+    CDAudioManager* manager = CDAudioManager::sharedManager();
+    manager->audioSessionInterrupted();
+    ASSERT_EQ(alcGetCurrentContext(), nullptr);
+    CDPostNotification(kCDN_BadAlContext);  // heard through the engine's notification center
+    EXPECT_EQ(alcGetCurrentContext(), manager->soundEngine()->openALContext());
+    pools->pop();
+}
+
 TEST_F(AudioManagerTest, MusicWaitsWhileAnotherApplicationPlays) {
     session()->setOtherAudioPlaying(true);
     CDAudioManager* manager = CDAudioManager::sharedManager();
