@@ -6,11 +6,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 
 namespace engine {
 
 namespace {
 
+// The audio engine's loader thread reads the root too.
+std::mutex s_resourceRootMutex;
 std::string s_resourceRoot;  // empty until first needed or set
 std::string s_dataDirectory;
 
@@ -86,11 +89,16 @@ CCFileUtils* CCFileUtils::sharedFileUtils() {
 }
 
 void CCFileUtilsLinux::setResourceRoot(const std::string& folder) {
-    s_resourceRoot = folder.empty() ? std::string() : absoluteFolder(folder);
+    std::string root = folder.empty() ? std::string() : absoluteFolder(folder);
+    {
+        std::lock_guard<std::mutex> lock(s_resourceRootMutex);
+        s_resourceRoot = std::move(root);
+    }
     if (s_sharedFileUtils) s_sharedFileUtils->purgeCachedEntries();
 }
 
 std::string CCFileUtilsLinux::getResourceRoot() {
+    std::lock_guard<std::mutex> lock(s_resourceRootMutex);
     if (s_resourceRoot.empty()) {
         const std::string exe = executableFolder();
         const std::string besideExecutable = exe + "Resources/";

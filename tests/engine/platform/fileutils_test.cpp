@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cocoa/CCAutoreleasePool.h"
@@ -264,4 +266,29 @@ TEST_F(FileUtilsTest, AtomicWrites) {
     EXPECT_FALSE(engine::ccWriteFileAtomically(m_temp / "missing/file.bin", "x", 1));
     EXPECT_FALSE(engine::ccWriteFileAtomically(m_temp.path(), "x", 1));
     EXPECT_FALSE(engine::ccWriteFileAtomically(std::string("a\0b", 3), "x", 1));
+}
+
+// The audio engine's loader thread asks for the resource root while the main thread may set
+// it: every reader gets one of the roots, whole.
+TEST_F(FileUtilsTest, TheResourceRootIsReadWholeWhileAnotherThreadSetsIt) {
+    const std::string first = m_temp / "first-resources-folder/";
+    const std::string second = m_temp / "second-resources-folder-with-a-longer-name/";
+    makeFolder(first);
+    makeFolder(second);
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            const std::string root = CCFileUtilsLinux::getResourceRoot();
+            if (root != first && root != second && root != m_resources) ++torn;
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 20000 || reads.load() < 1000; ++i) {
+        CCFileUtilsLinux::setResourceRoot(i % 2 ? first : second);
+    }
+    stop.store(true);
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
 }
