@@ -74,6 +74,17 @@ protected:
         return -1;
     }
 
+    // Shows a new scene "A", starts a half-second fade from it to `incoming` (retained for
+    // the test) and runs the fade's first frame; returns "A".
+    StageScene* showAThenFadeTo(StageScene* incoming) {
+        StageScene* a = StageScene::make("A");
+        show(a);
+        incoming->retain();
+        director->replaceScene(CCTransitionFade::create(0.5f, incoming));
+        frame(0.05);
+        return a;
+    }
+
     // Log entries that start with the given scene name.
     static Log only(const Log& log, const std::string& name) {
         Log out;
@@ -211,12 +222,8 @@ TEST_F(TransitionTest, AFadeStartedDuringAFadeHandsOverOnlyOnce) {
 }
 
 TEST_F(TransitionTest, AFadeToASceneAlreadyOnTheStageIsRefused) {
-    StageScene* a = StageScene::make("A");
-    show(a);
     StageScene* b = StageScene::make("B");
-    b->retain();
-    director->replaceScene(CCTransitionFade::create(0.5f, b));
-    frame(0.05);
+    StageScene* a = showAThenFadeTo(b);
     frame(0.05);
 
     // Both scenes are entered while the fade runs: neither can be entered a second time.
@@ -257,12 +264,8 @@ TEST_F(TransitionTest, BothScenesGetANeutralCameraAtTheHandover) {
 namespace {
 
 TEST_F(TransitionTest, ReplacingByTheIncomingSceneBeforeTheFadeEndsStillRetiresTheOldScene) {
-    StageScene* a = StageScene::make("A");
-    show(a);
     StageScene* b = StageScene::make("B");
-    b->retain();
-    director->replaceScene(CCTransitionFade::create(0.5f, b));
-    frame(0.05);
+    showAThenFadeTo(b);
     takeLog();
     director->replaceScene(b);
     frame(0.05);
