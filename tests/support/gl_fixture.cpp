@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "CCDirector.h"
 #include "cocoa/CCGeometry.h"
 #include "platform/CCEGLView.h"
 #include "platform/linux/EAGLView.h"
@@ -72,6 +73,15 @@ RGBA pixelAt(int x, int y) {
     return RGBA{pixel[0], pixel[1], pixel[2], pixel[3]};
 }
 
+RGBA pixelOfFrame(const std::vector<uint8_t>& frame, int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * 480 + static_cast<size_t>(x)) * 4;
+    return RGBA{frame[i], frame[i + 1], frame[i + 2], frame[i + 3]};
+}
+
+void captureShownFrames(std::vector<uint8_t>* frame) {
+    engine::EAGLView::sharedEGLView()->setPresentHook([frame] { *frame = readPixels(0, 0, 480, 320); });
+}
+
 bool savePNG(const std::string& path) {
     const int width = s_width;
     const int height = s_height;
@@ -114,6 +124,16 @@ engine::ccGLCallCounts GLCallCounter::delta() const {
     d.vertexAttribArray = now.vertexAttribArray - m_start.vertexAttribArray;
     d.uniform = now.uniform - m_start.uniform;
     return d;
+}
+
+engine::CCDirector* attachDirector(engine::CCFrameClock* clock) {
+    engine::CCDirector* director = engine::CCDirector::sharedDirector();
+    director->setFrameClock(clock);
+    engine::CCEGLView* view = engine::CCEGLView::sharedOpenGLView();
+    view->setFrameSize(480, 320);
+    view->setDesignResolutionSize(480, 320, engine::kResolutionShowAll);
+    director->setOpenGLView(view);
+    return director;
 }
 
 void GLTest::SetUp() {

@@ -13,6 +13,8 @@
 #include "shaders/ccGLStateCache.h"
 
 namespace engine {
+class CCDirector;
+class CCFrameClock;
 class EAGLView;
 }
 
@@ -51,6 +53,11 @@ public:
 std::vector<uint8_t> readPixels(int x, int y, int width, int height);
 // One pixel in GL coordinates (origin bottom left).
 RGBA pixelAt(int x, int y);
+// A pixel of a whole 480 x 320 frame read with readPixels, in GL coordinates.
+RGBA pixelOfFrame(const std::vector<uint8_t>& frame, int x, int y);
+// From now on every frame is read into `frame` just before it is shown, until the platform
+// view's present hook is cleared.
+void captureShownFrames(std::vector<uint8_t>* frame);
 // Writes the framebuffer as a PNG (for looking at a failing frame); false on failure.
 bool savePNG(const std::string& path);
 
@@ -65,6 +72,10 @@ public:
 private:
     engine::ccGLCallCounts m_start;
 };
+
+// The shared director drawing into the 480 x 320 frame: the engine's GL view is its view,
+// showing all of a 480 x 320 design, and `clock` times its frames.
+engine::CCDirector* attachDirector(engine::CCFrameClock* clock);
 
 // Base of GL tests: a current context of the given size, the state cache forgotten, the
 // viewport over the whole frame, and the frame cleared to transparent black.

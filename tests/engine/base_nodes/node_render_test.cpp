@@ -69,15 +69,10 @@ class NodeRenderTest : public lftest::GLTest {
 protected:
     void SetUp() override {
         lftest::GLTest::SetUp();
-        director = CCDirector::sharedDirector();
-        director->setFrameClock(&clock);
-        CCEGLView* view = CCEGLView::sharedOpenGLView();
-        view->setFrameSize(480, 320);
-        view->setDesignResolutionSize(480, 320, kResolutionShowAll);
-        director->setOpenGLView(view);
-        ASSERT_EQ(view->getTouchDelegate(), static_cast<EGLTouchDelegate*>(director->getTouchDispatcher()));
-        // The frame is read just before it is presented.
-        EAGLView::sharedEGLView()->setPresentHook([this] { frameShown = lftest::readPixels(0, 0, 480, 320); });
+        director = lftest::attachDirector(&clock);
+        ASSERT_EQ(CCEGLView::sharedOpenGLView()->getTouchDelegate(),
+                  static_cast<EGLTouchDelegate*>(director->getTouchDispatcher()));
+        lftest::captureShownFrames(&frameShown);
     }
 
     void TearDown() override {
@@ -101,10 +96,7 @@ protected:
         director->mainLoop();
     }
 
-    lftest::RGBA at(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * 480 + static_cast<size_t>(x)) * 4;
-        return lftest::RGBA{frameShown[i], frameShown[i + 1], frameShown[i + 2], frameShown[i + 3]};
-    }
+    lftest::RGBA at(int x, int y) const { return lftest::pixelOfFrame(frameShown, x, y); }
 
     void expectAt(int x, int y, const lftest::RGBA& color) {
         EXPECT_TRUE(lftest::nearColor(at(x, y), color)) << "at (" << x << ", " << y << "): " << at(x, y)

@@ -4,7 +4,6 @@
 
 #include "CCDirector.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
-#include "platform/CCEGLView.h"
 #include "platform/linux/EAGLView.h"
 #include "support/CCFrameClock.h"
 #include "support/gl_fixture.h"
@@ -18,13 +17,8 @@ class StatsTest : public lftest::GLTest {
 protected:
     void SetUp() override {
         lftest::GLTest::SetUp();
-        director = CCDirector::sharedDirector();
-        director->setFrameClock(&clock);
-        CCEGLView* view = CCEGLView::sharedOpenGLView();
-        view->setFrameSize(480, 320);
-        view->setDesignResolutionSize(480, 320, kResolutionShowAll);
-        director->setOpenGLView(view);
-        EAGLView::sharedEGLView()->setPresentHook([this] { frameShown = lftest::readPixels(0, 0, 480, 320); });
+        director = lftest::attachDirector(&clock);
+        lftest::captureShownFrames(&frameShown);
     }
 
     void TearDown() override {
@@ -39,8 +33,8 @@ protected:
         int count = 0;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
-                const size_t i = (static_cast<size_t>(y) * 480 + static_cast<size_t>(x)) * 4;
-                count += frameShown[i] > 128 && frameShown[i + 1] > 128 && frameShown[i + 2] > 128;
+                const lftest::RGBA pixel = lftest::pixelOfFrame(frameShown, x, y);
+                count += pixel.r > 128 && pixel.g > 128 && pixel.b > 128;
             }
         }
         return count;

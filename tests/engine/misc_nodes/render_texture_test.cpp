@@ -9,7 +9,6 @@
 #include "base_nodes/CCNode.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "misc_nodes/CCRenderTexture.h"
-#include "platform/CCEGLView.h"
 #include "platform/CCImage.h"
 #include "platform/linux/EAGLView.h"
 #include "shaders/CCGLProgram.h"
@@ -73,14 +72,9 @@ protected:
     void SetUp() override {
         lftest::GLTest::SetUp();
         CCConfiguration::sharedConfiguration()->gatherGPUInfo();
-        director = CCDirector::sharedDirector();
-        director->setFrameClock(&clock);
-        CCEGLView* view = CCEGLView::sharedOpenGLView();
-        view->setFrameSize(480, 320);
-        view->setDesignResolutionSize(480, 320, kResolutionShowAll);
-        director->setOpenGLView(view);
+        director = lftest::attachDirector(&clock);
         director->setProjection(director->getProjection());
-        EAGLView::sharedEGLView()->setPresentHook([this] { frameShown = lftest::readPixels(0, 0, 480, 320); });
+        lftest::captureShownFrames(&frameShown);
     }
 
     void TearDown() override {
@@ -98,10 +92,7 @@ protected:
         target->end();
     }
 
-    RGBA shownAt(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * 480 + static_cast<size_t>(x)) * 4;
-        return RGBA{frameShown[i], frameShown[i + 1], frameShown[i + 2], frameShown[i + 3]};
-    }
+    RGBA shownAt(int x, int y) const { return lftest::pixelOfFrame(frameShown, x, y); }
 
     CCDirector* director = nullptr;
     CCVirtualClock clock{10.0};

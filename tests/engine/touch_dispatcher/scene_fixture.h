@@ -94,12 +94,8 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         eventLog() = &log;
-        director = engine::CCDirector::sharedDirector();
-        director->setFrameClock(&clock);
+        director = attachDirector(&clock);
         view = engine::CCEGLView::sharedOpenGLView();
-        view->setFrameSize(480, 320);
-        view->setDesignResolutionSize(480, 320, engine::kResolutionShowAll);
-        director->setOpenGLView(view);
         dispatcher = director->getTouchDispatcher();
         ASSERT_NE(dispatcher, nullptr);
         ASSERT_EQ(view->getTouchDelegate(), static_cast<engine::EGLTouchDelegate*>(dispatcher));
@@ -149,7 +145,7 @@ protected:
 
     // From now on every frame is read back just before it is shown.
     void captureFrames() {
-        engine::EAGLView::sharedEGLView()->setPresentHook([this] { frameShown = readPixels(0, 0, 480, 320); });
+        captureShownFrames(&frameShown);
     }
 
     // A pixel of the last captured frame, in GL coordinates (origin bottom left).
