@@ -85,6 +85,15 @@ protected:
         return a;
     }
 
+    // Shows a new scene "A", starts a half-second fade from it to a new "B" and runs two of
+    // the fade's frames, so that what comes next lands while the fade runs.
+    void showAThenFadeToBMidway() {
+        show(StageScene::make("A"));
+        director->replaceScene(CCTransitionFade::create(0.5f, StageScene::make("B")));
+        frame(0.05);
+        frame(0.05);
+    }
+
     // Log entries that start with the given scene name.
     static Log only(const Log& log, const std::string& name) {
         Log out;
@@ -173,14 +182,9 @@ TEST_F(TransitionTest, FadeRefusesANullSceneAndTheRunningScene) {
 }
 
 TEST_F(TransitionTest, AReplacementDuringTheFadeEntersTheNewSceneAndRetiresBothOthers) {
-    StageScene* a = StageScene::make("A");
-    show(a);
-    StageScene* b = StageScene::make("B");
+    showAThenFadeToBMidway();
     StageScene* c = StageScene::make("C");
     c->retain();
-    director->replaceScene(CCTransitionFade::create(0.5f, b));
-    frame(0.05);
-    frame(0.05);
     takeLog();
 
     // The screen asks for another scene before the fade is over.
@@ -202,14 +206,9 @@ TEST_F(TransitionTest, AReplacementDuringTheFadeEntersTheNewSceneAndRetiresBothO
 }
 
 TEST_F(TransitionTest, AFadeStartedDuringAFadeHandsOverOnlyOnce) {
-    StageScene* a = StageScene::make("A");
-    show(a);
-    StageScene* b = StageScene::make("B");
+    showAThenFadeToBMidway();
     StageScene* c = StageScene::make("C");
     c->retain();
-    director->replaceScene(CCTransitionFade::create(0.5f, b));
-    frame(0.05);
-    frame(0.05);
     director->replaceScene(CCTransitionFade::create(0.5f, c));
     ASSERT_GT(framesUntilRunning(c), 0);
     for (int i = 0; i < 20; ++i) frame(0.05);
