@@ -3,27 +3,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include "cocoa/CCGeometry.h"
 #include "math/kmGLMatrix.h"
-#include "platform/linux/EAGLView.h"
 #include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
+#include "support/headless_view.h"
 
 using namespace engine;
 
 namespace {
 
-// One headless view for the whole program.
-bool ensureContext() {
-    static EAGLView* view = nullptr;
-    if (!view) {
-        EAGLView::setHeadless(true);
-        view = EAGLView::viewWithFrame(CCRect(0, 0, 480, 320), kEAGLColorFormatRGBA8, 0);
-        if (view) view->retain();
-    }
-    return view != nullptr;
-}
+bool ensureContext() { return bench_support::headlessView(480, 320) != nullptr; }
 
 CCGLProgram* program() {
     return CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor);

@@ -17,6 +17,7 @@
 #include "sprite_nodes/CCSprite.h"
 #include "support/CCFrameClock.h"
 #include "support/allocation_counter.h"
+#include "support/headless_view.h"
 #include "textures/CCTexture2D.h"
 
 using namespace engine;
@@ -38,10 +39,8 @@ bool attachHeadlessView(CCDirector* director) {
     static bool tried = false;
     if (!tried) {
         tried = true;
-        EAGLView::setHeadless(true);
-        view = EAGLView::viewWithFrame(CCRect(0, 0, 1136, 640), kEAGLColorFormatRGBA8, 0);
+        view = bench_support::headlessView(1136, 640);
         if (!view) return false;
-        view->retain();
         CCEGLView* glView = CCEGLView::sharedOpenGLView();
         glView->setDesignResolutionSize(1136, 640, kResolutionExactFit);
         director->setOpenGLView(glView);

@@ -9,26 +9,18 @@
 #include "cocoa/CCGeometry.h"
 #include "math/kmGLMatrix.h"
 #include "math/kmMat4.h"
-#include "platform/linux/EAGLView.h"
 #include "shaders/CCGLProgram.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
 #include "textures/CCTexture2D.h"
 #include "textures/CCTextureAtlas.h"
+#include "support/headless_view.h"
 
 using namespace engine;
 
 namespace {
 
-bool ensureContext() {
-    static EAGLView* view = nullptr;
-    if (!view) {
-        EAGLView::setHeadless(true);
-        view = EAGLView::viewWithFrame(CCRect(0, 0, 1136, 640), kEAGLColorFormatRGBA8, 0);
-        if (view) view->retain();
-    }
-    return view != nullptr;
-}
+bool ensureContext() { return bench_support::headlessView(1136, 640) != nullptr; }
 
 void drawMovingQuads(benchmark::State& state, bool extensions) {
     if (!ensureContext()) return state.SkipWithError("no GL context");
