@@ -65,13 +65,7 @@ bool CCSpriteFrame::initWithTexture(CCTexture2D* texture, const CCRect& rectInPi
 bool CCSpriteFrame::initWithTexture(CCTexture2D* texture, const CCRect& rectInPixels, bool rotated,
                                     const CCPoint& offsetInPixels, const CCSize& originalSizeInPixels) {
     setTexture(texture);
-    m_obRectInPixels = rectInPixels;
-    m_obRect = ccRectPixelsToPoints(rectInPixels);
-    m_obOffsetInPixels = offsetInPixels;
-    m_obOffset = ccPointPixelsToPoints(offsetInPixels);
-    m_obOriginalSizeInPixels = originalSizeInPixels;
-    m_obOriginalSize = ccSizePixelsToPoints(originalSizeInPixels);
-    m_bRotated = rotated;
+    setGeometryInPixels(rectInPixels, rotated, offsetInPixels, originalSizeInPixels);
     return true;
 }
 
@@ -79,14 +73,17 @@ bool CCSpriteFrame::initWithTextureFilename(const char* filename, const CCRect& 
                                             const CCPoint& offsetInPixels, const CCSize& originalSizeInPixels) {
     CC_SAFE_RELEASE_NULL(m_pobTexture);
     m_strTextureFilename = filename ? filename : "";
-    m_obRectInPixels = rectInPixels;
-    m_obRect = ccRectPixelsToPoints(rectInPixels);
-    m_obOffsetInPixels = offsetInPixels;
-    m_obOffset = ccPointPixelsToPoints(offsetInPixels);
+    setGeometryInPixels(rectInPixels, rotated, offsetInPixels, originalSizeInPixels);
+    return true;
+}
+
+void CCSpriteFrame::setGeometryInPixels(const CCRect& rectInPixels, bool rotated,
+                                        const CCPoint& offsetInPixels, const CCSize& originalSizeInPixels) {
+    setRectInPixels(rectInPixels);
+    setOffsetInPixels(offsetInPixels);
     m_obOriginalSizeInPixels = originalSizeInPixels;
     m_obOriginalSize = ccSizePixelsToPoints(originalSizeInPixels);
     m_bRotated = rotated;
-    return true;
 }
 
 CCObject* CCSpriteFrame::copyWithZone(CCZone*) {

@@ -56,6 +56,10 @@ public:
     void setTexture(CCTexture2D* texture);
 
 private:
+    // The pixel values as given, and their point values at the current content scale factor.
+    void setGeometryInPixels(const CCRect& rectInPixels, bool rotated, const CCPoint& offsetInPixels,
+                             const CCSize& originalSizeInPixels);
+
     CCPoint m_obOffset;
     CCSize m_obOriginalSize;
     CCRect m_obRectInPixels;
