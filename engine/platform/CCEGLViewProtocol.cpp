@@ -140,6 +140,11 @@ void CCEGLViewProtocol::setViewName(const char* viewName) {
     }
 }
 
+void CCEGLViewProtocol::setTouchInPoints(CCTouch* touch, int slot, float x, float y) const {
+    touch->setTouchInfo(slot, (x - m_obViewPortRect.origin.x) / m_fScaleX,
+                        (y - m_obViewPortRect.origin.y) / m_fScaleY);
+}
+
 void CCEGLViewProtocol::handleTouchesBegin(int num, const int64_t ids[], const float xs[],
                                            const float ys[]) {
     CCSet set;
@@ -150,8 +155,7 @@ void CCEGLViewProtocol::handleTouchesBegin(int num, const int64_t ids[], const f
 
         CCTouch* touch = new CCTouch();
         s_touches[slot] = touch;
-        touch->setTouchInfo(slot, (xs[i] - m_obViewPortRect.origin.x) / m_fScaleX,
-                            (ys[i] - m_obViewPortRect.origin.y) / m_fScaleY);
+        setTouchInPoints(touch, slot, xs[i], ys[i]);
         s_touchIdToSlot[ids[i]] = slot;
         set.addObject(touch);
     }
@@ -168,8 +172,7 @@ void CCEGLViewProtocol::handleTouchesMove(int num, const int64_t ids[], const fl
         const int slot = found->second;
         CCTouch* touch = s_touches[slot];
         if (!touch) return;  // bookkeeping out of step: drop the whole event
-        touch->setTouchInfo(slot, (xs[i] - m_obViewPortRect.origin.x) / m_fScaleX,
-                            (ys[i] - m_obViewPortRect.origin.y) / m_fScaleY);
+        setTouchInPoints(touch, slot, xs[i], ys[i]);
         set.addObject(touch);
     }
     if (set.count() == 0) return;
@@ -185,8 +188,7 @@ void CCEGLViewProtocol::endOrCancel(int num, const int64_t ids[], const float xs
         const int slot = found->second;
         CCTouch* touch = s_touches[slot];
         if (!touch) break;
-        touch->setTouchInfo(slot, (xs[i] - m_obViewPortRect.origin.x) / m_fScaleX,
-                            (ys[i] - m_obViewPortRect.origin.y) / m_fScaleY);
+        setTouchInPoints(touch, slot, xs[i], ys[i]);
         set.addObject(touch);  // the set keeps it alive for the delegate
         freeSlot(slot);
         s_touchIdToSlot.erase(found);

@@ -6,6 +6,7 @@
 
 namespace engine {
 
+class CCTouch;
 class EGLTouchDelegate;
 
 enum ResolutionPolicy {
@@ -84,6 +85,10 @@ protected:
     float m_fScaleX = 1.0f;
     float m_fScaleY = 1.0f;
     ResolutionPolicy m_eResolutionPolicy = kResolutionUnKnown;
+
+private:
+    // The touch's slot, and its place from frame pixels to design points through the viewport.
+    void setTouchInPoints(CCTouch* touch, int slot, float x, float y) const;
 };
 
 }  // namespace engine
