@@ -1,0 +1,44 @@
+#pragma once
+// Plain functions through which the game side reaches the platform. They are defined by the
+// platform shell (proj.linux) and run on the main thread. Text goes in as UTF-8 (null reads
+// as empty unless said otherwise) and comes back as autoreleased engine strings or null.
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "cocoa/CCString.h"
+
+namespace razorbill {
+
+// Argument of RZGetSystemFilePath.
+enum RZIOSFilePathType {
+    kRZIOSFilePathDocuments = 0,
+    kRZIOSFilePathTemporary = 1,
+    kRZIOSFilePathCaches = 2,
+};
+
+}  // namespace razorbill
+
+engine::CCString* RZBundleVersion();
+engine::CCString* RZBundleName();
+bool RZIsRunOnIPad();
+bool RZIsIOSVersionLargerEqual(float version);
+void RZOpenRateUrl();
+void RZShowGameSupport();
+void RZShowInHouseAd();
+void RZCheckUpdate();
+void RZShowAlert(const char* title, const char* message, const char* buttonText);
+bool RZCanOpenUrlScheme(const char* url);
+void RZOpenAppStore(const char* appId);
+void RZOpenUrl(const char* url);
+engine::CCString* RZGetSystemFilePath(int type);
+engine::CCString* RZStringByAppendingPathComponent(const char* path, const char* component);
+bool RZIsFileExistAtPath(const char* path);
+bool RZCreateFolderAtPath(const char* path);
+int RZJniGameExit(int code);
+
+// Writes one line to the platform's journal: the frame, the service and the event, plus
+// fields (text values; never keys or secrets). The journal-only stand-ins of services that
+// are not built yet record their calls through it.
+void RZJournal(const char* service, const char* event,
+               std::initializer_list<std::pair<const char*, std::string>> fields = {});

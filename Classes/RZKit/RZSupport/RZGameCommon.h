@@ -1,0 +1,20 @@
+#pragma once
+#include "cocoa/CCString.h"
+
+namespace razorbill {
+
+// The game's general door to the platform: bundle facts, the device family, the update
+// check, the rate page, support mail and the store's web page of this game.
+class RZGameCommon {
+public:
+    static engine::CCString* getAppVersion();
+    static engine::CCString* getAppName();
+    static void checkUpdate();
+    static bool isRunOniPad();
+    static void openRateUrl();
+    static void showGameSupport();
+    // The store's web page of this game (https; host and store id are settings).
+    static engine::CCString* getAppUrl();
+};
+
+}  // namespace razorbill
