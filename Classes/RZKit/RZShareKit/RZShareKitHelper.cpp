@@ -1,0 +1,27 @@
+#include "RZKit/RZShareKit/RZShareKitHelper.h"
+
+#include "platform/CCCommon.h"
+
+namespace razorbill {
+
+void RZShareKitHelper::initShareKit() {}
+
+void RZShareKitHelper::shareContent(int platform, const char* title, const char* message,
+                                    engine::CCImage* image, const char* url) {
+    RZShareKitSharePlatform(platform, title, message, image, url);
+}
+
+void RZShareKitHelper::shareContent(const char* title, const char* message, engine::CCImage* image,
+                                    const char* url) {
+    shareContent(kRZShareKitPlatformSystem, title, message, image, url);
+}
+
+void RZShareKitCallback::didShare(int platform) {
+    engine::CCLog("RZShareKitCallback::didShare: %d", platform);
+}
+
+void RZShareKitCallback::didShareFailed(int platform, const char* errorText) {
+    engine::CCLog("RZShareKitCallback::didShareFailed: %d, errMsg: %s", platform, errorText ? errorText : "");
+}
+
+}  // namespace razorbill
