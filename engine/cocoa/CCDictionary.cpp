@@ -1,6 +1,8 @@
-// FNV-1a measured fastest of uthash's functions on sprite-frame style keys. Every table
-// operation of the dictionary lives in this file, so they all agree on it.
-#define HASH_FUNCTION(keyptr, keylen, hashv) HASH_FNV(keyptr, keylen, hashv)
+// Keys come from sprite sheets, property lists, JSON and archives, damaged or hostile
+// ones included: an unkeyed hash lets such a file put every key in one bucket and make
+// filling the table quadratic. Every table operation of the dictionary lives in this file,
+// so they all agree on the keyed hash.
+#define HASH_FUNCTION(keyptr, keylen, hashv) ((hashv) = engine::ccKeyedHash((keyptr), (keylen)))
 
 #include "cocoa/CCDictionary.h"
 
@@ -8,6 +10,7 @@
 #include "cocoa/CCAutoreleasePool.h"
 #include "cocoa/CCDataVisitor.h"
 #include "cocoa/CCInteger.h"
+#include "cocoa/CCKeyedHash.h"
 #include "cocoa/CCString.h"
 
 namespace engine {

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cocoa/CCKeyedHash.h"
 #include "cocoa/CCObject.h"
 
 namespace engine {
@@ -55,9 +56,10 @@ private:
     CCDictionary* m_pSpriteFramesAliases = nullptr;
     std::vector<std::string> m_loadedFileNames;  // in loading order, as given
     // Which sheet (path as given, "" for dictionaries added directly) added each frame and
-    // alias, so that removing one sheet leaves another's frames alone.
-    std::unordered_map<std::string, std::string> m_frameOwners;
-    std::unordered_map<std::string, std::string> m_aliasOwners;
+    // alias, so that removing one sheet leaves another's frames alone. Frame names come
+    // from sheet files, so they are hashed with the keyed hash.
+    std::unordered_map<std::string, std::string, CCKeyedStringHash> m_frameOwners;
+    std::unordered_map<std::string, std::string, CCKeyedStringHash> m_aliasOwners;
 };
 
 }  // namespace engine

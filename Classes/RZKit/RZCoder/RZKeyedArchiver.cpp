@@ -16,6 +16,7 @@
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
 #include "platform/CCCommon.h"
+#include "platform/linux/CCPlistSupport.h"
 
 using engine::CCDictionary;
 using engine::CCString;
@@ -52,9 +53,9 @@ bool readCipherText(const std::string& path, std::string* cipherText) {
     ::close(fd);
     bytes.resize(got);
 
-    plist_t parsed = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &parsed);
-    PlistPtr root(parsed);
+    // The same guarded reader as every other property list: a damaged or hostile file
+    // must not reach libplist's recursive parsers unchecked.
+    PlistPtr root(engine::ccParsePlist(bytes.data(), bytes.size()));
     if (!root || plist_get_node_type(root.get()) != PLIST_DICT) return false;
     plist_t entry = plist_dict_get_item(root.get(), kRZKeyedArchiverKey);
     if (!entry || plist_get_node_type(entry) != PLIST_STRING) return false;

@@ -1,5 +1,6 @@
 #include "RZKit/RZJson/RZJsonParser.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -455,6 +456,13 @@ CCObject* RZJsonParser::readNumber() {
     if (!number->initWithText(start, static_cast<size_t>(m_cur - start))) {
         number->release();
         addError(kRZJsonErrorNumber, "Failed creating decimal instance");
+        return nullptr;
+    }
+    // A number past the largest double would read as infinity, which no JSON text can
+    // hold: the tree could never be written back.
+    if (std::isinf(number->doubleValue())) {
+        number->release();
+        addError(kRZJsonErrorNumber, "Number out of range for a double");
         return nullptr;
     }
     return number;

@@ -158,8 +158,12 @@ bool RZNumber::initWithText(const char* text, size_t length) {
     if (isTrue || isFalse) {
         m_valueType = kRZNumberTypeBool;
     } else if (std::memchr(text, '.', length)) {
-        m_valueType = std::fabs(m_double) > std::fabs(static_cast<double>(m_float)) ? kRZNumberTypeDouble
-                                                                                    : kRZNumberTypeFloat;
+        // Float only when the float view holds the whole magnitude; one that overflowed to
+        // infinity holds none of it (and could never be written back).
+        const bool floatOverflowed = std::isinf(m_float) && !std::isinf(m_double);
+        m_valueType = (floatOverflowed || std::fabs(m_double) > std::fabs(static_cast<double>(m_float)))
+                          ? kRZNumberTypeDouble
+                          : kRZNumberTypeFloat;
     } else if (std::memchr(text, 'e', length) || std::memchr(text, 'E', length)) {
         m_valueType = kRZNumberTypeDouble;
         m_int = RZSaturatedInt(m_double);

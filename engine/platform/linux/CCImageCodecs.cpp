@@ -125,6 +125,9 @@ void pngFlush(png_structp) {}
 
 }  // namespace
 
+// Largest ancillary chunk libpng may allocate for (colour profiles run to a few hundred KB).
+constexpr png_alloc_size_t kMaxPngChunkBytes = 8u * 1024u * 1024u;
+
 bool decodePng(const unsigned char* data, size_t length, int maxDimension, DecodedImage* out) {
     if (!data || !out || length < 8) return false;
     *out = DecodedImage();
@@ -150,6 +153,14 @@ bool decodePng(const unsigned char* data, size_t length, int maxDimension, Decod
 
     png_set_read_fn(png, &source, pngRead);
     png_set_user_limits(png, static_cast<png_uint_32>(maxDimension), static_cast<png_uint_32>(maxDimension));
+    // libpng reads an ancillary chunk whole into memory at the size its header announces.
+    // Nothing the engine draws needs text or unknown chunks: skip them unread, and cap what
+    // any other chunk (a palette, a colour profile) may allocate.
+    png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+    static const png_byte kSkippedChunks[] = {'t', 'E',  'X', 't', '\0', 'z', 'T', 'X',
+                                              't', '\0', 'i', 'T', 'X',  't', '\0'};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, 3);
     png_read_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);

@@ -1,8 +1,12 @@
 // Property-list files through libplist: XML and binary read, XML written.
+#include "platform/linux/CCPlistSupport.h"
+
 #include <fcntl.h>
+#include <plist/plist.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,15 +14,12 @@
 #include <string>
 #include <vector>
 
-#include <plist/plist.h>
-
 #include "cocoa/CCArray.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
 #include "platform/CCPlatformMacros.h"
 #include "platform/linux/CCFileUtilsLinux.h"
-#include "platform/linux/CCPlistSupport.h"
 
 namespace engine {
 
@@ -26,8 +27,11 @@ namespace {
 
 // Property lists are settings and sprite sheets; anything larger is not one.
 constexpr size_t kMaxPlistFileLength = 64u * 1024u * 1024u;
-// A binary list may share objects; expanded, it must stay this small.
-constexpr size_t kMaxExpandedNodes = 4u * 1024u * 1024u;
+// A binary list may share objects, so a few bytes can stand for a huge tree. Real lists
+// share little (equal keys and values), so the expanded tree is held to a small multiple
+// of the file's size and to an absolute ceiling: no file costs more than its own bytes.
+constexpr size_t kMaxExpansionPerByte = 256;
+constexpr size_t kMaxExpandedNodes = 1u << 20;
 
 bool readRegularFile(const std::string& path, std::vector<char>* out) {
     if (path.empty() || path.find('\0') != std::string::npos) return false;
@@ -58,27 +62,77 @@ bool isNameChar(char c) {
            c == ':' || c == '.';
 }
 
-// Counts array and dict element nesting; comments and CDATA only make the count larger.
+// Index just past the first `terminator` at or after `from`, or `length` when there is none.
+size_t skipPast(const char* data, size_t length, size_t from, const char* terminator) {
+    const size_t size = std::strlen(terminator);
+    for (size_t i = from; i + size <= length; ++i) {
+        if (std::memcmp(data + i, terminator, size) == 0) return i + size;
+    }
+    return length;
+}
+
+bool startsWith(const char* data, size_t length, size_t at, const char* prefix) {
+    const size_t size = std::strlen(prefix);
+    return at + size <= length && std::memcmp(data + at, prefix, size) == 0;
+}
+
+// Index just past the '>' that ends the markup starting at `from`; quoted texts (attribute
+// values, DOCTYPE identifiers) may hold '>' and are skipped whole.
+size_t skipMarkup(const char* data, size_t length, size_t from) {
+    char quote = 0;
+    for (size_t i = from; i < length; ++i) {
+        if (quote) {
+            if (data[i] == quote) quote = 0;
+        } else if (data[i] == '"' || data[i] == '\'') {
+            quote = data[i];
+        } else if (data[i] == '>') {
+            return i + 1;
+        }
+    }
+    return length;
+}
+
+// Counts array and dict element nesting. Only real tags count: a tag inside a comment,
+// a CDATA section, a processing instruction or a quoted text is text to the parser, and
+// counting a closing one there would let unbounded real nesting through.
 bool xmlNestingWithin(const char* data, size_t length, int limit) {
     int depth = 0;
-    for (size_t i = 0; i + 1 < length; ++i) {
-        if (data[i] != '<') continue;
-        const bool closing = data[i + 1] == '/';
+    size_t i = 0;
+    while (i < length) {
+        if (data[i] != '<') {
+            ++i;
+            continue;
+        }
+        if (startsWith(data, length, i, "<!--")) {
+            i = skipPast(data, length, i + 4, "-->");
+            continue;
+        }
+        if (startsWith(data, length, i, "<![CDATA[")) {
+            i = skipPast(data, length, i + 9, "]]>");
+            continue;
+        }
+        if (startsWith(data, length, i, "<?")) {
+            i = skipPast(data, length, i + 2, "?>");
+            continue;
+        }
+        const bool closing = i + 1 < length && data[i + 1] == '/';
         const size_t nameStart = i + (closing ? 2 : 1);
         size_t nameEnd = nameStart;
         while (nameEnd < length && isNameChar(data[nameEnd])) ++nameEnd;
+        const size_t end = skipMarkup(data, length, nameEnd);
         const size_t nameLength = nameEnd - nameStart;
         const bool container = (nameLength == 5 && std::memcmp(data + nameStart, "array", 5) == 0) ||
                                (nameLength == 4 && std::memcmp(data + nameStart, "dict", 4) == 0);
-        if (!container) continue;
-        if (closing) {
-            if (depth > 0) --depth;
-            continue;
+        if (container) {
+            const bool selfClosing =
+                end <= length && end >= nameEnd + 2 && data[end - 2] == '/' && data[end - 1] == '>';
+            if (closing) {
+                if (depth > 0) --depth;
+            } else if (!selfClosing && ++depth > limit) {
+                return false;
+            }
         }
-        size_t end = nameEnd;
-        while (end < length && data[end] != '>') ++end;
-        const bool selfClosing = end < length && end > nameEnd && data[end - 1] == '/';
-        if (!selfClosing && ++depth > limit) return false;
+        i = end;
     }
     return true;
 }
@@ -119,10 +173,17 @@ bool utf16TextWithoutZero(const unsigned char* data, uint64_t offset, uint64_t t
     return true;
 }
 
+// True when the object at offset is a text (ASCII or UTF-16), the only kind a key may be.
+bool isTextObject(const unsigned char* data, uint64_t offset) {
+    const unsigned type = data[offset] >> 4;
+    return type == 0x5 || type == 0x6;
+}
+
 // Walks the object graph of a binary list without recursion: the nesting stays within
 // the limit, references stay inside the file, and shared objects cannot multiply the
-// tree beyond kMaxExpandedNodes.
-bool binaryNestingWithin(const unsigned char* data, size_t length, int limit) {
+// tree beyond maxNodes. Keys are walked like values (libplist reads a key whole before
+// it looks at its kind), and a key that is not a text refuses the list.
+bool binaryNestingWithin(const unsigned char* data, size_t length, int limit, size_t maxNodes) {
     if (length < 8 + 32) return false;
     const unsigned char* trailer = data + length - 32;
     const size_t offsetSize = trailer[6];
@@ -142,15 +203,21 @@ bool binaryNestingWithin(const unsigned char* data, size_t length, int limit) {
     struct Pending {
         uint64_t index;
         int depth;
+        bool isKey;
     };
-    std::vector<Pending> stack = {{topObject, 1}};
+    std::vector<Pending> stack = {{topObject, 1, false}};
     size_t visited = 0;
     while (!stack.empty()) {
         const Pending item = stack.back();
         stack.pop_back();
-        if (item.depth > limit || ++visited > kMaxExpandedNodes) return false;
+        if ((!item.isKey && item.depth > limit) || ++visited > maxNodes) return false;
         uint64_t offset = 0;
         if (!objectOffset(item.index, &offset)) return false;
+        if (item.isKey) {
+            // libplist aborts the process on a UTF-16 key holding a zero unit.
+            if (!isTextObject(data, offset) || !utf16TextWithoutZero(data, offset, tableOffset)) return false;
+            continue;
+        }
         const unsigned char marker = data[offset];
         const unsigned type = marker >> 4;
         if (type != 0xA && type != 0xC && type != 0xD) continue;  // not a container
@@ -159,19 +226,11 @@ bool binaryNestingWithin(const unsigned char* data, size_t length, int limit) {
         if (!readObjectCount(data, offset, tableOffset, &count, &cursor)) return false;
         const uint64_t refs = (type == 0xD) ? count * 2 : count;
         if (count > tableOffset || refs > (tableOffset - cursor) / refSize) return false;
-        // Dictionary keys are strings; only the values can nest. libplist aborts the
-        // process on a UTF-16 key holding a zero unit, so such a list is refused here.
-        const uint64_t first = (type == 0xD) ? count : 0;
-        for (uint64_t r = 0; r < first; ++r) {
-            const uint64_t key = readBigEndian(data + cursor + r * refSize, refSize);
-            uint64_t keyOffset = 0;
-            if (key >= objectCount || !objectOffset(key, &keyOffset)) return false;
-            if (!utf16TextWithoutZero(data, keyOffset, tableOffset)) return false;
-        }
-        for (uint64_t r = first; r < refs; ++r) {
+        const uint64_t keys = (type == 0xD) ? count : 0;
+        for (uint64_t r = 0; r < refs; ++r) {
             const uint64_t child = readBigEndian(data + cursor + r * refSize, refSize);
             if (child >= objectCount) return false;
-            stack.push_back({child, item.depth + 1});
+            stack.push_back({child, item.depth + 1, r < keys});
         }
     }
     return true;
@@ -305,7 +364,9 @@ plist_t toPlist(CCObject* object, int depth, bool* tooDeep) {
 plist_t ccParsePlist(const char* data, size_t length) {
     if (!data || length == 0 || length > kMaxPlistFileLength) return nullptr;
     const bool binary = length >= 8 && std::memcmp(data, "bplist00", 8) == 0;
-    if (binary ? !binaryNestingWithin(reinterpret_cast<const unsigned char*>(data), length, kPlistMaxDepth)
+    const size_t maxNodes = std::min(kMaxExpandedNodes, length * kMaxExpansionPerByte);
+    if (binary ? !binaryNestingWithin(reinterpret_cast<const unsigned char*>(data), length, kPlistMaxDepth,
+                                      maxNodes)
                : !xmlNestingWithin(data, length, kPlistMaxDepth))
         return nullptr;
     plist_t root = nullptr;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -18,6 +18,7 @@
 #include "RZKit/RZCoder/RZKeyedArchiver.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "rzkit_test_support.h"
+#include "support/hostile_plists.h"
 
 using namespace engine;
 using namespace razorbill;
@@ -337,6 +338,27 @@ TEST_F(ArchiveTest, ReadFailures) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(RZKeyedArchiver::unarchiveFromFile(key(), path("toparray.bin")), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Engine: RZKeyedArchiver::unarchiveFromFile no dic found\n");
+}
+
+// An archive file is a property list from outside like any other: the same guards stand
+// before the parser (shared-object bombs, deep chains, keys that are not texts).
+TEST_F(ArchiveTest, HostilePropertyListsAreRefusedBeforeParsing) {
+    const std::vector<char> sharedKey = hostile_plists::dictKeyedByChain(26, 2);
+    const std::vector<char> deepChain = hostile_plists::chainedArrays(100000, 1);
+    const std::vector<char> deepKey = hostile_plists::dictKeyedByChain(100000, 1);
+    const std::vector<char> expanding = hostile_plists::dictHoldingChain(kRZKeyedArchiverKey, 22, 2);
+    const std::string commented = hostile_plists::nestedArrayXml(300000, "<!--</array>-->");
+    const std::pair<const char*, std::string> files[] = {
+        {"shared_key.bin", std::string(sharedKey.begin(), sharedKey.end())},
+        {"deep_chain.bin", std::string(deepChain.begin(), deepChain.end())},
+        {"deep_key.bin", std::string(deepKey.begin(), deepKey.end())},
+        {"expanding.bin", std::string(expanding.begin(), expanding.end())},
+        {"commented.bin", commented},
+    };
+    for (const auto& [name, bytes] : files) {
+        writeFile(dir + "/" + name, bytes);
+        EXPECT_EQ(RZKeyedArchiver::unarchiveFromFile(key(), path(name)), nullptr) << name;
+    }
 }
 
 TEST_F(ArchiveTest, SpacesAndLineBreaksInTheCipherTextAreSkipped) {

@@ -188,6 +188,14 @@ TEST_F(JsonWriterTest, ReadWriteRoundTrip) {
         ASSERT_NE(written, nullptr);
         EXPECT_EQ(written->getString(), std::string(text));
     }
+    // Whatever the reader accepts from outside, the writer can write back: numbers past the
+    // float range stay finite doubles, and one past the double range is refused when read.
+    CCObject* huge = json->objectWithString("[1.5e300,-1.7976931348623157e308,1.0e39]");
+    ASSERT_NE(huge, nullptr);
+    CCString* written = json->stringWithObject(huge);
+    ASSERT_NE(written, nullptr);
+    EXPECT_NE(json->objectWithString(written->getCString()), nullptr) << written->getString();
+    EXPECT_EQ(json->objectWithString("[1e999]"), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cocoa/CCArray.h"
 #include "cocoa/CCBool.h"
@@ -28,7 +31,93 @@ protected:
     }
 };
 
+// 32-bit FNV-1a from a given state.
+uint32_t fnv1a(const std::string& text, uint32_t state = 2166136261u) {
+    for (unsigned char c : text) state = (state ^ c) * 16777619u;
+    return state;
+}
+
+// 2^stages different keys with one FNV-1a value. At each stage two 5-byte blocks take the
+// running state to the same next state, doubling the set: among the four-letter prefixes
+// (a to r), two whose states differ only in the low byte are found by the birthday bound,
+// and the fifth byte of each cancels that difference.
+std::vector<std::string> fnvCollidingKeys(int stages) {
+    std::vector<std::string> keys = {""};
+    uint32_t state = 2166136261u;
+    for (int stage = 0; stage < stages; ++stage) {
+        auto prefixOf = [](uint32_t n) {
+            std::string prefix(4, 'a');
+            for (char& c : prefix) {
+                c = static_cast<char>('a' + n % 18);
+                n /= 18;
+            }
+            return prefix;
+        };
+        // Prefixes by the high 24 bits of the state after them, in an open-addressed table of
+        // (state << 32 | prefix number + 1); zero marks a free slot.
+        std::vector<uint64_t> seen(size_t(1) << 18, 0);
+        std::string first;
+        std::string second;
+        for (uint32_t n = 0; n < 18 * 18 * 18 * 18 && first.empty(); ++n) {
+            uint32_t after = state;
+            for (uint32_t rest = n, i = 0; i < 4; ++i, rest /= 18)
+                after = (after ^ ('a' + rest % 18)) * 16777619u;
+            for (size_t slot = (after >> 8) & (seen.size() - 1);; slot = (slot + 1) & (seen.size() - 1)) {
+                if (seen[slot] == 0) {
+                    seen[slot] = uint64_t(after) << 32 | (n + 1);
+                    break;
+                }
+                const uint32_t other = static_cast<uint32_t>(seen[slot] >> 32);
+                if ((other >> 8) != (after >> 8)) continue;
+                const unsigned difference = (other ^ after) & 0xff;
+                const unsigned last = difference == 1 ? 2 : 1;  // never a zero byte
+                first = prefixOf(static_cast<uint32_t>(seen[slot]) - 1) + static_cast<char>(last);
+                second = prefixOf(n) + static_cast<char>(last ^ difference);
+                break;
+            }
+        }
+        if (first.empty()) return {};
+        state = fnv1a(first, state);
+        std::vector<std::string> doubled;
+        for (const std::string& key : keys) {
+            doubled.push_back(key + first);
+            doubled.push_back(key + second);
+        }
+        keys.swap(doubled);
+    }
+    return keys;
+}
+
+// The longest bucket chain of the dictionary's table: the entries one lookup may compare.
+unsigned longestChain(CCDictionary* dict) {
+    const UT_hash_table* table = dict->firstElement()->hh.tbl;
+    unsigned longest = 0;
+    for (unsigned i = 0; i < table->num_buckets; ++i) longest = std::max(longest, table->buckets[i].count);
+    return longest;
+}
+
 }  // namespace
+
+// Keys made to collide under an unkeyed hash (FNV-1a, as a hostile file can carry them)
+// spread over the table like any others: no lookup walks more than a short chain, so
+// filling the table stays linear. The storing order is untouched.
+TEST_F(DictionaryTest, KeysCollidingUnderAnUnkeyedHashStillSpreadOverTheTable) {
+    const std::vector<std::string> keys = fnvCollidingKeys(11);
+    ASSERT_EQ(keys.size(), 2048u);
+    for (const std::string& key : keys) ASSERT_EQ(fnv1a(key), fnv1a(keys.front())) << key;
+
+    auto* dict = CCDictionary::create();
+    for (size_t i = 0; i < keys.size(); ++i) dict->setObject(CCInteger::create(static_cast<int>(i)), keys[i]);
+    ASSERT_EQ(dict->count(), keys.size());
+    EXPECT_LE(longestChain(dict), 40u);
+    EXPECT_EQ(dict->firstElement()->hh.tbl->noexpand, 0u);
+    EXPECT_EQ(keysOf(dict), keys);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        auto* value = dynamic_cast<CCInteger*>(dict->objectForKey(keys[i]));
+        ASSERT_NE(value, nullptr) << keys[i];
+        EXPECT_EQ(value->getValue(), static_cast<int>(i));
+    }
+}
 
 TEST_F(DictionaryTest, ReplacingMovesTheKeyToTheEnd) {
     auto* dict = CCDictionary::create();

@@ -1,16 +1,21 @@
 // Images written by PIL, ImageMagick, cwebp and tiffcp (data/make_fixtures.py), decoded,
 // damaged and saved.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
+#include <zlib.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <zlib.h>
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime (its header does not ship with every compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+#endif
 
 #include "engine/platform/resource_test_util.h"
 #include "platform/CCImage.h"
@@ -72,6 +77,45 @@ std::vector<unsigned char> pngHeaderOnly(uint32_t width, uint32_t height) {
     bytes.insert(bytes.end(), iend, iend + 4);
     be32(static_cast<uint32_t>(crc32(0, iend, 4)));
     return bytes;
+}
+
+// A chunk with its length, type, data and CRC.
+std::vector<unsigned char> pngChunk(const char type[4], const std::vector<unsigned char>& data) {
+    std::vector<unsigned char> chunk;
+    auto be32 = [&](uint32_t v) {
+        for (int i = 3; i >= 0; --i) chunk.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    be32(static_cast<uint32_t>(data.size()));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    be32(static_cast<uint32_t>(
+        crc32(crc32(0, chunk.data() + 4, 4), data.data(), static_cast<uInt>(data.size()))));
+    return chunk;
+}
+
+// The largest single allocation made while watching; sanitizer builds only, where the
+// allocator offers hooks.
+std::atomic<bool> gWatchingAllocations{false};
+std::atomic<size_t> gLargestAllocation{0};
+
+#if defined(__SANITIZE_ADDRESS__)
+void recordAllocation(const volatile void*, size_t size) {
+    if (!gWatchingAllocations.load(std::memory_order_relaxed)) return;
+    size_t largest = gLargestAllocation.load();
+    while (size > largest && !gLargestAllocation.compare_exchange_weak(largest, size)) {
+    }
+}
+void ignoreFree(const volatile void*) {}
+#endif
+
+bool allocationsCanBeWatched() {
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool installed =
+        __sanitizer_install_malloc_and_free_hooks(recordAllocation, ignoreFree) != 0;
+    return installed;
+#else
+    return false;
+#endif
 }
 
 }  // namespace
@@ -192,6 +236,52 @@ TEST(ImageDecodeTest, OversizeImagesAreRejectedBeforeAllocating) {
         EXPECT_FALSE(decode(image, pngHeaderOnly(width, 1))) << width;
         EXPECT_EQ(image.getWidth(), 0);
     }
+}
+
+// An ancillary chunk announcing nearly 2 GiB in an 87-byte file must not make the decoder
+// allocate it; text and unknown chunks are skipped, so files carrying them still decode.
+TEST(ImageDecodeTest, AncillaryChunksCannotAskForHugeAllocations) {
+    const std::vector<unsigned char> original = readFile(dataFolder() + "rgba.png");
+    ASSERT_GT(original.size(), 33u);
+    const std::vector<unsigned char> head(original.begin(), original.begin() + 33);  // signature, IHDR
+
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP", "prVt"}) {
+        std::vector<unsigned char> bytes = head;
+        for (unsigned char b : {0x7f, 0xff, 0xff, 0xfe}) bytes.push_back(b);
+        bytes.insert(bytes.end(), type, type + 4);
+        const char keyword[] = "Comment";
+        bytes.insert(bytes.end(), keyword, keyword + sizeof keyword);
+        bytes.resize(87, 'x');
+
+        const bool watched = allocationsCanBeWatched();
+        gLargestAllocation = 0;
+        gWatchingAllocations = true;
+        engine::image_codecs::DecodedImage decoded;
+        const bool ok = engine::image_codecs::decodePng(bytes.data(), bytes.size(), 4096, &decoded);
+        gWatchingAllocations = false;
+        EXPECT_FALSE(ok) << type;
+        std::free(decoded.pixels);
+        if (watched) {
+            EXPECT_LT(gLargestAllocation.load(), size_t(16) << 20) << type;
+        }
+    }
+
+    // Real text and private chunks of fair size between the header and the pixels.
+    std::vector<unsigned char> annotated = head;
+    std::vector<unsigned char> text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+    text.resize(200000, 't');
+    for (const std::vector<unsigned char>& chunk : {pngChunk("tEXt", text), pngChunk("prVt", {1, 2, 3})})
+        annotated.insert(annotated.end(), chunk.begin(), chunk.end());
+    annotated.insert(annotated.end(), original.begin() + 33, original.end());
+    CCImage plain;
+    CCImage image;
+    ASSERT_TRUE(decode(plain, original));
+    ASSERT_TRUE(decode(image, annotated));
+    ASSERT_EQ(image.getWidth(), plain.getWidth());
+    ASSERT_EQ(image.getHeight(), plain.getHeight());
+    EXPECT_EQ(std::memcmp(image.getData(), plain.getData(),
+                          static_cast<size_t>(plain.getWidth()) * plain.getHeight() * 4),
+              0);
 }
 
 TEST(ImageRawTest, CopiesPixelsAndChecksSizes) {

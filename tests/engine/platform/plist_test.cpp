@@ -1,7 +1,6 @@
 // Property lists written by Python's plistlib in XML and binary form, read, written back,
 // damaged and nested too deep.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,11 +17,14 @@
 #include "platform/CCFileUtils.h"
 #include "platform/CCPlatformMacros.h"
 #include "platform/linux/CCPlistSupport.h"
+#include "support/hostile_plists.h"
 
 using engine::CCArray;
 using engine::CCDictionary;
 using engine::CCObject;
 using engine::CCString;
+using hostile_plists::chainedArrays;
+using hostile_plists::nestedArrayXml;
 using resource_test::dataFolder;
 using resource_test::readFile;
 using resource_test::TempFolder;
@@ -39,36 +41,6 @@ protected:
 std::string text(CCObject* object) {
     CCString* string = dynamic_cast<CCString*>(object);
     return string ? string->getString() : std::string("<not a text>");
-}
-
-std::string nestedArrayXml(int depth) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
-    for (int i = 0; i < depth; ++i) xml += "<array>";
-    for (int i = 0; i < depth; ++i) xml += "</array>";
-    return xml + "</plist>\n";
-}
-
-// A binary list of `count` arrays; array i holds `fanOut` references to array i + 1.
-std::vector<char> chainedBinaryArrays(uint32_t count, int fanOut) {
-    std::vector<char> bytes = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
-    std::vector<uint32_t> offsets;
-    auto be32 = [&](uint32_t v) {
-        for (int i = 3; i >= 0; --i) bytes.push_back(static_cast<char>(v >> (8 * i)));
-    };
-    for (uint32_t i = 0; i < count; ++i) {
-        offsets.push_back(static_cast<uint32_t>(bytes.size()));
-        const int refs = (i + 1 < count) ? fanOut : 0;
-        bytes.push_back(static_cast<char>(0xA0 | refs));
-        for (int r = 0; r < refs; ++r) be32(i + 1);
-    }
-    const uint32_t table = static_cast<uint32_t>(bytes.size());
-    for (uint32_t offset : offsets) be32(offset);
-    bytes.insert(bytes.end(), 6, 0);
-    bytes.push_back(4);  // offset size
-    bytes.push_back(4);  // reference size
-    for (uint64_t v : {uint64_t(count), uint64_t(0), uint64_t(table)})
-        for (int i = 7; i >= 0; --i) bytes.push_back(static_cast<char>(v >> (8 * i)));
-    return bytes;
 }
 
 }  // namespace
@@ -196,14 +168,61 @@ TEST_F(PlistTest, NestingIsBounded) {
         EXPECT_EQ(engine::ccObjectFromPlistData(deep.data(), deep.size()), nullptr) << depth;
     }
     // Binary: a long chain, and a short one whose shared objects would expand to 2^60 nodes.
-    const std::vector<char> shallow = chainedBinaryArrays(100, 1);
+    const std::vector<char> shallow = chainedArrays(100, 1);
     object = engine::ccObjectFromPlistData(shallow.data(), shallow.size());
     ASSERT_NE(object, nullptr);
     object->release();
-    const std::vector<char> chain = chainedBinaryArrays(100000, 1);
+    const std::vector<char> chain = chainedArrays(100000, 1);
     EXPECT_EQ(engine::ccObjectFromPlistData(chain.data(), chain.size()), nullptr);
-    const std::vector<char> bomb = chainedBinaryArrays(60, 2);
+    const std::vector<char> bomb = chainedArrays(60, 2);
     EXPECT_EQ(engine::ccObjectFromPlistData(bomb.data(), bomb.size()), nullptr);
+}
+
+// A key is read whole by libplist before its kind is checked, so keys are walked like
+// values: a shared-object bomb or a deep chain as the key refuses the list.
+TEST_F(PlistTest, AKeyThatIsNotATextRefusesTheList) {
+    const std::vector<char> readable = hostile_plists::dictHoldingChain("k", 3, 1);
+    CCObject* object = engine::ccObjectFromPlistData(readable.data(), readable.size());
+    ASSERT_NE(dynamic_cast<CCDictionary*>(object), nullptr);
+    EXPECT_NE(dynamic_cast<CCArray*>(static_cast<CCDictionary*>(object)->objectForKey("k")), nullptr);
+    object->release();
+
+    for (auto [count, fanOut] : {std::pair<uint32_t, int>{1, 1}, {26, 2}, {100000, 1}}) {
+        const std::vector<char> bytes = hostile_plists::dictKeyedByChain(count, fanOut);
+        EXPECT_EQ(engine::ccObjectFromPlistData(bytes.data(), bytes.size()), nullptr)
+            << count << "x" << fanOut;
+    }
+}
+
+// The parser skips comments, CDATA and processing instructions, so tags inside them must
+// not count either way.
+TEST_F(PlistTest, TagsInsideCommentsDoNotCountAsNesting) {
+    // Closing tags in comments would hide real nesting deep enough to overflow the stack.
+    for (const char* after : {"<!--</array>-->", "<!-- </array></array> -->", "<?pi </array>?>"}) {
+        const std::string deep = nestedArrayXml(300000, after);
+        EXPECT_EQ(engine::ccObjectFromPlistData(deep.data(), deep.size()), nullptr) << after;
+    }
+    // Opening tags in comments are not nesting: a shallow list full of them reads.
+    std::string shallow = nestedArrayXml(2, std::string());
+    std::string noise;
+    for (int i = 0; i <= engine::kPlistMaxDepth; ++i) noise += "<!--<array>--><!-- <dict> -->";
+    shallow.insert(shallow.find("<array>"), noise);
+    CCObject* object = engine::ccObjectFromPlistData(shallow.data(), shallow.size());
+    ASSERT_NE(dynamic_cast<CCArray*>(object), nullptr);
+    object->release();
+}
+
+// Shared objects let a few bytes stand for a huge tree; the tree a list may expand to is
+// held to a multiple of its own size.
+TEST_F(PlistTest, ExpansionIsBoundedByTheFileSize) {
+    const std::vector<char> modest = chainedArrays(10, 2);  // 1,023 nodes from a few hundred bytes
+    CCObject* object = engine::ccObjectFromPlistData(modest.data(), modest.size());
+    ASSERT_NE(object, nullptr);
+    object->release();
+    for (uint32_t levels : {18u, 22u}) {  // 2^18 - 1 and 2^22 - 1 nodes from about 200 bytes
+        const std::vector<char> bomb = chainedArrays(levels, 2);
+        EXPECT_EQ(engine::ccObjectFromPlistData(bomb.data(), bomb.size()), nullptr) << levels;
+    }
 }
 
 TEST_F(PlistTest, TruncatedAndCorruptedFilesFailCleanly) {
