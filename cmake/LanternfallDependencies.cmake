@@ -19,3 +19,5 @@ pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 # Tests only: loopback HTTP(S) servers and a test certificate authority.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
+# Scaled drawing of the platform's images (share screenshots).
+pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)

@@ -1,0 +1,373 @@
+#include "RZKit/RZAdKit/RZAdAlertBase.h"
+
+#include <strings.h>
+
+#include <climits>
+#include <cstring>
+
+#include "CCDirector.h"
+#include "RZKit/RZAdKit/RZAdKitHelper.h"
+#include "RZKit/RZAdKit/RZAdKitRequest.h"
+#include "RZKit/RZAdKit/RZAdUnit.h"
+#include "RZKit/RZSupport/RZBridge.h"
+#include "actions/CCActionEase.h"
+#include "actions/CCActionInstant.h"
+#include "actions/CCActionInterval.h"
+#include "menu_nodes/CCMenu.h"
+#include "menu_nodes/CCMenuItem.h"
+#include "network/HttpClient.h"
+#include "platform/CCCommon.h"
+#include "platform/CCFileUtils.h"
+#include "platform/CCImage.h"
+#include "platform/CCPlatformMacros.h"
+#include "platform/linux/CCImageCodecs.h"
+#include "sprite_nodes/CCSprite.h"
+#include "textures/CCTexture2D.h"
+#include "textures/CCTextureCache.h"
+
+using namespace engine;
+
+namespace razorbill {
+
+namespace {
+
+// An image decoded under the icon's own, smaller size limit.
+class IconImage : public CCImage {
+public:
+    bool initWithIconBytes(const unsigned char* bytes, size_t length) {
+        using namespace image_codecs;
+        const int limit = RZAdAlertBase::kMaxIconDimension;
+        DecodedImage decoded;
+        bool ok = false;
+        switch (sniff(bytes, length)) {
+            case Container::Png:
+                ok = decodePng(bytes, length, limit, &decoded);
+                break;
+            case Container::Jpeg:
+                ok = decodeJpeg(bytes, length, limit, &decoded);
+                break;
+            case Container::Webp:
+                ok = decodeWebp(bytes, length, limit, &decoded);
+                if (ok && decoded.hasAlpha) {
+                    premultiply(decoded.pixels, static_cast<size_t>(decoded.width) * decoded.height);
+                    decoded.premultiplied = true;
+                }
+                break;
+            // TIFF can hide many images and codecs behind one header: not taken from the network.
+            case Container::Tiff:
+            case Container::Unknown:
+                break;
+        }
+        if (!ok) return false;
+        adoptPixels(decoded.pixels, decoded.width, decoded.height, decoded.premultiplied);
+        return true;
+    }
+};
+
+bool hasUsableText(CCString* text) { return text && text->length() > 0; }
+
+bool isHttpUrl(const char* url) {
+    return url && (strncasecmp(url, "http://", 7) == 0 || strncasecmp(url, "https://", 8) == 0);
+}
+
+}  // namespace
+
+RZAdAlertBase::RZAdAlertBase() = default;
+
+RZAdAlertBase::~RZAdAlertBase() {
+    CCLog("~RZAdAlertBase");
+    CC_SAFE_RELEASE(m_unit);
+}
+
+int RZAdAlertBase::alertTouchPriority() { return INT_MIN + 1; }
+
+int RZAdAlertBase::alertZorder() { return INT_MAX; }
+
+bool RZAdAlertBase::isFetchableIconUrl(const char* url) { return isHttpUrl(url); }
+
+CCImage* RZAdAlertBase::createIconImage(const std::vector<char>& bytes) {
+    if (bytes.empty() || bytes.size() > kMaxIconBytes) return nullptr;
+    auto* image = new IconImage();
+    if (!image->initWithIconBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
+        image->release();
+        return nullptr;
+    }
+    image->autorelease();
+    return image;
+}
+
+bool RZAdAlertBase::init() {
+    if (!CCLayer::init()) return false;
+    setTouchMode(kCCTouchesOneByOne);
+    setTouchPriority(alertTouchPriority());
+    setTouchEnabled(true);
+
+    m_shadowLayer = CCLayerColor::create(ccc4(0, 0, 0, 0));
+    if (!m_shadowLayer) return false;
+    m_shadowLayer->setPosition(CCPointZero);
+    addChild(m_shadowLayer);
+
+    m_background = getBGSprite();
+    if (!m_background) return false;
+    const CCSize win = CCDirector::sharedDirector()->getWinSize();
+    m_background->setAnchorPoint(ccp(0.5f, 0.5f));
+    m_background->setPosition(ccp(win.width / 2, win.height / 2));
+    m_background->setCascadeOpacityEnabled(true);
+    addChild(m_background);
+
+    m_menu = CCMenu::create();
+    if (!m_menu) return false;
+    m_menu->setPosition(CCPointZero);
+    m_menu->setTouchPriority(alertTouchPriority() - 1);
+    m_background->addChild(m_menu, 1);
+
+    if (CCMenuItem* close = getCloseMenuItem()) {
+        close->setTarget(this, menu_selector(RZAdAlertBase::closeAction));
+        m_menu->addChild(close);
+    }
+    m_installItem = getInstallMenuItem();
+    if (m_installItem) {
+        m_installItem->setTarget(this, menu_selector(RZAdAlertBase::installAction));
+        m_menu->addChild(m_installItem);
+    }
+    m_descriptionNode = getDescriptionNode();
+    if (m_descriptionNode) m_background->addChild(m_descriptionNode);
+    return true;
+}
+
+void RZAdAlertBase::placeIcon(CCSprite* icon) {
+    const CCSize box = getIconSize();
+    const CCSize content = icon->getContentSize();
+    icon->setAnchorPoint(ccp(0.5f, 0.5f));
+    icon->setPosition(getIconPosition());
+    if (content.width > 0) icon->setScaleX(box.width / content.width);
+    if (content.height > 0) icon->setScaleY(box.height / content.height);
+    m_background->addChild(icon);
+}
+
+void RZAdAlertBase::reload(RZAdUnit* unit) {
+    if (!unit || !m_background) return;
+    if (unit != m_unit) {
+        unit->retain();
+        CC_SAFE_RELEASE(m_unit);
+        m_unit = unit;
+    }
+
+    if (m_installItem) m_installItem->removeFromParentAndCleanup(true);
+    m_installItem = getInstallMenuItem();
+    if (m_installItem) {
+        m_installItem->setTarget(this, menu_selector(RZAdAlertBase::installAction));
+        m_menu->addChild(m_installItem);
+    }
+
+    if (m_descriptionNode) m_descriptionNode->removeFromParentAndCleanup(true);
+    m_descriptionNode = getDescriptionNode();
+    if (m_descriptionNode) m_background->addChild(m_descriptionNode);
+
+    if (m_loadingSprite) {
+        m_loadingSprite->removeFromParentAndCleanup(true);
+        m_loadingSprite = nullptr;
+    }
+    if (m_iconSprite) {
+        m_iconSprite->removeFromParentAndCleanup(true);
+        m_iconSprite = nullptr;
+    }
+
+    CCString* iconFile = unit->getIconFile();
+    if (iconFile && CCFileUtils::sharedFileUtils()->isFileExist(iconFile->getString())) {
+        m_iconSprite = CCSprite::create(iconFile->getCString());
+        // The sprite keeps its texture; the cache need not keep icons after it is gone.
+        CCTextureCache::sharedTextureCache()->removeTextureForKey(iconFile->getCString());
+    }
+    if (m_iconSprite) {
+        placeIcon(m_iconSprite);
+        return;
+    }
+
+    CCString* iconUrl = unit->getIconUrl();
+    if (!hasUsableText(iconUrl)) return;
+    m_loadingSprite = getLoadingIconSprite();
+    if (m_loadingSprite) {
+        m_loadingSprite->setAnchorPoint(ccp(0.5f, 0.5f));
+        m_loadingSprite->setPosition(getIconPosition());
+        m_background->addChild(m_loadingSprite);
+    }
+    // Icon addresses come from the downloaded list: nothing but the web is fetched.
+    if (!isFetchableIconUrl(iconUrl->getCString())) return;
+    auto* request = new RZAdKitRequest();
+    request->setUserObject(unit);
+    request->setRequestType(CCHttpRequest::kHttpGet);
+    request->setUrl(iconUrl->getCString());
+    request->setResponseCallback(this, httpresponse_selector(RZAdAlertBase::didLoadIcon));
+    CCHttpClient::getInstance()->send(request);
+    request->release();
+}
+
+void RZAdAlertBase::didLoadIcon(CCHttpClient*, CCHttpResponse* response) {
+    if (!response) return;
+    auto* request = dynamic_cast<RZAdKitRequest*>(response->getHttpRequest());
+    if (!request) return;
+    auto* unit = dynamic_cast<RZAdUnit*>(request->getUserObject());
+    if (!unit || unit != m_unit) return;
+
+    if (m_loadingSprite) {
+        m_loadingSprite->removeFromParentAndCleanup(true);
+        m_loadingSprite = nullptr;
+    }
+    if (!response->isSucceed()) return;
+
+    CCImage* image = createIconImage(*response->getResponseData());
+    if (!image) return;
+    if (CCString* iconFile = unit->getIconFile()) image->saveToFile(iconFile->getCString(), false);
+
+    auto* texture = new CCTexture2D();
+    if (!texture->initWithImage(image)) {
+        texture->release();
+        return;
+    }
+    CCSprite* icon = CCSprite::createWithTexture(texture);
+    texture->release();
+    if (!icon) return;
+    if (m_iconSprite) m_iconSprite->removeFromParentAndCleanup(true);
+    m_iconSprite = icon;
+    placeIcon(m_iconSprite);
+}
+
+void RZAdAlertBase::showInNode(CCNode* parent) {
+    if (!parent || m_showing || m_dismissing) return;
+    m_showing = true;
+    const CCSize win = CCDirector::sharedDirector()->getWinSize();
+    const float w = win.width;
+    const float h = win.height;
+
+    m_shadowLayer->setOpacity(0);
+    m_shadowLayer->runAction(CCFadeTo::create(0.5f, static_cast<GLubyte>(alertShadowOpacity() * 255)));
+    setPosition(CCPointZero);
+
+    // Where the sliding types start.
+    CCPoint from;
+    bool slides = true;
+    switch (m_animationType) {
+        case 3:
+            from = ccp(-w / 2, h / 2);
+            break;
+        case 4:
+            from = ccp(w + w / 2, h / 2);
+            break;
+        case 5:
+            from = ccp(w / 2, h + h / 2);
+            break;
+        case 6:
+            from = ccp(w / 2, -h / 2);
+            break;
+        default:
+            slides = false;
+            break;
+    }
+    if (slides) {
+        m_background->setPosition(from);
+        m_background->runAction(CCEaseExponentialOut::create(CCMoveTo::create(0.5f, ccp(w / 2, h / 2))));
+    } else if (m_animationType == 1) {
+        m_background->setOpacity(0);
+        m_background->runAction(CCFadeTo::create(0.5f, 255));
+    } else if (m_animationType == 7) {
+        m_background->setScale(0);
+        m_background->runAction(CCSequence::create(CCScaleTo::create(0.2f, 1.1f),
+                                                   CCScaleTo::create(0.15f, 0.9f),
+                                                   CCScaleTo::create(0.15f, 1.0f), nullptr));
+    } else {
+        m_background->setScale(0);
+        m_background->runAction(CCSequence::create(CCEaseSineOut::create(CCScaleTo::create(0.2f, 1.1f)),
+                                                   CCEaseSineIn::create(CCScaleTo::create(0.2f, 1.0f)),
+                                                   nullptr));
+    }
+    parent->addChild(this, alertZorder(), alertTag());
+    runAction(CCSequence::create(CCDelayTime::create(0.5f),
+                                 CCCallFunc::create(this, callfunc_selector(RZAdAlertBase::didShow)),
+                                 nullptr));
+}
+
+void RZAdAlertBase::dismiss() {
+    if (m_showing || m_dismissing) return;
+    m_dismissing = true;
+    const CCSize win = CCDirector::sharedDirector()->getWinSize();
+    const float w = win.width;
+    const float h = win.height;
+
+    float duration = 0.3f;
+    CCPoint to;
+    bool slides = true;
+    switch (m_animationType) {
+        case 3:
+            to = ccp(-w / 2, h / 2);
+            break;
+        case 4:
+            to = ccp(w + w / 2, h / 2);
+            break;
+        case 5:
+            to = ccp(w / 2, h + h / 2);
+            break;
+        case 6:
+            to = ccp(w / 2, -h / 2);
+            break;
+        default:
+            slides = false;
+            break;
+    }
+    if (slides) {
+        duration = 0.4f;
+        m_background->runAction(CCEaseExponentialIn::create(CCMoveTo::create(duration, to)));
+    } else if (m_animationType == 1) {
+        m_background->runAction(CCFadeTo::create(duration, 0));
+    } else {
+        m_background->runAction(CCSequence::create(
+            CCScaleTo::create(0.2f, 1.1f),
+            CCSpawn::create(CCFadeTo::create(0.1f, 0), CCScaleTo::create(0.1f, 0.8f), nullptr), nullptr));
+    }
+    m_shadowLayer->runAction(CCFadeTo::create(duration, 0));
+    runAction(CCSequence::create(CCDelayTime::create(duration),
+                                 CCCallFunc::create(this, callfunc_selector(RZAdAlertBase::didDismiss)),
+                                 nullptr));
+}
+
+void RZAdAlertBase::closeAction(CCObject*) {
+    if (m_showing || m_dismissing) return;
+    m_chosenAction = 0;
+    dismiss();
+}
+
+void RZAdAlertBase::installAction(CCObject*) {
+    if (m_showing || m_dismissing) return;
+    m_chosenAction = 1;
+    dismiss();
+}
+
+void RZAdAlertBase::didShow() { m_showing = false; }
+
+void RZAdAlertBase::didDismiss() {
+    if (m_chosenAction == 1 && m_unit) {
+        RZAdKitHelper::sharedAdKitHelper()->clickedToInstallAdUnit(kAdTypeFeatured, m_unit);
+        CCString* appUrl = m_unit->getAppUrl();
+        CCString* appID = m_unit->getAppID();
+        if (hasUsableText(appUrl) && isHttpUrl(appUrl->getCString())) {
+            RZOpenUrl(appUrl->getCString());
+        } else if (appID && RZAdUnit::isValidAppID(appID->getCString())) {
+            // No web link (or one we do not open): the store page of the game.
+            RZOpenAppStore(appID->getCString());
+        }
+    }
+    m_dismissing = false;
+    retain();
+    removeFromParentAndCleanup(true);
+    release();
+}
+
+bool RZAdAlertBase::ccTouchBegan(CCTouch*, CCEvent*) { return true; }
+
+void RZAdAlertBase::ccTouchMoved(CCTouch*, CCEvent*) {}
+
+void RZAdAlertBase::ccTouchEnded(CCTouch*, CCEvent*) {}
+
+void RZAdAlertBase::ccTouchCancelled(CCTouch*, CCEvent*) {}
+
+}  // namespace razorbill

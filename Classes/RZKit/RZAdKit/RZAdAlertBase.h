@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "cocoa/CCGeometry.h"
+#include "layers_scenes_transitions_nodes/CCLayer.h"
+
+namespace engine {
+class CCHttpClient;
+class CCHttpResponse;
+class CCImage;
+class CCLayerColor;
+class CCMenu;
+class CCMenuItem;
+class CCSprite;
+}  // namespace engine
+
+namespace razorbill {
+
+class RZAdUnit;
+
+// The reusable part of the featured-game pop-up: a darkened backdrop that swallows every
+// touch, a panel with the game's icon (from the icon cache or downloaded into it), an
+// invitation, an install and a close button, the show and dismiss animations and the
+// install hand-off. A skin supplies the images, sizes and texts.
+class RZAdAlertBase : public engine::CCLayer {
+public:
+    // Icon downloads: answers above this size are dropped, and images wider or taller
+    // than kMaxIconDimension are refused before their pixels are decoded.
+    static constexpr std::size_t kMaxIconBytes = 1024 * 1024;
+    static constexpr int kMaxIconDimension = 1024;
+
+    RZAdAlertBase();
+    ~RZAdAlertBase() override;
+
+    bool init() override;
+
+    // Shows a game: install item, invitation and icon. Nothing for null.
+    void reload(RZAdUnit* unit);
+    // The icon download's answer (main thread).
+    void didLoadIcon(engine::CCHttpClient* client, engine::CCHttpResponse* response);
+
+    virtual void showInNode(engine::CCNode* parent);
+    virtual void dismiss();
+    virtual engine::CCSprite* getBGSprite() = 0;
+    virtual engine::CCSize getIconSize() = 0;
+    virtual engine::CCPoint getIconPosition() = 0;
+    virtual engine::CCMenuItem* getInstallMenuItem() = 0;
+    virtual engine::CCMenuItem* getCloseMenuItem() = 0;
+    virtual engine::CCNode* getDescriptionNode() = 0;
+    virtual engine::CCSprite* getLoadingIconSprite() { return nullptr; }
+    virtual int alertTouchPriority();
+    virtual int alertZorder();
+    virtual int alertTag() { return 0; }
+    virtual float alertShadowOpacity() { return 0.7f; }
+    virtual void closeAction(engine::CCObject* sender);
+    virtual void installAction(engine::CCObject* sender);
+    virtual void didDismiss();
+    virtual void didShow();
+
+    bool ccTouchBegan(engine::CCTouch* touch, engine::CCEvent* event) override;
+    void ccTouchMoved(engine::CCTouch* touch, engine::CCEvent* event) override;
+    void ccTouchEnded(engine::CCTouch* touch, engine::CCEvent* event) override;
+    void ccTouchCancelled(engine::CCTouch* touch, engine::CCEvent* event) override;
+
+    RZAdUnit* getUnit() const { return m_unit; }
+    engine::CCLayerColor* getShadowLayer() const { return m_shadowLayer; }
+    engine::CCSprite* getBackground() const { return m_background; }
+    engine::CCMenu* getMenu() const { return m_menu; }
+    engine::CCMenuItem* getInstallItem() const { return m_installItem; }
+    engine::CCNode* getDescription() const { return m_descriptionNode; }
+    engine::CCSprite* getLoadingSprite() const { return m_loadingSprite; }
+    engine::CCSprite* getIconSprite() const { return m_iconSprite; }
+    bool isShowing() const { return m_showing; }
+    bool isDismissing() const { return m_dismissing; }
+    int getAnimationType() const { return m_animationType; }
+    int getChosenAction() const { return m_chosenAction; }
+
+    // An image from downloaded icon bytes, refused above the size limits; null on failure.
+    static engine::CCImage* createIconImage(const std::vector<char>& bytes);
+    // Icon addresses that may be fetched: http and https only.
+    static bool isFetchableIconUrl(const char* url);
+
+protected:
+    // Places and scales an icon sprite to the skin's icon box and adds it to the panel.
+    void placeIcon(engine::CCSprite* icon);
+
+    engine::CCLayerColor* m_shadowLayer = nullptr;
+    engine::CCSprite* m_background = nullptr;
+    engine::CCMenu* m_menu = nullptr;
+    RZAdUnit* m_unit = nullptr;
+    engine::CCMenuItem* m_installItem = nullptr;
+    engine::CCNode* m_descriptionNode = nullptr;
+    engine::CCSprite* m_loadingSprite = nullptr;
+    engine::CCSprite* m_iconSprite = nullptr;
+    bool m_showing = false;
+    bool m_dismissing = false;
+    int m_animationType = 2;
+    int m_chosenAction = 0;
+};
+
+}  // namespace razorbill
