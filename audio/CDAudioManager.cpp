@@ -8,6 +8,7 @@
 #include <cmath>
 #include <thread>
 
+#include "audio/CDAudioThreads.h"
 #include "audio/CDConfig.h"
 #include "audio/CDNotifications.h"
 #include "audio/CDSoundEngine.h"
@@ -185,6 +186,8 @@ void CDAudioManager::initAsynchronously(int mode) {
 int CDAudioManager::sharedManagerState() { return s_state.load(); }
 
 void CDAudioManager::end() {
+    // A manager still being made in the background is finished first, then ended.
+    CDJoinAudioThreads();
     CDAudioManager* manager = nullptr;
     {
         std::lock_guard<std::mutex> lock(s_classMutex);
@@ -197,10 +200,10 @@ void CDAudioManager::end() {
 
 void CDAsynchInitialiser::start() {
     retain();  // the thread's reference
-    std::thread([this] {
+    CDStartAudioThread([this] {
         main();
         release();
-    }).detach();
+    });
 }
 
 void CDAsynchInitialiser::main() { CDAudioManager::sharedManager(); }

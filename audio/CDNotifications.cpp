@@ -22,23 +22,25 @@ struct Observer {
     std::function<void()> callback;
 };
 
+// The lists are never destroyed: an audio thread still running at exit is joined after
+// static destructors registered before that, and must still find them.
 std::mutex& observerMutex() {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex();
+    return *m;
 }
 std::vector<Observer>& observers() {
-    static std::vector<Observer> list;
-    return list;
+    static std::vector<Observer>* list = new std::vector<Observer>();
+    return *list;
 }
 unsigned long long s_nextToken = 1;
 
 std::mutex& queueMutex() {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex();
+    return *m;
 }
 std::deque<std::function<void()>>& mainQueue() {
-    static std::deque<std::function<void()>> q;
-    return q;
+    static std::deque<std::function<void()>>* q = new std::deque<std::function<void()>>();
+    return *q;
 }
 
 // The engine's observers hear every audio notification too.

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
+#include "audio/CDAudioThreads.h"
 #include "audio/CDConfig.h"
 #include "audio/CDNotifications.h"
 #include "audio/CDSoundEngine.h"
@@ -192,7 +192,10 @@ bool CDBufferLoadRequest::init(int soundId, const char* filePath) {
 
 CDBufferLoadRequest* CDBufferLoadRequest::create(int soundId, const char* filePath) {
     auto* request = new CDBufferLoadRequest();
-    request->init(soundId, filePath);
+    if (!request->init(soundId, filePath)) {
+        request->release();
+        return nullptr;
+    }
     request->autorelease();
     return request;
 }
@@ -218,7 +221,7 @@ bool CDAsynchBufferLoader::init(const std::vector<CDBufferLoadRequest*>& loadReq
 
 void CDAsynchBufferLoader::start() {
     retain();  // the thread's reference, given back on the main thread when loading ends
-    std::thread([this] { main(); }).detach();
+    CDStartAudioThread([this] { main(); });
 }
 
 void CDAsynchBufferLoader::main() {

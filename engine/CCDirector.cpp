@@ -434,8 +434,9 @@ void CCDirector::setNextScene() {
 }
 
 void CCDirector::runWithScene(CCScene* scene) {
-    CCAssert(scene != nullptr, "This command can only be used to start the CCDirector. There is already a scene present.");
-    CCAssert(m_pRunningScene == nullptr, "m_pRunningScene should be null");
+    CC_REFUSE_UNLESS_VOID(scene != nullptr, "CCDirector::runWithScene", "the scene should not be null");
+    CCAssert(m_pRunningScene == nullptr,
+             "This command can only be used to start the CCDirector. There is already a scene present.");
 
     m_bSendCleanupToScene = false;
     m_pobScenesStack->addObject(scene);
@@ -444,7 +445,7 @@ void CCDirector::runWithScene(CCScene* scene) {
 }
 
 void CCDirector::replaceScene(CCScene* scene) {
-    CCAssert(scene != nullptr, "the scene should not be null");
+    CC_REFUSE_UNLESS_VOID(scene != nullptr, "CCDirector::replaceScene", "the scene should not be null");
     const unsigned int count = m_pobScenesStack->count();
     CCAssert(count > 0, "replaceScene needs a running scene");
     if (count == 0) return;

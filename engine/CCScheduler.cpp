@@ -80,14 +80,20 @@ void setTargetPaused(_hashSelectorEntry* timers, _hashUpdateEntry* updates, CCOb
 
 CCTimer* CCTimer::timerWithTarget(CCObject* target, SEL_SCHEDULE selector) {
     CCTimer* timer = new CCTimer();
-    timer->initWithTarget(target, selector, 0.0f, kCCRepeatForever, 0.0f);
+    if (!timer->initWithTarget(target, selector, 0.0f, kCCRepeatForever, 0.0f)) {
+        timer->release();
+        return nullptr;
+    }
     timer->autorelease();
     return timer;
 }
 
 CCTimer* CCTimer::timerWithTarget(CCObject* target, SEL_SCHEDULE selector, float seconds) {
     CCTimer* timer = new CCTimer();
-    timer->initWithTarget(target, selector, seconds, kCCRepeatForever, 0.0f);
+    if (!timer->initWithTarget(target, selector, seconds, kCCRepeatForever, 0.0f)) {
+        timer->release();
+        return nullptr;
+    }
     timer->autorelease();
     return timer;
 }

@@ -30,7 +30,7 @@ CCActionEase::~CCActionEase() { CC_SAFE_RELEASE(m_pInner); }
 CCActionEase* CCActionEase::create(CCActionInterval* action) { return createEase<CCActionEase>(action); }
 
 bool CCActionEase::initWithAction(CCActionInterval* action) {
-    CCAssert(action != nullptr, "inner action must be non-null");
+    CC_REFUSE_UNLESS(action != nullptr, "CCActionEase::initWithAction", "inner action must be non-null", false);
     if (!initWithDuration(action->getDuration())) return false;
     action->retain();
     CC_SAFE_RELEASE(m_pInner);

@@ -73,7 +73,10 @@ CCObject* CCHide::copyWithZone(CCZone* zone) {
 
 CCPlace* CCPlace::create(const CCPoint& position) {
     CCPlace* action = new CCPlace();
-    action->initWithPosition(position);
+    if (!action->initWithPosition(position)) {
+        action->release();
+        return nullptr;
+    }
     action->autorelease();
     return action;
 }

@@ -58,7 +58,10 @@ void initWithCopies(Pair* copy, CCFiniteTimeAction* one, CCFiniteTimeAction* two
 
 CCActionInterval* CCActionInterval::create(float duration) {
     CCActionInterval* action = new CCActionInterval();
-    action->initWithDuration(duration);
+    if (!action->initWithDuration(duration)) {
+        action->release();
+        return nullptr;
+    }
     action->autorelease();
     return action;
 }
@@ -114,7 +117,10 @@ CCSequence::~CCSequence() {
 
 CCSequence* CCSequence::createWithTwoActions(CCFiniteTimeAction* first, CCFiniteTimeAction* second) {
     CCSequence* sequence = new CCSequence();
-    sequence->initWithTwoActions(first, second);
+    if (!sequence->initWithTwoActions(first, second)) {
+        sequence->release();
+        return nullptr;
+    }
     sequence->autorelease();
     return sequence;
 }
@@ -132,8 +138,8 @@ CCSequence* CCSequence::createWithVariableList(CCFiniteTimeAction* first, va_lis
 }
 
 bool CCSequence::initWithTwoActions(CCFiniteTimeAction* first, CCFiniteTimeAction* second) {
-    CCAssert(first != nullptr, "first action must be non-null");
-    CCAssert(second != nullptr, "second action must be non-null");
+    CC_REFUSE_UNLESS(first != nullptr, "CCSequence::initWithTwoActions", "first action must be non-null", false);
+    CC_REFUSE_UNLESS(second != nullptr, "CCSequence::initWithTwoActions", "second action must be non-null", false);
     CCActionInterval::initWithDuration(first->getDuration() + second->getDuration());
     first->retain();
     second->retain();
@@ -213,7 +219,10 @@ CCSpawn::~CCSpawn() {
 
 CCSpawn* CCSpawn::createWithTwoActions(CCFiniteTimeAction* one, CCFiniteTimeAction* two) {
     CCSpawn* spawn = new CCSpawn();
-    spawn->initWithTwoActions(one, two);
+    if (!spawn->initWithTwoActions(one, two)) {
+        spawn->release();
+        return nullptr;
+    }
     spawn->autorelease();
     return spawn;
 }
@@ -231,8 +240,8 @@ CCSpawn* CCSpawn::createWithVariableList(CCFiniteTimeAction* first, va_list args
 }
 
 bool CCSpawn::initWithTwoActions(CCFiniteTimeAction* one, CCFiniteTimeAction* two) {
-    CCAssert(one != nullptr, "first action must be non-null");
-    CCAssert(two != nullptr, "second action must be non-null");
+    CC_REFUSE_UNLESS(one != nullptr, "CCSpawn::initWithTwoActions", "first action must be non-null", false);
+    CC_REFUSE_UNLESS(two != nullptr, "CCSpawn::initWithTwoActions", "second action must be non-null", false);
 
     const float d1 = one->getDuration();
     const float d2 = two->getDuration();
@@ -285,13 +294,16 @@ CCRepeatForever::~CCRepeatForever() { CC_SAFE_RELEASE(m_pInnerAction); }
 
 CCRepeatForever* CCRepeatForever::create(CCActionInterval* action) {
     CCRepeatForever* repeat = new CCRepeatForever();
-    repeat->initWithAction(action);
+    if (!repeat->initWithAction(action)) {
+        repeat->release();
+        return nullptr;
+    }
     repeat->autorelease();
     return repeat;
 }
 
 bool CCRepeatForever::initWithAction(CCActionInterval* action) {
-    CCAssert(action != nullptr, "inner action must be non-null");
+    CC_REFUSE_UNLESS(action != nullptr, "CCRepeatForever::initWithAction", "inner action must be non-null", false);
     setInnerAction(action);
     return true;
 }
@@ -340,7 +352,10 @@ CCObject* CCRepeatForever::copyWithZone(CCZone* zone) {
 
 CCDelayTime* CCDelayTime::create(float duration) {
     CCDelayTime* delay = new CCDelayTime();
-    delay->initWithDuration(duration);
+    if (!delay->initWithDuration(duration)) {
+        delay->release();
+        return nullptr;
+    }
     delay->autorelease();
     return delay;
 }
@@ -381,14 +396,20 @@ CCObject* ExtraAction::copyWithZone(CCZone* zone) {
 
 CCRotateBy* CCRotateBy::create(float duration, float deltaAngle) {
     CCRotateBy* rotate = new CCRotateBy();
-    rotate->initWithDuration(duration, deltaAngle);
+    if (!rotate->initWithDuration(duration, deltaAngle)) {
+        rotate->release();
+        return nullptr;
+    }
     rotate->autorelease();
     return rotate;
 }
 
 CCRotateBy* CCRotateBy::create(float duration, float deltaAngleX, float deltaAngleY) {
     CCRotateBy* rotate = new CCRotateBy();
-    rotate->initWithDuration(duration, deltaAngleX, deltaAngleY);
+    if (!rotate->initWithDuration(duration, deltaAngleX, deltaAngleY)) {
+        rotate->release();
+        return nullptr;
+    }
     rotate->autorelease();
     return rotate;
 }
@@ -430,7 +451,10 @@ CCObject* CCRotateBy::copyWithZone(CCZone* zone) {
 
 CCMoveBy* CCMoveBy::create(float duration, const CCPoint& deltaPosition) {
     CCMoveBy* move = new CCMoveBy();
-    move->initWithDuration(duration, deltaPosition);
+    if (!move->initWithDuration(duration, deltaPosition)) {
+        move->release();
+        return nullptr;
+    }
     move->autorelease();
     return move;
 }
@@ -473,7 +497,10 @@ CCObject* CCMoveBy::copyWithZone(CCZone* zone) {
 
 CCMoveTo* CCMoveTo::create(float duration, const CCPoint& position) {
     CCMoveTo* move = new CCMoveTo();
-    move->initWithDuration(duration, position);
+    if (!move->initWithDuration(duration, position)) {
+        move->release();
+        return nullptr;
+    }
     move->autorelease();
     return move;
 }
@@ -502,14 +529,20 @@ CCObject* CCMoveTo::copyWithZone(CCZone* zone) {
 
 CCScaleTo* CCScaleTo::create(float duration, float scale) {
     CCScaleTo* action = new CCScaleTo();
-    action->initWithDuration(duration, scale);
+    if (!action->initWithDuration(duration, scale)) {
+        action->release();
+        return nullptr;
+    }
     action->autorelease();
     return action;
 }
 
 CCScaleTo* CCScaleTo::create(float duration, float scaleX, float scaleY) {
     CCScaleTo* action = new CCScaleTo();
-    action->initWithDuration(duration, scaleX, scaleY);
+    if (!action->initWithDuration(duration, scaleX, scaleY)) {
+        action->release();
+        return nullptr;
+    }
     action->autorelease();
     return action;
 }
@@ -549,7 +582,10 @@ CCObject* CCScaleTo::copyWithZone(CCZone* zone) {
 
 CCFadeIn* CCFadeIn::create(float duration) {
     CCFadeIn* action = new CCFadeIn();
-    action->initWithDuration(duration);
+    if (!action->initWithDuration(duration)) {
+        action->release();
+        return nullptr;
+    }
     action->autorelease();
     return action;
 }
@@ -569,7 +605,10 @@ CCObject* CCFadeIn::copyWithZone(CCZone* zone) {
 
 CCFadeOut* CCFadeOut::create(float duration) {
     CCFadeOut* action = new CCFadeOut();
-    action->initWithDuration(duration);
+    if (!action->initWithDuration(duration)) {
+        action->release();
+        return nullptr;
+    }
     action->autorelease();
     return action;
 }
@@ -589,7 +628,10 @@ CCObject* CCFadeOut::copyWithZone(CCZone* zone) {
 
 CCFadeTo* CCFadeTo::create(float duration, unsigned char opacity) {
     CCFadeTo* action = new CCFadeTo();
-    action->initWithDuration(duration, opacity);
+    if (!action->initWithDuration(duration, opacity)) {
+        action->release();
+        return nullptr;
+    }
     action->autorelease();
     return action;
 }

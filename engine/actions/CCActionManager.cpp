@@ -86,8 +86,8 @@ bool CCActionManager::isTargetPaused(CCObject* target) {
 }
 
 void CCActionManager::addAction(CCAction* action, CCNode* target, bool paused) {
-    CCAssert(action != nullptr, "action can't be null");
-    CCAssert(target != nullptr, "target can't be null");
+    CC_REFUSE_UNLESS_VOID(action != nullptr, "CCActionManager::addAction", "action can't be null");
+    CC_REFUSE_UNLESS_VOID(target != nullptr, "CCActionManager::addAction", "target can't be null");
 
     CCObject* key = target;
     _hashElement* element = nullptr;

@@ -227,7 +227,7 @@ CCNode* CCNode::getChildByTag(int tag) {
 }
 
 void CCNode::addChild(CCNode* child, int zOrder, int tag) {
-    CCAssert(child != nullptr, "Argument must be non-nil");
+    CC_REFUSE_UNLESS_VOID(child != nullptr, "CCNode::addChild", "Argument must be non-nil");
     CCAssert(child->m_pParent == nullptr, "child already added. It can't be added again");
 
     if (!m_pChildren) childrenAlloc();
@@ -451,7 +451,7 @@ void CCNode::setActionManager(CCActionManager* actionManager) {
 CCActionManager* CCNode::getActionManager() { return m_pActionManager; }
 
 CCAction* CCNode::runAction(CCAction* action) {
-    CCAssert(action != nullptr, "Argument must be non-nil");
+    CC_REFUSE_UNLESS(action != nullptr, "CCNode::runAction", "Argument must be non-nil", nullptr);
     m_pActionManager->addAction(action, this, !m_bRunning);
     return action;
 }

@@ -33,8 +33,7 @@ CCArray* CCArray::create(CCObject* object, ...) {
 
 CCArray* CCArray::createWithObject(CCObject* object) {
     CCArray* array = create();
-    array->initWithObject(object);
-    return array;
+    return array->initWithObject(object) ? array : nullptr;
 }
 
 CCArray* CCArray::createWithCapacity(unsigned int capacity) {
@@ -44,6 +43,7 @@ CCArray* CCArray::createWithCapacity(unsigned int capacity) {
 }
 
 CCArray* CCArray::createWithArray(CCArray* other) {
+    CC_REFUSE_UNLESS(other != nullptr, "CCArray::createWithArray", "null array", nullptr);
     auto* array = static_cast<CCArray*>(other->copy());
     array->autorelease();
     return array;
@@ -58,6 +58,7 @@ bool CCArray::initWithCapacity(unsigned int capacity) {
 }
 
 bool CCArray::initWithObject(CCObject* object) {
+    CC_REFUSE_UNLESS(object != nullptr, "CCArray::initWithObject", "null object", false);
     initWithCapacity(1);
     addObject(object);
     return true;
@@ -68,7 +69,7 @@ unsigned int CCArray::indexOfObject(const CCObject* object) const {
 }
 
 CCObject* CCArray::objectAtIndex(unsigned int index) const {
-    CCAssert(index < data->num, "index out of range");
+    CC_REFUSE_UNLESS(index < data->num, "CCArray::objectAtIndex", "index out of range", nullptr);
     return data->arr[index];
 }
 
@@ -76,14 +77,18 @@ CCObject* CCArray::lastObject() const { return data->num > 0 ? data->arr[data->n
 
 bool CCArray::containsObject(const CCObject* object) const { return ccArrayContainsObject(data, object); }
 
-void CCArray::addObject(CCObject* object) { ccArrayAppendObjectWithResize(data, object); }
+void CCArray::addObject(CCObject* object) {
+    CC_REFUSE_UNLESS_VOID(object != nullptr, "CCArray::addObject", "null object");
+    ccArrayAppendObjectWithResize(data, object);
+}
 
 void CCArray::addObjectsFromArray(CCArray* other) {
     if (other) ccArrayAppendArrayWithResize(data, other->data);
 }
 
 void CCArray::insertObject(CCObject* object, unsigned int index) {
-    CCAssert(index <= data->num, "index out of range");
+    CC_REFUSE_UNLESS_VOID(object != nullptr, "CCArray::insertObject", "null object");
+    CC_REFUSE_UNLESS_VOID(index <= data->num, "CCArray::insertObject", "index out of range");
     ccArrayInsertObjectAtIndex(data, object, index);
 }
 
@@ -92,7 +97,7 @@ void CCArray::removeObject(CCObject* object, bool releaseObject) {
 }
 
 void CCArray::removeObjectAtIndex(unsigned int index, bool releaseObject) {
-    CCAssert(index < data->num, "index out of range");
+    CC_REFUSE_UNLESS_VOID(index < data->num, "CCArray::removeObjectAtIndex", "index out of range");
     ccArrayRemoveObjectAtIndex(data, index, releaseObject);
 }
 
@@ -107,7 +112,8 @@ void CCArray::removeObjectsInArray(CCArray* other) {
 void CCArray::removeAllObjects() { ccArrayRemoveAllObjects(data); }
 
 void CCArray::replaceObjectAtIndex(unsigned int index, CCObject* object, bool releaseObject) {
-    CCAssert(index < data->num, "index out of range");
+    CC_REFUSE_UNLESS_VOID(object != nullptr, "CCArray::replaceObjectAtIndex", "null object");
+    CC_REFUSE_UNLESS_VOID(index < data->num, "CCArray::replaceObjectAtIndex", "index out of range");
     ccArrayInsertObjectAtIndex(data, object, index);
     ccArrayRemoveObjectAtIndex(data, index + 1, releaseObject);
 }

@@ -58,9 +58,9 @@ CCString* CCString::createWithFormat(const char* format, ...) {
     CCString* string = create("");
     va_list args;
     va_start(args, format);
-    string->initWithFormatAndValist(format, args);
+    const bool ok = string->initWithFormatAndValist(format, args);
     va_end(args);
-    return string;
+    return ok ? string : nullptr;
 }
 
 CCString* CCString::createWithData(const unsigned char* bytes, unsigned long length) {

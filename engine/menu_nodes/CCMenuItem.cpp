@@ -15,7 +15,10 @@ CCMenuItem* CCMenuItem::create() { return create(nullptr, nullptr); }
 
 CCMenuItem* CCMenuItem::create(CCObject* listener, SEL_MenuHandler selector) {
     CCMenuItem* item = new CCMenuItem();
-    item->initWithTarget(listener, selector);
+    if (!item->initWithTarget(listener, selector)) {
+        item->release();
+        return nullptr;
+    }
     item->autorelease();
     return item;
 }
@@ -69,7 +72,10 @@ void CCMenuItem::setTarget(CCObject* listener, SEL_MenuHandler selector) {
 
 CCMenuItemLabel* CCMenuItemLabel::create(CCNode* label, CCObject* target, SEL_MenuHandler selector) {
     CCMenuItemLabel* item = new CCMenuItemLabel();
-    item->initWithLabel(label, target, selector);
+    if (!item->initWithLabel(label, target, selector)) {
+        item->release();
+        return nullptr;
+    }
     item->autorelease();
     return item;
 }
@@ -168,7 +174,10 @@ CCMenuItemSprite* CCMenuItemSprite::create(CCNode* normalSprite, CCNode* selecte
 CCMenuItemSprite* CCMenuItemSprite::create(CCNode* normalSprite, CCNode* selectedSprite, CCNode* disabledSprite,
                                            CCObject* target, SEL_MenuHandler selector) {
     CCMenuItemSprite* item = new CCMenuItemSprite();
-    item->initWithNormalSprite(normalSprite, selectedSprite, disabledSprite, target, selector);
+    if (!item->initWithNormalSprite(normalSprite, selectedSprite, disabledSprite, target, selector)) {
+        item->release();
+        return nullptr;
+    }
     item->autorelease();
     return item;
 }
@@ -271,7 +280,10 @@ CCMenuItemToggle::~CCMenuItemToggle() { CC_SAFE_RELEASE(m_pSubItems); }
 CCMenuItemToggle* CCMenuItemToggle::createWithTarget(CCObject* target, SEL_MenuHandler selector,
                                                      CCArray* menuItems) {
     CCMenuItemToggle* toggle = new CCMenuItemToggle();
-    toggle->initWithTarget(target, selector);
+    if (!toggle->initWithTarget(target, selector)) {
+        toggle->release();
+        return nullptr;
+    }
     toggle->m_pSubItems = new CCArray();
     toggle->m_pSubItems->init();
     if (menuItems) toggle->m_pSubItems->addObjectsFromArray(menuItems);
@@ -286,9 +298,13 @@ CCMenuItemToggle* CCMenuItemToggle::createWithTarget(CCObject* target, SEL_MenuH
     va_list args;
     va_start(args, item);
     CCMenuItemToggle* toggle = new CCMenuItemToggle();
-    toggle->initWithTarget(target, selector, item, args);
-    toggle->autorelease();
+    const bool ok = toggle->initWithTarget(target, selector, item, args);
     va_end(args);
+    if (!ok) {
+        toggle->release();
+        return nullptr;
+    }
+    toggle->autorelease();
     return toggle;
 }
 
@@ -296,7 +312,10 @@ CCMenuItemToggle* CCMenuItemToggle::create() { return create(nullptr); }
 
 CCMenuItemToggle* CCMenuItemToggle::create(CCMenuItem* item) {
     CCMenuItemToggle* toggle = new CCMenuItemToggle();
-    toggle->initWithItem(item);
+    if (!toggle->initWithItem(item)) {
+        toggle->release();
+        return nullptr;
+    }
     toggle->autorelease();
     return toggle;
 }

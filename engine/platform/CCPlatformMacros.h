@@ -2,8 +2,30 @@
 
 #include <cassert>
 
+#include "platform/CCCommon.h"
+
 // Asserts guard programming errors only; failures of outside input are returned as values.
 #define CCAssert(cond, msg) assert((cond) && (msg))
+
+// A caller error that would touch memory out of bounds or through null: asserted in Debug
+// builds, and refused in every build with one log line ("Class::method(): message") and the
+// function's failure value, so a Release build never reads or writes where it must not.
+#define CC_REFUSE_UNLESS(cond, where, msg, failValue)  \
+    do {                                              \
+        if (!(cond)) {                                \
+            ::engine::CCLog("%s(): %s", where, msg);  \
+            CCAssert(cond, msg);                      \
+            return failValue;                         \
+        }                                             \
+    } while (0)
+#define CC_REFUSE_UNLESS_VOID(cond, where, msg)       \
+    do {                                              \
+        if (!(cond)) {                                \
+            ::engine::CCLog("%s(): %s", where, msg);  \
+            CCAssert(cond, msg);                      \
+            return;                                   \
+        }                                             \
+    } while (0)
 
 #define CC_SAFE_DELETE(p) \
     do {                  \

@@ -84,13 +84,15 @@ void ccGLBindTexture2D(GLuint textureId) { ccGLBindTexture2DN(0, textureId); }
 
 void ccGLBindTexture2DN(GLuint textureUnit, GLuint textureId) {
     if (textureUnit >= static_cast<GLuint>(kCCMaxActiveTexture)) return;
-    if (s_state.boundTextures[textureUnit] == static_cast<GLint>(textureId)) return;
-    s_state.boundTextures[textureUnit] = static_cast<GLint>(textureId);
+    // The unit is selected even when the binding is cached: the caller's next parameter
+    // change or upload goes to the active unit's texture.
     if (s_state.activeUnit != static_cast<GLint>(textureUnit)) {
         glActiveTexture(GL_TEXTURE0 + textureUnit);
         ++s_counts.activeTexture;
         s_state.activeUnit = static_cast<GLint>(textureUnit);
     }
+    if (s_state.boundTextures[textureUnit] == static_cast<GLint>(textureId)) return;
+    s_state.boundTextures[textureUnit] = static_cast<GLint>(textureId);
     glBindTexture(GL_TEXTURE_2D, textureId);
     ++s_counts.bindTexture;
 }

@@ -49,21 +49,30 @@ CCAnimation::~CCAnimation() { CC_SAFE_RELEASE(m_pFrames); }
 
 CCAnimation* CCAnimation::create() {
     CCAnimation* animation = new CCAnimation();
-    animation->init();
+    if (!animation->init()) {
+        animation->release();
+        return nullptr;
+    }
     animation->autorelease();
     return animation;
 }
 
 CCAnimation* CCAnimation::createWithSpriteFrames(CCArray* spriteFrames, float delay) {
     CCAnimation* animation = new CCAnimation();
-    animation->initWithSpriteFrames(spriteFrames, delay);
+    if (!animation->initWithSpriteFrames(spriteFrames, delay)) {
+        animation->release();
+        return nullptr;
+    }
     animation->autorelease();
     return animation;
 }
 
 CCAnimation* CCAnimation::create(CCArray* animationFrames, float delayPerUnit, unsigned int loops) {
     CCAnimation* animation = new CCAnimation();
-    animation->initWithAnimationFrames(animationFrames, delayPerUnit, loops);
+    if (!animation->initWithAnimationFrames(animationFrames, delayPerUnit, loops)) {
+        animation->release();
+        return nullptr;
+    }
     animation->autorelease();
     return animation;
 }

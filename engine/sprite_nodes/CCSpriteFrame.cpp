@@ -41,7 +41,10 @@ CCSpriteFrame::~CCSpriteFrame() { CC_SAFE_RELEASE(m_pobTexture); }
 CCSpriteFrame* CCSpriteFrame::createWithTexture(CCTexture2D* texture, const CCRect& rectInPixels, bool rotated,
                                                 const CCPoint& offsetInPixels, const CCSize& originalSizeInPixels) {
     CCSpriteFrame* frame = new CCSpriteFrame();
-    frame->initWithTexture(texture, rectInPixels, rotated, offsetInPixels, originalSizeInPixels);
+    if (!frame->initWithTexture(texture, rectInPixels, rotated, offsetInPixels, originalSizeInPixels)) {
+        frame->release();
+        return nullptr;
+    }
     frame->autorelease();
     return frame;
 }
@@ -53,7 +56,10 @@ CCSpriteFrame* CCSpriteFrame::createWithTexture(CCTexture2D* texture, const CCRe
 CCSpriteFrame* CCSpriteFrame::create(const char* filename, const CCRect& rectInPixels, bool rotated,
                                      const CCPoint& offsetInPixels, const CCSize& originalSizeInPixels) {
     CCSpriteFrame* frame = new CCSpriteFrame();
-    frame->initWithTextureFilename(filename, rectInPixels, rotated, offsetInPixels, originalSizeInPixels);
+    if (!frame->initWithTextureFilename(filename, rectInPixels, rotated, offsetInPixels, originalSizeInPixels)) {
+        frame->release();
+        return nullptr;
+    }
     frame->autorelease();
     return frame;
 }

@@ -228,14 +228,15 @@ void CCTextureAtlas::setQuads(ccV3F_C4B_T2F_Quad* quads) {
 }
 
 void CCTextureAtlas::updateQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index) {
-    CCAssert(index < m_uCapacity, "updateQuad: index out of range");
+    CC_REFUSE_UNLESS_VOID(quad != nullptr && index < m_uCapacity, "CCTextureAtlas::updateQuad", "index out of range");
     if (index + 1 > m_uTotalQuads) m_uTotalQuads = index + 1;
     m_pQuads[index] = *quad;
     m_bDirty = true;
 }
 
 void CCTextureAtlas::insertQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index) {
-    CCAssert(index <= m_uTotalQuads && m_uTotalQuads < m_uCapacity, "insertQuad: index out of range");
+    CC_REFUSE_UNLESS_VOID(quad != nullptr && index <= m_uTotalQuads && m_uTotalQuads < m_uCapacity,
+                          "CCTextureAtlas::insertQuad", "index out of range");
     const unsigned int oldTotal = m_uTotalQuads;
     ++m_uTotalQuads;
     if (index != oldTotal) {
@@ -246,7 +247,7 @@ void CCTextureAtlas::insertQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int ind
 }
 
 void CCTextureAtlas::removeQuadAtIndex(unsigned int index) {
-    CCAssert(index < m_uTotalQuads, "removeQuadAtIndex: index out of range");
+    CC_REFUSE_UNLESS_VOID(index < m_uTotalQuads, "CCTextureAtlas::removeQuadAtIndex", "index out of range");
     const unsigned int following = m_uTotalQuads - index - 1;
     if (following > 0) std::memmove(m_pQuads + index, m_pQuads + index + 1, kQuadBytes * following);
     --m_uTotalQuads;

@@ -10,6 +10,7 @@
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "math/kmGLMatrix.h"
 #include "support/CCFrameClock.h"
+#include "support/caller_errors.h"
 #include "touch_dispatcher/CCTouchDispatcher.h"
 
 using namespace engine;
@@ -311,6 +312,18 @@ TEST_F(DirectorTest, PurgeExitsAndCleansTheRunningScene) {
     director = static_cast<CCDisplayLinkDirector*>(CCDirector::sharedDirector());
     director->setFrameClock(&clock);
     EXPECT_EQ(director->getRunningScene(), nullptr);
+}
+
+// Each message names the check it guards: a missing scene, or a second start.
+TEST_F(DirectorTest, SceneCallerErrorsSayWhatWasWrong) {
+    EXPECT_CALLER_ERROR_REFUSED(director->runWithScene(nullptr), "the scene should not be null");
+    director->runWithScene(LogScene::make("A"));
+    frame();
+    EXPECT_CALLER_ERROR_REFUSED(director->replaceScene(nullptr), "the scene should not be null");
+    EXPECT_EQ(director->getRunningScene()->retainCount(), 2u);  // the stack and the director
+#ifndef NDEBUG
+    EXPECT_DEATH(director->runWithScene(LogScene::make("B")), "There is already a scene present");
+#endif
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ struct DecodedImage {
     int height = 0;
     bool hasAlpha = false;       // the source carried transparency
     bool premultiplied = false;  // colour bytes already multiplied by alpha
+    std::string error;           // why a decode failed, in the library's own words where it said
 };
 
 enum class Container { Unknown, Png, Jpeg, Tiff, Webp };

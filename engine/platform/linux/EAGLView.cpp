@@ -222,6 +222,10 @@ void EAGLView::layoutSubviews() {
     renderer_->resizeFromLayer(window_);
     size_ = CCSize(static_cast<float>(renderer_->getBackingWidth()),
                    static_cast<float>(renderer_->getBackingHeight()));
+    // A frame at once, so no empty frame shows after a resize. Before the director draws
+    // into a view (the view is still being made) there is nothing to show.
+    CCDirector* director = CCDirector::sharedDirector();
+    if (director->getOpenGLView()) director->drawScene();
 }
 
 void EAGLView::swapBuffers() {

@@ -2,6 +2,7 @@
 
 #include "ActionTestSupport.h"
 #include "actions/CCActionInstant.h"
+#include "support/caller_errors.h"
 
 using namespace engine;
 using namespace engine_test;
@@ -218,6 +219,32 @@ TEST_F(ActionTest, SequenceAndSpawnConstruction) {
     EXPECT_EQ(CCDelayTime::create(2)->reverse()->getDuration(), 2.0f);
     EXPECT_NE(dynamic_cast<ExtraAction*>(ExtraAction::create()->reverse()), nullptr);
     manager->removeAllActions();
+}
+
+// A pair or repeat whose init refuses a missing action comes back null, never half made:
+// a sequence holding an action that cannot be reversed has no reverse.
+TEST_F(ActionTest, ActionsWhoseInitFailsAreNull) {
+    CCAction* sequence = CCDelayTime::create(1);
+    CCAction* spawn = sequence;
+    CCAction* reversed = sequence;
+    CCAction* forever = sequence;
+    EXPECT_CALLER_ERROR_REFUSED(sequence = CCSequence::createWithTwoActions(CCDelayTime::create(1), nullptr),
+                                "second action must be non-null");
+    EXPECT_CALLER_ERROR_REFUSED(spawn = CCSpawn::createWithTwoActions(nullptr, CCDelayTime::create(1)),
+                                "first action must be non-null");
+    CCSequence* scaleThenWait = CCSequence::create(CCScaleTo::create(1, 2), CCDelayTime::create(1), nullptr);
+    EXPECT_CALLER_ERROR_REFUSED(reversed = scaleThenWait->reverse(), "second action must be non-null");
+    EXPECT_CALLER_ERROR_REFUSED(forever = CCRepeatForever::create(nullptr), "inner action must be non-null");
+#ifdef NDEBUG
+    EXPECT_EQ(sequence, nullptr);
+    EXPECT_EQ(spawn, nullptr);
+    EXPECT_EQ(reversed, nullptr);
+    EXPECT_EQ(forever, nullptr);
+#endif
+    (void)sequence;
+    (void)spawn;
+    (void)reversed;
+    (void)forever;
 }
 
 TEST_F(ActionTest, RepeatForeverCarriesTheOvershoot) {

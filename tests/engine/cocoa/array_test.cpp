@@ -9,6 +9,7 @@
 #include "cocoa/CCInteger.h"
 #include "cocoa/CCString.h"
 #include "support/data_support/ccCArray.h"
+#include "support/caller_errors.h"
 #include "tracked_object.h"
 
 using namespace engine;
@@ -238,4 +239,32 @@ TEST(PlainArrayTest, KeepsOneFreeSlotAndRemovesFirstOccurrence) {
     EXPECT_EQ(arr->num, 0u);
     ccCArrayFree(arr);
     ccCArrayFree(nullptr);
+}
+
+// Out-of-range indexes and null objects never read or write past the storage, in any build.
+TEST_F(ArrayTest, CallerErrorsStopInDebugAndAreRefusedInRelease) {
+    CCArray* array = CCArray::create();
+    TrackedObject* only = make(1);
+    array->addObject(only);
+    only->release();
+
+    CCObject* got = only;
+    EXPECT_CALLER_ERROR_REFUSED(got = array->objectAtIndex(1), "index out of range");
+    EXPECT_CALLER_ERROR_REFUSED(got = array->objectAtIndex(UINT_MAX), "index out of range");
+    CCArray* made = array;
+    EXPECT_CALLER_ERROR_REFUSED(made = CCArray::createWithObject(nullptr), "null object");
+    EXPECT_CALLER_ERROR_REFUSED(array->addObject(nullptr), "null object");
+    EXPECT_CALLER_ERROR_REFUSED(array->insertObject(only, 2), "index out of range");
+    EXPECT_CALLER_ERROR_REFUSED(array->removeObjectAtIndex(1), "index out of range");
+    EXPECT_CALLER_ERROR_REFUSED(array->replaceObjectAtIndex(1, only), "index out of range");
+#ifdef NDEBUG
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(made, nullptr);
+#endif
+    (void)got;
+    (void)made;
+    // The array is as it was.
+    ASSERT_EQ(array->count(), 1u);
+    EXPECT_EQ(array->objectAtIndex(0), only);
+    EXPECT_EQ(only->retainCount(), 1u);
 }

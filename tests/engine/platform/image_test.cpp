@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -145,6 +146,40 @@ TEST(ImageDecodeTest, LosslessFilesOfEachFormatAndColourType) {
         for (int i = 0; i < 8; ++i) {
             Rgba want = c.pixels ? c.pixels[i] : Rgba{kStraight[i].r, kStraight[i].g, kStraight[i].b, 255};
             expectPixel(image, i % 4, i / 4, want, 1, c.file);
+        }
+    }
+}
+
+// TIFF transparency in each layout ImageMagick writes: grey or RGB, 8 or 16 bits,
+// associated or unassociated alpha, strips or tiles with a plane per sample. Every one comes
+// back premultiplied and says so.
+TEST(ImageDecodeTest, TiffAlphaLayoutsComeBackPremultiplied) {
+    // Grey 255 at alpha 128, 0 at 255, 200 at 64, 100 at 0 (make_fixtures.py).
+    const Rgba kGreyPremultiplied[4] = {{128, 128, 128, 128}, {0, 0, 0, 255}, {50, 50, 50, 64}, {0, 0, 0, 0}};
+    const struct {
+        const char* file;
+        const Rgba* pixels;
+        int count;
+    } cases[] = {
+        {"gray_alpha8.tif", kGreyPremultiplied, 4},
+        {"gray_alpha16.tif", kGreyPremultiplied, 4},
+        {"gray_alpha_assoc.tif", kGreyPremultiplied, 4},
+        {"rgba.tif", kPremultiplied, 8},
+        {"rgba_assoc.tif", kPremultiplied, 8},
+        {"rgba16.tif", kPremultiplied, 8},
+        {"rgba16_tiled_planes.tif", kPremultiplied, 8},
+    };
+    for (const auto& c : cases) {
+        CCImage image;
+        ASSERT_TRUE(decode(image, readFile(dataFolder() + c.file))) << c.file;
+        EXPECT_EQ(image.getWidth(), 4) << c.file;
+        EXPECT_EQ(image.getHeight(), c.count / 4) << c.file;
+        EXPECT_TRUE(image.hasAlpha()) << c.file;
+        EXPECT_TRUE(image.isPremultipliedAlpha()) << c.file;
+        for (int i = 0; i < c.count; ++i) {
+            expectPixel(image, i % 4, i / 4, c.pixels[i], 1, c.file);
+            const Rgba got = pixel(image, i % 4, i / 4);
+            EXPECT_LE(std::max({got.r, got.g, got.b}), got.a) << c.file << " pixel " << i << " is not premultiplied";
         }
     }
 }

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "CCDirector.h"
 #include "platform/CCEGLView.h"
 #include "platform/linux/CCApplicationLifecycle.h"
 #include "platform/linux/CCDirectorCaller.h"
 #include "platform/linux/CCES2Renderer.h"
 #include "platform/linux/EAGLView.h"
+#include "support/CCFrameClock.h"
 #include "support/gl_fixture.h"
 #include "touch_recorder.h"
 
@@ -121,6 +123,19 @@ TEST_F(PlatformViewTest, ContextHasTheRequestedBuffersAndPresentsFrames) {
     glView->swapBuffers();
     EXPECT_EQ(seen, (RGBA{0, 255, 0, 255}));
     EXPECT_EQ(order, (std::vector<int>{1, 2, 1}));
+}
+
+TEST_F(PlatformViewTest, LayoutDrawsAndPresentsOneFrameAtOnce) {
+    CCVirtualClock clock(5.0);
+    CCDirector* director = lftest::attachDirector(&clock);
+    int shown = 0;
+    view->setPresentHook([&shown]() { ++shown; });
+    const unsigned int framesBefore = director->getTotalFrames();
+    view->layoutSubviews();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(director->getTotalFrames(), framesBefore + 1);
+    view->setPresentHook(nullptr);
+    director->setFrameClock(nullptr);
 }
 
 TEST_F(PlatformViewTest, HooksMayRemoveThemselvesAndAddOthersWhileRunning) {

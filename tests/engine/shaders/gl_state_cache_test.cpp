@@ -118,6 +118,28 @@ TEST_F(GLStateCacheTest, TextureBindsSkipRepeatsAndSelectAUnitOnlyWhenItChanges)
     EXPECT_EQ(boundTextureOnUnit(1), static_cast<GLint>(textures[2]));
 }
 
+TEST_F(GLStateCacheTest, CachedBindStillSelectsItsUnitSoParametersReachThatTexture) {
+    ccGLBindTexture2DN(0, textures[0]);
+    ccGLBindTexture2DN(1, textures[1]);
+    // Already bound on unit 0: no new bind, but unit 0 must be the active one again.
+    ccGLBindTexture2DN(0, textures[0]);
+    EXPECT_EQ(ccGLActiveTextureUnit(), 0);
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(active, GL_TEXTURE0);
+
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    auto magFilterOf = [](GLuint unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        GLint filter = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+        return filter;
+    };
+    EXPECT_EQ(magFilterOf(0), GL_NEAREST);
+    EXPECT_EQ(magFilterOf(1), GL_LINEAR);  // the texture on unit 1 keeps GL's default
+    glActiveTexture(GL_TEXTURE0);  // where the cache believes it is
+}
+
 TEST_F(GLStateCacheTest, DeletedTextureIsForgottenOnEveryUnit) {
     ccGLBindTexture2DN(0, textures[0]);
     ccGLBindTexture2DN(3, textures[0]);

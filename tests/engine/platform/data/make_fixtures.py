@@ -83,6 +83,29 @@ def images():
     os.remove(out("blocks.png"))
 
 
+# Straight grey and alpha of a 4 x 1 picture: half-transparent white, black, a dim grey
+# at a quarter, a clear pixel whose grey must not show.
+GREY_ALPHA = [(255, 128), (0, 255), (200, 64), (100, 0)]
+
+
+def tiff_alpha_layouts():
+    """Grey+alpha at 8 and 16 bits, associated and unassociated alpha, and RGBA in tiles
+    with a plane per sample, from ImageMagick."""
+    grey = Image.new("LA", (4, 1))
+    grey.putdata(GREY_ALPHA)
+    grey.save(out("grey_alpha_source.png"))
+    run(CONVERT, out("grey_alpha_source.png"), "-strip", "-depth", "8", out("gray_alpha8.tif"))
+    run(CONVERT, out("grey_alpha_source.png"), "-strip", "-depth", "16", out("gray_alpha16.tif"))
+    run(CONVERT, out("grey_alpha_source.png"), "-strip", "-depth", "8", "-define", "tiff:alpha=associated",
+        out("gray_alpha_assoc.tif"))
+    os.remove(out("grey_alpha_source.png"))
+    run(CONVERT, out("rgba.png"), "-strip", "-depth", "8", "-define", "tiff:alpha=associated",
+        out("rgba_assoc.tif"))
+    run(CONVERT, out("rgba.png"), "-strip", "-depth", "16", out("rgba16.tif"))
+    run(CONVERT, out("rgba.png"), "-strip", "-depth", "16", "-interlace", "Plane", "-define",
+        "tiff:tile-geometry=16x16", out("rgba16_tiled_planes.tif"))
+
+
 def plists():
     values = {
         "integer": 7,
@@ -129,5 +152,6 @@ def archives():
 
 if __name__ == "__main__":
     images()
+    tiff_alpha_layouts()
     plists()
     archives()
