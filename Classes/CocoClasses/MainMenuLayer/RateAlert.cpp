@@ -1,0 +1,98 @@
+#include "CocoClasses/MainMenuLayer/RateAlert.h"
+
+#include "EngineExtension/PanelLayout.h"
+#include "Model/AppData.h"
+#include "Model/DataSource.h"
+#include "RZKit/RZSupport/RZGameCommon.h"
+#include "RZKit/RZSupport/RZLanguageHelper.h"
+#include "RZKit/RZSupport/RZResolutionHelper.h"
+#include "menu_nodes/CCMenu.h"
+#include "menu_nodes/CCMenuItem.h"
+#include "sprite_nodes/CCSprite.h"
+
+using namespace engine;
+using namespace razorbill;
+
+namespace {
+
+const ccColor3B kPressedTint = {128, 128, 128};
+
+CCMenuItemSprite* tintedButton(const char* frame, CCObject* target, SEL_MenuHandler selector) {
+    CCSprite* normal = CCSprite::createWithSpriteFrameName(frame);
+    CCSprite* pressed = CCSprite::createWithSpriteFrameName(frame);
+    if (!normal || !pressed) return nullptr;
+    pressed->setColor(kPressedTint);
+    CCMenuItemSprite* item = CCMenuItemSprite::create(normal, pressed, target, selector);
+    item->setAnchorPoint(ccp(0.5f, 0.5f));
+    return item;
+}
+
+}  // namespace
+
+RateAlert* RateAlert::create() {
+    auto* alert = new RateAlert();
+    if (alert->initWithBackgroundNode(CCSprite::create("Common/AlertBg_1.pvr.ccz"))) {
+        alert->autorelease();
+        return alert;
+    }
+    delete alert;
+    return nullptr;
+}
+
+bool RateAlert::initWithBackgroundNode(CCNodeRGBA* panel) {
+    if (!CCAlertBase::initWithBackgroundNode(panel)) return false;
+    load();
+    return createView();
+}
+
+void RateAlert::load() {
+    CCLayerBoard::load();
+    loadTextureForKey("Common/Common");
+}
+
+void RateAlert::unload() {
+    unloadTextureForKey("Common/AlertBg_1");
+    CCLayerBoard::unload();
+}
+
+bool RateAlert::createView() {
+    if (!CCAlertBase::createView()) return false;
+    setAnimationType(kCCAlertAnimationScale);
+    const float half = BackgroundNode ? BackgroundNode->getContentSize().width / 2 : 0.0f;
+    const bool chinese = RZLanguageHelper::getCurrentLanguage() == kRZLanguageChinese;
+
+    if (CCSprite* text = CCSprite::createWithSpriteFrameName(chinese ? "MainMenuLayer/rate-zh.png"
+                                                                     : "MainMenuLayer/rate-en.png")) {
+        text->setAnchorPoint(ccp(0.5f, 0.5f));
+        text->setPosition(PanelLayout::byFit(ccp(half, 200), ccp(half, 96), ccp(half * 1.6f, 200)));
+        addChild(text);
+    }
+    if (CCMenuItemSprite* close =
+            tintedButton("Common/button_close.png", this, menu_selector(RateAlert::closeMenuItemAction))) {
+        // One base point scaled per screen family.
+        const CCPoint base = ccp(820, 580);
+        close->setPosition(PanelLayout::byResolution(base, ccp(base.x * 0.48f, base.y * 0.48f),
+                                                     ccp(base.x * 0.5f, base.y * 0.5f)));
+        boardMenu->addChild(close);
+    }
+    if (CCMenuItemSprite* rate =
+            tintedButton(chinese ? "MainMenuLayer/button_rate-zh.png" : "MainMenuLayer/button_rate-en.png",
+                         this, menu_selector(RateAlert::rateMenuItemAction))) {
+        rate->setPosition(PanelLayout::byFit(ccp(half, 70), ccp(half, 33.6f), ccp(half * 1.6f, 70)));
+        boardMenu->addChild(rate);
+    }
+    return true;
+}
+
+void RateAlert::closeMenuItemAction(CCObject*) {
+    playEffect(kSoundEffectButtonTap);
+    dismiss(true);
+}
+
+void RateAlert::rateMenuItemAction(CCObject*) {
+    playEffect(kSoundEffectButtonTap);
+    // Kept in memory; written at the next save point.
+    DataSource::sharedDataSource()->getAppInfo()->setDidRate(true);
+    RZGameCommon::openRateUrl();
+    dismiss(false);
+}

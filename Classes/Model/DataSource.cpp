@@ -1,0 +1,96 @@
+#include "Model/DataSource.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "Model/AppData.h"
+#include "Model/GameData.h"
+#include "RZKit/RZCoder/RZCoder.h"
+#include "RZKit/RZCoder/RZKeyedArchiver.h"
+#include "RZKit/RZSupport/RZSettings.h"
+#include "cocoa/CCDictionary.h"
+#include "cocoa/CCString.h"
+#include "platform/CCCommon.h"
+#include "platform/CCFileUtils.h"
+#include "platform/CCPlatformMacros.h"
+
+using namespace engine;
+using namespace razorbill;
+
+namespace {
+
+DataSource* s_sharedDataSource = nullptr;
+
+CCString* cipherKey() { return CCString::create(RZSettings::stringForKey(kRZSettingGameSaveCipherKey)); }
+
+bool fileExists(const std::string& path) {
+    struct stat info = {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+DataSource* DataSource::sharedDataSource() {
+    if (!s_sharedDataSource) {
+        s_sharedDataSource = new DataSource();
+        s_sharedDataSource->load();
+    }
+    return s_sharedDataSource;
+}
+
+bool DataSource::saveDataSource() { return s_sharedDataSource ? s_sharedDataSource->save() : false; }
+
+void DataSource::purgeDataSource() {
+    delete s_sharedDataSource;
+    s_sharedDataSource = nullptr;
+}
+
+DataSource::DataSource()
+    : m_appInfo(new AppInfo()), m_appSetting(new AppSetting()), m_gameUser(new GameUser()) {}
+
+DataSource::~DataSource() {
+    CC_SAFE_RELEASE(m_appInfo);
+    CC_SAFE_RELEASE(m_appSetting);
+    CC_SAFE_RELEASE(m_gameUser);
+}
+
+std::string DataSource::saveFilePath() {
+    return CCFileUtils::sharedFileUtils()->getWritablePath() + kSaveFileName;
+}
+
+void DataSource::load() {
+    const std::string path = saveFilePath();
+    CCString* key = cipherKey();
+    CCDictionary* root = RZKeyedArchiver::unarchiveFromFile(key, CCString::create(path));
+    if (root) {
+        const std::pair<const char*, RZCoding*> records[] = {
+            {"appInfo", m_appInfo}, {"appSetting", m_appSetting}, {"gameUser", m_gameUser}};
+        for (const auto& [name, record] : records) {
+            if (auto* coder = dynamic_cast<RZCoder*>(root->objectForKey(name))) record->initWithCoder(coder);
+        }
+    } else if (key->length() > 0 && fileExists(path)) {
+        // Damaged, foreign or written under another key: keep it aside instead of letting the
+        // next save overwrite it.
+        const std::string aside = CCFileUtils::sharedFileUtils()->getWritablePath() + kUnreadableFileName;
+        if (std::rename(path.c_str(), aside.c_str()) == 0) {
+            CCLog("DataSource: unreadable %s moved to %s; starting with defaults", kSaveFileName,
+                  kUnreadableFileName);
+        } else {
+            CCLog("DataSource: unreadable %s left in place; starting with defaults", kSaveFileName);
+        }
+    }
+    m_appInfo->updateVersion();
+}
+
+bool DataSource::save() {
+    CCDictionary* root = CCDictionary::create();
+    root->setObject(m_appInfo, "appInfo");
+    root->setObject(m_appSetting, "appSetting");
+    root->setObject(m_gameUser, "gameUser");
+    const bool saved =
+        RZKeyedArchiver::archiveDictionarytoFile(root, cipherKey(), CCString::create(saveFilePath()));
+    m_dirty = !saved;
+    if (!saved) CCLog("DataSource: writing %s failed; it is written again at the next save", kSaveFileName);
+    return saved;
+}

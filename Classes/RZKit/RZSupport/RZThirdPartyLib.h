@@ -1,0 +1,15 @@
+#pragma once
+
+namespace razorbill {
+
+// One-shot start-up calls of the advertising, featured-games and share services, made by the
+// splash screen in this order.
+class RZThirdPartyLib {
+public:
+    static void initBannerAd();
+    static void initInstersitialAd();
+    static void initRZAdKit();
+    static void initRZShareKit();
+};
+
+}  // namespace razorbill
