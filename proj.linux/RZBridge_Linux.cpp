@@ -1,50 +1,101 @@
-// First cut of the bridge functions: enough for the game side to link and run. The shell
-// fills them in with the real services.
-#include <sys/stat.h>
+// The bridge functions: the game side's plain calls into the platform, answered by the bundle
+// facts, the configuration, the platform services and AppController.
+#include <string>
 
-#include <cstdio>
-
+#include "AppController.h"
+#include "BundleSettings.h"
 #include "RZKit/RZSupport/RZBridge.h"
-#include "RZKit/RZSupport/RZPlatformInfo.h"
+#include "platform/AlertService.h"
+#include "platform/Configuration.h"
+#include "platform/Journal.h"
+#include "platform/PathRules.h"
+#include "platform/UrlService.h"
+#include "platform/linux/CCFileUtilsLinux.h"
 
 using engine::CCString;
 
-CCString* RZBundleVersion() { return CCString::create(std::string("1.0")); }
-CCString* RZBundleName() { return CCString::create(std::string("Lanternfall")); }
-bool RZIsRunOnIPad() { return razorbill::RZPlatformInfo::isTablet(); }
-bool RZIsIOSVersionLargerEqual(float) { return true; }
-void RZOpenRateUrl() { RZJournal("url", "open-rate"); }
-void RZShowGameSupport() { RZJournal("mail", "support"); }
-void RZShowInHouseAd() { RZJournal("prompt", "in-house-ad"); }
-void RZCheckUpdate() { RZJournal("analytics", "check-update"); }
-void RZShowAlert(const char* title, const char*, const char*) {
-    RZJournal("alert", "show", {{"title", title ? title : ""}});
+namespace {
+
+std::string text(const char* value) { return value ? std::string(value) : std::string(); }
+
+}  // namespace
+
+CCString* RZBundleVersion() { return CCString::create(razorbill::BundleInfo::shared().version); }
+
+CCString* RZBundleName() { return CCString::create(razorbill::BundleInfo::shared().name); }
+
+bool RZIsRunOnIPad() { return razorbill::Configuration::shared().isTablet(); }
+
+bool RZIsIOSVersionLargerEqual(float version) {
+    return razorbill::isVersionAtLeast(razorbill::Configuration::shared().systemVersion(), version);
 }
-bool RZCanOpenUrlScheme(const char*) { return false; }
+
+void RZOpenRateUrl() {
+    if (AppController* controller = AppController::sharedAppDelegate()) controller->openRateUrl();
+}
+
+void RZShowGameSupport() {
+    if (AppController* controller = AppController::sharedAppDelegate()) controller->showGameSupport();
+}
+
+void RZShowInHouseAd() {
+    if (AppController* controller = AppController::sharedAppDelegate()) controller->showInHouseAd();
+}
+
+void RZCheckUpdate() {
+    if (AppController* controller = AppController::sharedAppDelegate()) controller->checkUpdate();
+}
+
+void RZShowAlert(const char* title, const char* message, const char* buttonText) {
+    razorbill::AlertRequest request;
+    request.title = text(title);
+    request.message = text(message);
+    request.cancelButton = text(buttonText);
+    razorbill::AlertService::shared()->show(request, nullptr);
+}
+
+bool RZCanOpenUrlScheme(const char* url) { return url && razorbill::UrlService::shared()->canOpenUrl(url); }
+
 void RZOpenAppStore(const char* appId) {
-    if (appId) RZJournal("store", "open", {{"app", appId}});
+    if (!appId) return;
+    if (AppController* controller = AppController::sharedAppDelegate()) controller->openAppStore(appId);
 }
+
 void RZOpenUrl(const char* url) {
-    if (url) RZJournal("url", "open", {{"url", url}});
+    if (url) razorbill::UrlService::shared()->openUrl(url);
 }
-CCString* RZGetSystemFilePath(int) { return nullptr; }
+
+CCString* RZGetSystemFilePath(int type) {
+    switch (type) {
+        case razorbill::kRZIOSFilePathDocuments:
+            return CCString::create(engine::CCFileUtilsLinux::getDocumentsPath());
+        case razorbill::kRZIOSFilePathTemporary:
+            return CCString::create(engine::CCFileUtilsLinux::getTemporaryPath());
+        case razorbill::kRZIOSFilePathCaches:
+            return CCString::create(engine::CCFileUtilsLinux::getCachesPath());
+        default:
+            return nullptr;
+    }
+}
+
 CCString* RZStringByAppendingPathComponent(const char* path, const char* component) {
     if (!path) return nullptr;
-    std::string joined = path;
-    if (component) {
-        if (!joined.empty() && joined.back() != '/') joined += '/';
-        joined += component;
-    }
+    if (!component) return CCString::create(std::string(path));
+    std::string joined;
+    // A component that would climb out of the folder or name a deeper one is refused.
+    if (!razorbill::appendPathComponent(path, component, &joined)) return nullptr;
     return CCString::create(joined);
 }
-bool RZIsFileExistAtPath(const char* path) {
-    struct stat info;
-    return path && ::stat(path, &info) == 0;
-}
-bool RZCreateFolderAtPath(const char*) { return false; }
+
+bool RZIsFileExistAtPath(const char* path) { return path && razorbill::pathExists(path); }
+
+bool RZCreateFolderAtPath(const char* path) { return path && razorbill::createFolders(path); }
+
 int RZJniGameExit(int code) { return code; }
 
 void RZJournal(const char* service, const char* event,
-               std::initializer_list<std::pair<const char*, std::string>>) {
-    std::fprintf(stderr, "journal: %s %s\n", service ? service : "", event ? event : "");
+               std::initializer_list<std::pair<const char*, std::string>> fields) {
+    razorbill::JournalFields converted;
+    for (const auto& field : fields) converted.emplace_back(text(field.first), field.second);
+    razorbill::Journal::write(text(service), text(event), converted);
 }

@@ -1,0 +1,155 @@
+#include "AppController.h"
+
+#include <cctype>
+
+#include "CCDirector.h"
+#include "RZKit/RZSupport/RZBridge.h"
+#include "RZKit/RZSupport/RZGameCommon.h"
+#include "RZKit/RZSupport/RZSettings.h"
+#include "audio/CDAudioManager.h"
+#include "platform/CCApplication.h"
+#include "platform/Configuration.h"
+#include "platform/Journal.h"
+#include "platform/UrlService.h"
+#include "platform/linux/EAGLView.h"
+
+using razorbill::Journal;
+
+namespace {
+
+AppController* s_sharedController = nullptr;
+
+// Depth 24 with stencil 8.
+constexpr unsigned kDepth24Stencil8 = 0x88F0;
+
+// The messaging client's scheme is its application identifier, in lower case.
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+AppController* AppController::sharedAppDelegate() { return s_sharedController; }
+
+AppController::AppController() { s_sharedController = this; }
+
+AppController::~AppController() {
+    if (engine::CCApplicationLifecycle::getDelegate() == this)
+        engine::CCApplicationLifecycle::setDelegate(nullptr);
+    if (glView_) glView_->release();
+    if (s_sharedController == this) s_sharedController = nullptr;
+}
+
+bool AppController::didFinishLaunching(int width, int height) {
+    Journal::write("app", "did-finish-launching");
+    engine::CCApplicationLifecycle::setDelegate(this);
+
+    // 1. The window over the whole screen.
+    window_ = std::make_unique<razorbill::Window>(static_cast<float>(width), static_cast<float>(height));
+    // 2. The GL view: RGB565, depth 24 with stencil 8, no multisampling.
+    glView_ =
+        engine::EAGLView::viewWithFrame(engine::CCRect(0, 0, window_->width(), window_->height()),
+                                        kEAGLColorFormatRGB565, kDepth24Stencil8, false, nullptr, false, 0);
+    if (glView_) glView_->retain();
+    // 3. Multi-touch is always on: the view passes every finger.
+    // 4. The landscape root view controller shows the GL view.
+    viewController_ = std::make_shared<RootViewController>();
+    viewController_->setView(glView_);
+    // 5. Older systems add the view to the window; newer ones make the controller the root.
+    if (!RZIsIOSVersionLargerEqual(6.0f)) {
+        window_->addSubview(glView_);
+    } else {
+        window_->setRootViewController(viewController_);
+    }
+    // 6.
+    window_->makeKeyAndVisible();
+    window_->setStatusBarHidden(true);
+    // 7. The game's applicationDidFinishLaunching, then the display link.
+    engine::CCApplication::sharedApplication()->run();
+    // 8-9. The advertisement model and its online identifiers.
+    Journal::write("ads", "create-ad-model");
+    Journal::write("ads", "update-online-config");
+    // 10. The analytics session with the tablet or phone key (a setting; never journaled).
+    Journal::write("analytics", "start-session",
+                   {{"key", razorbill::RZGameCommon::isRunOniPad() ? "kUmentAppKey_iPad" : "kUmentAppKey"},
+                    {"report-policy", "1"}});
+    // 11. The messaging client under its application identifier (empty registers nothing).
+    razorbill::MessagingClient::shared()->registerApp(razorbill::RZSettings::stringForKey("kWeChatAppID"));
+    return true;
+}
+
+void AppController::postNotification(const char* name) { Journal::write("notification", name); }
+
+void AppController::applicationWillResignActive() {
+    Journal::write("app", "will-resign-active");
+    engine::CCDirector::sharedDirector()->pause();
+    postNotification("UIApplicationWillResignActiveNotification");
+    audio::CDApplicationWillResignActive();
+}
+
+void AppController::applicationDidBecomeActive() {
+    Journal::write("app", "did-become-active");
+    badgeNumber_ = 0;
+    engine::CCDirector::sharedDirector()->resume();
+    // The game's sound table restarts the music it played last.
+    Journal::write("sound", "play-last-background-sound");
+    // A banner already in the view hierarchy loads a new ad.
+    Journal::write("ads", "reload-visible-banner");
+    postNotification("UIApplicationDidBecomeActiveNotification");
+    audio::CDApplicationDidBecomeActive();
+}
+
+void AppController::applicationDidEnterBackground() {
+    Journal::write("app", "did-enter-background");
+    engine::CCApplication::sharedApplication()->applicationDidEnterBackground();
+    postNotification("UIApplicationDidEnterBackgroundNotification");
+}
+
+void AppController::applicationWillEnterForeground() {
+    Journal::write("app", "will-enter-foreground");
+    engine::CCApplication::sharedApplication()->applicationWillEnterForeground();
+    postNotification("UIApplicationWillEnterForegroundNotification");
+}
+
+void AppController::applicationWillTerminate() {
+    Journal::write("app", "will-terminate");
+    postNotification("UIApplicationWillTerminateNotification");
+    audio::CDApplicationWillTerminate();
+}
+
+void AppController::applicationDidReceiveMemoryWarning() {
+    Journal::write("app", "did-receive-memory-warning");
+    // Only the platform-side image cache is purged; engine caches stay.
+    Journal::write("image-cache", "purge");
+    postNotification("UIApplicationDidReceiveMemoryWarningNotification");
+}
+
+bool AppController::handleOpenURL(const std::string& url) {
+    razorbill::MessagingClient* client = razorbill::MessagingClient::shared();
+    const std::string scheme = razorbill::UrlService::schemeOf(url);
+    const std::string registered = lowerCase(client->registeredAppId());
+    if (scheme.empty() || registered.empty() || scheme != registered) {
+        Journal::write("app", "open-url-ignored", {{"scheme", scheme}});
+        return false;
+    }
+    // The scheme is the messaging identifier, a setting: not journaled.
+    Journal::write("app", "open-url");
+    return client->handleOpenUrl(url, this);
+}
+
+void AppController::onMessagingResponse(const razorbill::MessagingResponse& response) {
+    // The share kit hears how a message sent through the client ended.
+    Journal::write("share", "did-share-wechat", {{"code", std::to_string(response.errorCode)}});
+}
+
+void AppController::showViewController(std::shared_ptr<razorbill::ViewController> controller) {
+    if (!controller || !viewController_) return;
+    viewController_->presentViewController(std::move(controller), true);
+}
+
+void AppController::showMoreApps() {
+    showViewController(std::make_shared<razorbill::ViewController>(
+        razorbill::Configuration::shared().isTablet() ? "MoreAppViewController_iPad"
+                                                      : "MoreAppViewController"));
+}

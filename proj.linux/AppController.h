@@ -1,0 +1,78 @@
+#pragma once
+// The platform's application delegate: builds the window, the GL view and the root view
+// controller, runs the engine application, starts the platform services and forwards every
+// life-cycle event to the director, the game and the audio engine. One exists for the life
+// of the process; bridge functions reach it through sharedAppDelegate(). Main thread.
+//
+// Each life-cycle entry runs first; the matching platform notification (journaled as
+// "notification", and told to the audio engine) follows it.
+
+#include <memory>
+#include <string>
+
+#include "RootViewController.h"
+#include "platform/MessagingClient.h"
+#include "platform/ViewModel.h"
+#include "platform/linux/CCApplicationLifecycle.h"
+
+namespace engine {
+class EAGLView;
+}
+
+class AppController : public engine::CCApplicationLifecycleDelegate, public razorbill::MessagingDelegate {
+public:
+    // The running controller, or null before launch.
+    static AppController* sharedAppDelegate();
+
+    AppController();
+    ~AppController() override;
+
+    // Launch: window, GL view of widthxheight pixels, root view controller, the engine
+    // application's run, then the ad model, online configuration, analytics session and the
+    // messaging client. Always true.
+    bool didFinishLaunching(int width, int height);
+
+    // Life-cycle entries, called by the platform (CCApplicationLifecycle).
+    void applicationWillResignActive() override;
+    void applicationDidBecomeActive() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    void applicationWillTerminate() override;
+    void applicationDidReceiveMemoryWarning() override;
+
+    // An incoming URL: handed to the messaging client when its scheme is the registered
+    // messaging identifier; false otherwise.
+    bool handleOpenURL(const std::string& url);
+
+    // Messaging client callbacks.
+    void onMessagingRequest() override {}
+    void onMessagingResponse(const razorbill::MessagingResponse& response) override;
+
+    // Presents modally, animated, from the root view controller; nothing for null.
+    void showViewController(std::shared_ptr<razorbill::ViewController> controller);
+    // The more-apps screen (nothing calls it).
+    void showMoreApps();
+
+    razorbill::Window* window() const { return window_.get(); }
+    RootViewController* viewController() const { return viewController_.get(); }
+    engine::EAGLView* glView() const { return glView_; }
+    int applicationIconBadgeNumber() const { return badgeNumber_; }
+
+    // Prompts (AppControllerPrompts.cpp): rate page, support mail, in-house promotion,
+    // update check and the store page.
+    void openRateUrl();
+    void showGameSupport();
+    void showInHouseAd();
+    void checkUpdate();
+    void openAppStore(const std::string& appId);
+
+private:
+    // The platform notification that follows a life-cycle entry.
+    void postNotification(const char* name);
+
+    std::unique_ptr<razorbill::Window> window_;
+    std::shared_ptr<RootViewController> viewController_;
+    engine::EAGLView* glView_ = nullptr;  // retained
+    std::string updateUrl_;               // download address the update alert offers
+    int badgeNumber_ = 0;
+};

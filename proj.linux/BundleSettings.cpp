@@ -1,0 +1,210 @@
+#include "BundleSettings.h"
+
+#include <plist/plist.h>
+#include <sys/stat.h>
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "RZKit/RZSupport/RZSettings.h"
+#include "platform/linux/CCPlistSupport.h"
+
+namespace razorbill {
+
+namespace {
+
+bool readBytes(const std::string& path, std::vector<char>* bytes) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes->assign(std::istreambuf_iterator<char>(in), {});
+    return !in.bad();
+}
+
+// The root dictionary of a property-list file, or null with the reason.
+plist_t readDictionary(const std::string& path, std::string* error) {
+    std::vector<char> bytes;
+    if (!readBytes(path, &bytes)) {
+        *error = path + ": cannot read the file";
+        return nullptr;
+    }
+    plist_t root = bytes.empty() ? nullptr : engine::ccParsePlist(bytes.data(), bytes.size());
+    if (!root) {
+        *error = path + ": not a valid property list";
+        return nullptr;
+    }
+    if (plist_get_node_type(root) != PLIST_DICT) {
+        plist_free(root);
+        *error = path + ": the property list is not a dictionary";
+        return nullptr;
+    }
+    return root;
+}
+
+std::string stringValue(plist_t node) {
+    if (!node || plist_get_node_type(node) != PLIST_STRING) return std::string();
+    char* text = nullptr;
+    plist_get_string_val(node, &text);
+    std::string value = text ? text : "";
+    std::free(text);
+    return value;
+}
+
+// The shortest text that reads back as the same double.
+std::string realText(double value) {
+    char buffer[64];
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+        if (std::strtod(buffer, nullptr) == value) break;
+    }
+    return buffer;
+}
+
+bool nodeText(plist_t node, std::string* out);
+
+bool flatten(plist_t dict, const std::string& prefix, std::map<std::string, std::string>* values) {
+    plist_dict_iter it = nullptr;
+    plist_dict_new_iter(dict, &it);
+    bool ok = true;
+    for (;;) {
+        char* key = nullptr;
+        plist_t node = nullptr;
+        plist_dict_next_item(dict, it, &key, &node);
+        if (!key) break;
+        const std::string name = prefix + key;
+        std::free(key);
+        if (plist_get_node_type(node) == PLIST_DICT) {
+            ok = flatten(node, name + ".", values) && ok;
+            continue;
+        }
+        std::string text;
+        if (nodeText(node, &text)) (*values)[name] = text;
+    }
+    std::free(it);
+    return ok;
+}
+
+bool nodeText(plist_t node, std::string* out) {
+    switch (plist_get_node_type(node)) {
+        case PLIST_STRING:
+            *out = stringValue(node);
+            return true;
+        case PLIST_BOOLEAN: {
+            uint8_t flag = 0;
+            plist_get_bool_val(node, &flag);
+            *out = flag ? "1" : "0";
+            return true;
+        }
+        case PLIST_UINT: {
+            uint64_t number = 0;
+            plist_get_uint_val(node, &number);
+            // libplist keeps negative integers as their two's complement.
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%" PRId64, static_cast<int64_t>(number));
+            *out = buffer;
+            return true;
+        }
+        case PLIST_REAL: {
+            double number = 0;
+            plist_get_real_val(node, &number);
+            *out = realText(number);
+            return true;
+        }
+        case PLIST_ARRAY: {
+            std::string joined;
+            const uint32_t count = plist_array_get_size(node);
+            for (uint32_t i = 0; i < count; ++i) {
+                std::string item;
+                if (!nodeText(plist_array_get_item(node, i), &item)) continue;
+                if (!joined.empty()) joined += ",";
+                joined += item;
+            }
+            *out = joined;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+std::string configHome() {
+    const char* value = std::getenv("XDG_CONFIG_HOME");
+    if (value && value[0] == '/') return value;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.config";
+}
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+BundleInfo& BundleInfo::shared() {
+    static BundleInfo info;
+    return info;
+}
+
+bool BundleInfo::read(const std::string& path, BundleInfo* info, std::string* error) {
+    plist_t root = readDictionary(path, error);
+    if (!root) return false;
+    BundleInfo read;
+    read.name = stringValue(plist_dict_get_item(root, "CFBundleName"));
+    read.displayName = stringValue(plist_dict_get_item(root, "CFBundleDisplayName"));
+    read.version = stringValue(plist_dict_get_item(root, "CFBundleVersion"));
+    read.identifier = stringValue(plist_dict_get_item(root, "CFBundleIdentifier"));
+    plist_t types = plist_dict_get_item(root, "CFBundleURLTypes");
+    if (types && plist_get_node_type(types) == PLIST_ARRAY) {
+        for (uint32_t i = 0; i < plist_array_get_size(types); ++i) {
+            plist_t type = plist_array_get_item(types, i);
+            if (plist_get_node_type(type) != PLIST_DICT) continue;
+            plist_t schemes = plist_dict_get_item(type, "CFBundleURLSchemes");
+            if (!schemes || plist_get_node_type(schemes) != PLIST_ARRAY) continue;
+            for (uint32_t j = 0; j < plist_array_get_size(schemes); ++j) {
+                const std::string scheme = stringValue(plist_array_get_item(schemes, j));
+                if (!scheme.empty()) read.urlSchemes.push_back(scheme);
+            }
+        }
+    }
+    plist_free(root);
+    *info = read;
+    return true;
+}
+
+bool readSettingsFile(const std::string& path, std::map<std::string, std::string>* values,
+                      std::string* error) {
+    plist_t root = readDictionary(path, error);
+    if (!root) return false;
+    std::map<std::string, std::string> read;
+    flatten(root, std::string(), &read);
+    plist_free(root);
+    *values = std::move(read);
+    return true;
+}
+
+std::string userSettingsPath() { return configHome() + "/lanternfall/Settings.plist"; }
+
+bool loadLayeredSettings(const std::string& resourceRoot, const std::string& settingsFile,
+                         std::string* error) {
+    std::vector<std::string> layers{resourceRoot + "Settings.plist"};
+    const std::string user = userSettingsPath();
+    if (exists(user)) layers.push_back(user);
+    if (!settingsFile.empty()) layers.push_back(settingsFile);
+    // Every file is read before any value is fed, so a refused file changes nothing.
+    std::vector<std::map<std::string, std::string>> read(layers.size());
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (!readSettingsFile(layers[i], &read[i], error)) return false;
+    }
+    for (const auto& layer : read) {
+        for (const auto& entry : layer) RZSettings::setStringForKey(entry.first.c_str(), entry.second);
+    }
+    return true;
+}
+
+}  // namespace razorbill

@@ -1,0 +1,371 @@
+#include "Shell.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "AppController.h"
+#include "BundleSettings.h"
+#include "CCDirector.h"
+#include "RZKit/RZSupport/RZPlatformInfo.h"
+#include "audio/CDNotifications.h"
+#include "cocoa/CCAutoreleasePool.h"
+#include "platform/AlertService.h"
+#include "platform/AudioSessionService.h"
+#include "platform/CCApplication.h"
+#include "platform/CCImage.h"
+#include "platform/Configuration.h"
+#include "platform/FrameCapture.h"
+#include "platform/Journal.h"
+#include "platform/MainQueue.h"
+#include "platform/PathRules.h"
+#include "platform/StandInAudioSession.h"
+#include "platform/StandInMessagingClient.h"
+#include "platform/UrlService.h"
+#include "platform/UserDefaults.h"
+#include "platform/linux/CCApplicationLifecycle.h"
+#include "platform/linux/CCDirectorCaller.h"
+#include "platform/linux/CCFileUtilsLinux.h"
+#include "platform/linux/EAGLView.h"
+
+#if __has_include("EngineExtension/CCRandomUtil.h")
+#include "EngineExtension/CCRandomUtil.h"
+#define LANTERNFALL_HAS_RANDOM_UTIL 1
+#endif
+
+namespace razorbill {
+
+namespace {
+
+Shell* s_current = nullptr;
+std::atomic<bool> s_stopSignal{false};
+bool s_seedGiven = false;
+uint32_t s_seed = 0;
+
+void onStopSignal(int) { s_stopSignal = true; }
+
+void installStopSignals() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+std::string stateHome() {
+    const char* value = std::getenv("XDG_STATE_HOME");
+    if (value && value[0] == '/') return value;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.local/state";
+}
+
+std::string withSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder.push_back('/');
+    return folder;
+}
+
+// The built-in "service" verbs of the shell itself.
+void registerShellVerbs() {
+    ScriptServiceVerb installed;
+    installed.minArgs = 1;
+    installed.maxArgs = 1;
+    installed.check = [](const ScriptArgs& args) -> std::string {
+        const std::string& scheme = args[0];
+        bool ok = !scheme.empty() && std::isalpha(static_cast<unsigned char>(scheme[0]));
+        for (char c : scheme) {
+            ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.');
+        }
+        return ok ? std::string() : "\"" + scheme + "\" is not a URL scheme";
+    };
+    installed.run = [](const ScriptArgs& args) {
+        Configuration::shared().markSchemeInstalled(args[0]);
+        Journal::write("configuration", "scheme-installed", {{"scheme", args[0]}});
+    };
+    ScriptRegistry::shared().add("scheme-installed", installed);
+
+    ScriptServiceVerb availability;
+    availability.minArgs = 2;
+    availability.maxArgs = 2;
+    availability.check = [](const ScriptArgs& args) -> std::string {
+        return args[1] == "on" || args[1] == "off" ? std::string() : "expected SERVICE on|off";
+    };
+    availability.run = [](const ScriptArgs& args) {
+        Configuration::shared().setServiceAvailable(args[0], args[1] == "on");
+        Journal::write("configuration", "available",
+                       {{"service", args[0]}, {"available", args[1] == "on" ? "1" : "0"}});
+    };
+    ScriptRegistry::shared().add("available", availability);
+}
+
+}  // namespace
+
+Shell* Shell::current() { return s_current; }
+
+Shell::Shell() { s_current = this; }
+
+Shell::~Shell() {
+    if (s_current == this) s_current = nullptr;
+}
+
+bool shellSeed(uint32_t* seed) {
+    if (s_seedGiven && seed) *seed = s_seed;
+    return s_seedGiven;
+}
+
+int Shell::configure(int argc, const char* const* argv) {
+    const int parsed = parseShellOptions(argc, argv, &options_);
+    if (parsed >= 0) return parsed;
+
+    if (!options_.resourceDirectory.empty())
+        engine::CCFileUtilsLinux::setResourceRoot(options_.resourceDirectory);
+    const std::string resources = engine::CCFileUtilsLinux::getResourceRoot();
+    std::string error;
+    BundleInfo bundle;
+    if (!BundleInfo::read(resources + "Info.plist", &bundle, &error)) {
+        std::cerr << "lanternfall: " << error << "\n";
+        return kExitUsage;
+    }
+    BundleInfo::shared() = bundle;
+    if (options_.version) {
+        std::cout << (bundle.name.empty() ? "lanternfall" : bundle.name) << " " << bundle.version << "\n";
+        return 0;
+    }
+    if (!loadLayeredSettings(resources, options_.settingsFile, &error)) {
+        std::cerr << "lanternfall: " << error << "\n";
+        return kExitUsage;
+    }
+
+    s_seedGiven = options_.seedGiven;
+    s_seed = options_.seed;
+
+    // The device: family, frame and language, for the engine, the foundation and the stand-ins.
+    Configuration& configuration = Configuration::shared();
+    configuration.setTablet(options_.tablet);
+    configuration.setHeadless(options_.headless);
+    configuration.setScreenSize(engine::CCSize(static_cast<float>(options_.frameWidth()),
+                                               static_cast<float>(options_.frameHeight())));
+    engine::CCApplication::setTargetPlatform(options_.tablet ? engine::kTargetIpad : engine::kTargetIphone);
+    RZPlatformInfo::setTablet(options_.tablet);
+    if (!options_.language.empty()) engine::CCApplication::setPreferredLanguage(options_.language.c_str());
+    // Folders are only named here; they are made when first used.
+    if (!options_.dataDirectory.empty()) engine::CCFileUtilsLinux::setDataDirectory(options_.dataDirectory);
+
+    registerShellVerbs();
+    StandInMessagingClient::registerScriptVerbs();
+    StandInAudioSession::registerScriptVerbs();
+    return -1;
+}
+
+int Shell::readScript() {
+    if (options_.scriptFile.empty()) return -1;
+    std::string error;
+    if (!ControlScript::shared().load(options_.scriptFile, &error)) {
+        std::cerr << "lanternfall: " << error << "\n";
+        return kExitUsage;
+    }
+    return -1;
+}
+
+bool Shell::openJournal() {
+    std::string folder;
+    if (!options_.dataDirectory.empty()) {
+        folder = withSlash(options_.dataDirectory);
+    } else {
+        folder = stateHome() + "/lanternfall/";
+    }
+    const std::string path = folder + "journal.jsonl";
+    if (!createFolders(folder) || !Journal::open(path)) {
+        std::cerr << "lanternfall: " << path << ": cannot write the journal\n";
+        return false;
+    }
+    return true;
+}
+
+int Shell::run() {
+    if (!openJournal()) return 1;
+    Journal::setFrame(0);
+    Journal::write(
+        "shell", "start",
+        {{"device", Configuration::shared().deviceFamily()},
+         {"size", std::to_string(options_.frameWidth()) + "x" + std::to_string(options_.frameHeight())},
+         {"headless", options_.headless ? "1" : "0"},
+         {"fixed-dt", options_.fixedDelta ? "1" : "0"}});
+
+    const std::string preferences = engine::CCFileUtilsLinux::getDocumentsPath() + "Preferences/";
+    const std::string identifier =
+        BundleInfo::shared().identifier.empty() ? "lanternfall" : BundleInfo::shared().identifier;
+    UserDefaults::standard().setFile(preferences + identifier + ".plist");
+
+#ifdef LANTERNFALL_HAS_RANDOM_UTIL
+    if (options_.seedGiven) CCRandomUtil::seed(options_.seed);
+#endif
+
+    // Ours handle SIGINT and SIGTERM: the frame loop takes them through terminate.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    installStopSignals();
+
+    engine::EAGLView::setHeadless(options_.headless);
+    const std::string title = BundleInfo::shared().displayName.empty() ? BundleInfo::shared().name
+                                                                       : BundleInfo::shared().displayName;
+    engine::EAGLView::setWindowTitle(title.empty() ? "Lanternfall" : title.c_str());
+    engine::CCDirectorCaller::setFixedDelta(options_.fixedDelta);
+    engine::CCDirectorCaller::setRealTimePacing(!(options_.headless && options_.fixedDelta));
+    engine::CCDirectorCaller::setFrameLimit(options_.frames);
+    engine::CCDirectorCaller::setBeforeFrameHook([this](uint64_t frame) { beforeFrame(frame); });
+    for (const ScreenshotRequest& request : options_.screenshots)
+        screenshots_[request.frame].push_back(request.file);
+
+    AudioSessionService::shared()->start();
+
+    AppController controller;
+    controller_ = &controller;
+    controller.didFinishLaunching(options_.frameWidth(), options_.frameHeight());
+    if (engine::EAGLView* view = controller.glView()) view->addPresentHook([this]() { afterFrameDrawn(); });
+
+    engine::CCDirectorCaller::runLoop();
+
+    // However the loop ended, the application goes the way of a closed window.
+    if (engine::CCApplicationLifecycle::getState() != engine::ApplicationState::Terminated) {
+        engine::CCApplicationLifecycle::terminate();
+    }
+    MainQueue::drain();
+    audio::CDPumpMainThread();
+    Journal::write("shell", "end", {{"frames", std::to_string(engine::CCDirectorCaller::getFrameCount())}});
+
+    engine::CCDirectorCaller::setBeforeFrameHook(nullptr);
+    engine::CCDirector* director = engine::CCDirector::sharedDirector();
+    director->end();
+    director->mainLoop();
+    engine::CCDirectorCaller::destroy();
+    engine::CCPoolManager::purgePoolManager();
+    controller_ = nullptr;
+    MainQueue::clear();
+    Journal::close();
+    return failedScreenshots_ ? 1 : 0;
+}
+
+void Shell::beforeFrame(uint64_t frame) {
+    frame_ = frame;
+    Journal::setFrame(frame);
+    if (s_stopSignal.exchange(false)) {
+        Journal::write("shell", "stop-signal");
+        engine::CCApplicationLifecycle::terminate();
+    }
+    ControlScript::shared().runFrame(frame, *this);
+    MainQueue::drain();
+    audio::CDPumpMainThread();
+}
+
+void Shell::afterFrameDrawn() {
+    if (!firstFramePresented_) {
+        firstFramePresented_ = true;
+        const auto since = std::chrono::steady_clock::now().time_since_epoch();
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.6f", std::chrono::duration<double>(since).count());
+        Journal::write("shell", "first-frame", {{"monotonic", seconds}});
+    }
+    auto it = screenshots_.find(frame_);
+    if (it == screenshots_.end()) return;
+    engine::EAGLView* view = controller_ ? controller_->glView() : nullptr;
+    for (const std::string& file : it->second) {
+        if (view && saveFrameAsPng(file, view->getWidth(), view->getHeight())) {
+            Journal::write("screenshot", "saved", {{"file", file}});
+        } else {
+            ++failedScreenshots_;
+            Journal::write("screenshot", "failed", {{"file", file}});
+            std::cerr << "lanternfall: " << file << ": cannot save the screenshot\n";
+        }
+    }
+    screenshots_.erase(it);
+}
+
+void Shell::tap(int x, int y) {
+    Journal::write("script", "tap", {{"x", std::to_string(x)}, {"y", std::to_string(y)}});
+    engine::EAGLView* view = engine::EAGLView::sharedEGLView();
+    if (!view) return;
+    const engine::EAGLTouch touch{engine::kMouseTouchId, static_cast<float>(x), static_cast<float>(y)};
+    view->touchesBegan(&touch, 1);
+    view->touchesEnded(&touch, 1);
+}
+
+void Shell::touch(const std::string& phase, int64_t id, int x, int y) {
+    Journal::write("script", "touch", {{"phase", phase}, {"id", std::to_string(id)}});
+    engine::EAGLView* view = engine::EAGLView::sharedEGLView();
+    if (!view) return;
+    const engine::EAGLTouch touch{id, static_cast<float>(x), static_cast<float>(y)};
+    if (phase == "down") {
+        view->touchesBegan(&touch, 1);
+    } else if (phase == "move") {
+        view->touchesMoved(&touch, 1);
+    } else if (phase == "up") {
+        view->touchesEnded(&touch, 1);
+    } else {
+        view->touchesCancelled(&touch, 1);
+    }
+}
+
+void Shell::key(const std::string& name) {
+    Journal::write("script", "key", {{"key", name}});
+    engine::EAGLView* view = engine::EAGLView::sharedEGLView();
+    if (!view || !view->window()) return;
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = SDL_GetWindowID(view->window());
+    event.key.keysym.sym = name == "back" ? SDLK_ESCAPE : SDLK_MENU;
+    view->handleEvent(event);
+}
+
+void Shell::app(const std::string& event) {
+    Journal::write("script", "app", {{"event", event}});
+    if (event == "resign") {
+        engine::CCApplicationLifecycle::resignActive();
+    } else if (event == "active") {
+        engine::CCApplicationLifecycle::becomeActive();
+    } else if (event == "background") {
+        engine::CCApplicationLifecycle::enterBackground();
+    } else if (event == "foreground") {
+        engine::CCApplicationLifecycle::enterForeground();
+    } else if (event == "memory-warning") {
+        engine::CCApplicationLifecycle::receiveMemoryWarning();
+    }
+}
+
+void Shell::alert(int tag, int button) {
+    Journal::write("script", "alert", {{"tag", std::to_string(tag)}, {"button", std::to_string(button)}});
+    AlertService::shared()->press(tag, button);
+}
+
+void Shell::openUrl(const std::string& url) {
+    Journal::write("script", "open-url");
+    if (controller_) controller_->handleOpenURL(url);
+}
+
+void Shell::screenshot(const std::string& file) {
+    Journal::write("script", "screenshot", {{"file", file}});
+    screenshots_[frame_].push_back(file);
+}
+
+void Shell::quit() {
+    Journal::write("script", "quit");
+    engine::CCApplicationLifecycle::terminate();
+}
+
+int ApplicationMain(int argc, char** argv, const std::function<void()>& createServices) {
+    Shell shell;
+    int status = shell.configure(argc, argv);
+    if (status >= 0) return status;
+    if (createServices) createServices();
+    status = shell.readScript();
+    if (status >= 0) return status;
+    return shell.run();
+}
+
+}  // namespace razorbill

@@ -1,0 +1,338 @@
+#include "platform/ControlScript.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace razorbill {
+
+namespace {
+
+// Words separated by blanks; a word starting with "#" begins a comment.
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    for (size_t i = 0; i <= line.size(); ++i) {
+        const char c = i < line.size() ? line[i] : ' ';
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+            continue;
+        }
+        if (word.empty() && c == '#') break;
+        word.push_back(c);
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+bool allDigits(const std::string& text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool parseUnsigned(const std::string& text, uint64_t max, uint64_t* out) {
+    if (!allDigits(text) || text.size() > 20) return false;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || value > max) return false;
+    *out = value;
+    return true;
+}
+
+bool parseSigned(const std::string& text, int64_t min, int64_t max, int64_t* out) {
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!allDigits(negative ? text.substr(1) : text) || text.size() > 20) return false;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || value < min || value > max) return false;
+    *out = value;
+    return true;
+}
+
+bool parseCoordinate(const std::string& text, int* out) {
+    uint64_t value = 0;
+    if (!parseUnsigned(text, 65535, &value)) return false;
+    *out = static_cast<int>(value);
+    return true;
+}
+
+bool oneOf(const std::string& word, std::initializer_list<const char*> choices) {
+    for (const char* choice : choices) {
+        if (word == choice) return true;
+    }
+    return false;
+}
+
+// A URL with a scheme of letters, digits, "+", "-" and "." starting with a letter.
+bool hasScheme(const std::string& url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= url.size()) return false;
+    if (!std::isalpha(static_cast<unsigned char>(url[0]))) return false;
+    for (size_t i = 1; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(url[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return true;
+}
+
+std::string countText(int n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
+
+}  // namespace
+
+ScriptRegistry& ScriptRegistry::shared() {
+    static ScriptRegistry registry;
+    return registry;
+}
+
+void ScriptRegistry::add(const std::string& name, ScriptServiceVerb verb) { verbs_[name] = std::move(verb); }
+
+const ScriptServiceVerb* ScriptRegistry::find(const ScriptArgs& words, size_t* nameWords) const {
+    for (size_t n = std::min<size_t>(2, words.size()); n >= 1; --n) {
+        std::string name = words[0];
+        if (n == 2) name += " " + words[1];
+        auto it = verbs_.find(name);
+        if (it != verbs_.end()) {
+            if (nameWords) *nameWords = n;
+            return &it->second;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> ScriptRegistry::names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : verbs_) names.push_back(entry.first);
+    return names;
+}
+
+void ScriptRegistry::clear() { verbs_.clear(); }
+
+ControlScript& ControlScript::shared() {
+    static ControlScript script;
+    return script;
+}
+
+bool ControlScript::parseLine(const std::string& line, ScriptEvent* event, bool* empty, std::string* why,
+                              const ScriptRegistry& registry) {
+    const std::vector<std::string> words = splitWords(line);
+    *empty = words.empty();
+    if (words.empty()) return true;
+    auto fail = [why](const std::string& text) {
+        *why = text;
+        return false;
+    };
+    if (words[0] != "at") return fail("a line starts with \"at FRAME\"");
+    if (words.size() < 3) return fail("\"at FRAME\" is followed by an event");
+    uint64_t frame = 0;
+    if (!parseUnsigned(words[1], std::numeric_limits<int64_t>::max(), &frame)) {
+        return fail("the frame \"" + words[1] + "\" is not a whole number from 0");
+    }
+    ScriptEvent parsed;
+    parsed.frame = frame;
+    const std::string& verb = words[2];
+    const std::vector<std::string> rest(words.begin() + 3, words.end());
+    auto expect = [&](size_t count) -> bool {
+        if (rest.size() == count) return true;
+        *why = "\"" + verb + "\" takes " + countText(static_cast<int>(count));
+        return false;
+    };
+
+    if (verb == "tap") {
+        parsed.command = ScriptCommand::Tap;
+        if (!expect(2)) return false;
+        if (!parseCoordinate(rest[0], &parsed.x) || !parseCoordinate(rest[1], &parsed.y)) {
+            return fail("a point is two whole numbers from 0 (pixels)");
+        }
+    } else if (verb == "touch") {
+        parsed.command = ScriptCommand::Touch;
+        if (!expect(4)) return false;
+        if (!oneOf(rest[0], {"down", "move", "up", "cancel"}))
+            return fail("a touch is down, move, up or cancel");
+        parsed.word = rest[0];
+        // The lowest id is the mouse's own touch.
+        if (!parseSigned(rest[1], std::numeric_limits<int64_t>::min() + 1,
+                         std::numeric_limits<int64_t>::max(), &parsed.id)) {
+            return fail("the touch id \"" + rest[1] + "\" is not a 64-bit whole number");
+        }
+        if (!parseCoordinate(rest[2], &parsed.x) || !parseCoordinate(rest[3], &parsed.y)) {
+            return fail("a point is two whole numbers from 0 (pixels)");
+        }
+    } else if (verb == "key") {
+        parsed.command = ScriptCommand::Key;
+        if (!expect(1)) return false;
+        if (!oneOf(rest[0], {"back", "menu"})) return fail("a key is back or menu");
+        parsed.word = rest[0];
+    } else if (verb == "app") {
+        parsed.command = ScriptCommand::App;
+        if (!expect(1)) return false;
+        if (!oneOf(rest[0], {"resign", "active", "background", "foreground", "memory-warning"})) {
+            return fail("an app event is resign, active, background, foreground or memory-warning");
+        }
+        parsed.word = rest[0];
+    } else if (verb == "alert") {
+        parsed.command = ScriptCommand::Alert;
+        if (!expect(2)) return false;
+        if (!parseSigned(rest[0], std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                         &parsed.id)) {
+            return fail("the alert tag \"" + rest[0] + "\" is not a whole number");
+        }
+        uint64_t button = 0;
+        if (!parseUnsigned(rest[1], 1000, &button))
+            return fail("the button \"" + rest[1] + "\" is not a button index");
+        parsed.x = static_cast<int>(button);
+    } else if (verb == "service") {
+        parsed.command = ScriptCommand::Service;
+        if (rest.empty()) return fail("\"service\" names a service and its verb");
+        size_t nameWords = 0;
+        const ScriptServiceVerb* found = registry.find(rest, &nameWords);
+        if (!found) {
+            std::string name = rest[0];
+            if (rest.size() > 1) name += " " + rest[1];
+            return fail("no service verb \"" + name + "\"");
+        }
+        parsed.word = rest[0];
+        if (nameWords == 2) parsed.word += " " + rest[1];
+        parsed.args.assign(rest.begin() + static_cast<long>(nameWords), rest.end());
+        const int count = static_cast<int>(parsed.args.size());
+        if (count < found->minArgs || (found->maxArgs >= 0 && count > found->maxArgs)) {
+            std::string wanted = found->minArgs == found->maxArgs ? countText(found->minArgs)
+                                 : found->maxArgs < 0
+                                     ? "at least " + countText(found->minArgs)
+                                     : std::to_string(found->minArgs) + " to " + countText(found->maxArgs);
+            return fail("\"service " + parsed.word + "\" takes " + wanted);
+        }
+        if (found->check) {
+            const std::string problem = found->check(parsed.args);
+            if (!problem.empty()) return fail(problem);
+        }
+        parsed.verb = *found;
+    } else if (verb == "open-url") {
+        parsed.command = ScriptCommand::OpenUrl;
+        if (!expect(1)) return false;
+        if (!hasScheme(rest[0])) return fail("\"" + rest[0] + "\" is not a URL with a scheme");
+        parsed.word = rest[0];
+    } else if (verb == "screenshot") {
+        parsed.command = ScriptCommand::Screenshot;
+        if (!expect(1)) return false;
+        parsed.word = rest[0];
+    } else if (verb == "quit") {
+        parsed.command = ScriptCommand::Quit;
+        if (!expect(0)) return false;
+    } else {
+        return fail("unknown event \"" + verb + "\"");
+    }
+    *event = std::move(parsed);
+    return true;
+}
+
+bool ControlScript::load(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = path + ": cannot read the script";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        *error = path + ": cannot read the script";
+        return false;
+    }
+    return parse(text.str(), path, error);
+}
+
+bool ControlScript::parse(const std::string& text, const std::string& fileName, std::string* error) {
+    std::vector<ScriptEvent> events;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ScriptEvent event;
+        bool empty = false;
+        std::string why;
+        if (line.find('\0') != std::string::npos) {
+            why = "the line holds a zero byte";
+        } else if (parseLine(line, &event, &empty, &why)) {
+            if (empty) continue;
+            event.line = number;
+            event.text = line;
+            events.push_back(std::move(event));
+            continue;
+        }
+        std::string shown = line;
+        for (char& c : shown) {
+            if (c == '\0') c = '?';
+        }
+        *error = fileName + ":" + std::to_string(number) + ": bad script line \"" + shown + "\": " + why;
+        return false;
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    events_ = std::move(events);
+    nextFrame_ = 0;
+    started_ = false;
+    return true;
+}
+
+void ControlScript::runFrame(uint64_t frame, ScriptTarget& target) {
+    started_ = true;
+    nextFrame_ = frame + 1;
+    // Copies: a service verb may change the registry or the script's own state.
+    std::vector<ScriptEvent> due;
+    for (const ScriptEvent& event : events_) {
+        if (event.frame == frame) due.push_back(event);
+    }
+    for (const ScriptEvent& event : due) {
+        switch (event.command) {
+            case ScriptCommand::Tap:
+                target.tap(event.x, event.y);
+                break;
+            case ScriptCommand::Touch:
+                target.touch(event.word, event.id, event.x, event.y);
+                break;
+            case ScriptCommand::Key:
+                target.key(event.word);
+                break;
+            case ScriptCommand::App:
+                target.app(event.word);
+                break;
+            case ScriptCommand::Alert:
+                target.alert(static_cast<int>(event.id), event.x);
+                break;
+            case ScriptCommand::Service:
+                if (event.verb.run) event.verb.run(event.args);
+                break;
+            case ScriptCommand::OpenUrl:
+                target.openUrl(event.word);
+                break;
+            case ScriptCommand::Screenshot:
+                target.screenshot(event.word);
+                break;
+            case ScriptCommand::Quit:
+                target.quit();
+                break;
+        }
+    }
+}
+
+bool ControlScript::hasPending(const std::function<bool(const ScriptEvent&)>& match) const {
+    for (const ScriptEvent& event : events_) {
+        if (started_ && event.frame < nextFrame_) continue;
+        if (match(event)) return true;
+    }
+    return false;
+}
+
+void ControlScript::clear() {
+    events_.clear();
+    nextFrame_ = 0;
+    started_ = false;
+}
+
+}  // namespace razorbill

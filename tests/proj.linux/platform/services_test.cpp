@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Configuration.h"
+#include "platform/ControlScript.h"
+#include "platform/Journal.h"
+#include "platform/MainQueue.h"
+#include "platform/StandInAlertService.h"
+#include "platform/StandInUrlService.h"
+#include "platform/UrlService.h"
+#include "platform/UserDefaults.h"
+#include "platform/ViewModel.h"
+#include "support/temp_files.h"
+
+using namespace razorbill;
+
+namespace {
+
+std::vector<std::string> journalLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A journal in a fresh folder and a headless configuration for every test.
+class ServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Configuration::shared().reset();
+        Configuration::shared().setHeadless(true);
+        MainQueue::clear();
+        ControlScript::shared().clear();
+        ASSERT_TRUE(Journal::open(temp / "journal.jsonl"));
+        Journal::setFrame(7);
+    }
+    void TearDown() override {
+        Journal::close();
+        MainQueue::clear();
+        Configuration::shared().reset();
+    }
+    std::vector<std::string> lines() { return journalLines(temp / "journal.jsonl"); }
+
+    lftest::TempFolder temp{"lf_services"};
+};
+
+TEST_F(ServiceTest, JournalLinesAreJsonObjectsWithFrameServiceAndEvent) {
+    Journal::write("url", "open", {{"url", "https://a.example/\"q\"\n"}, {"frame", "ignored"}});
+    const std::vector<std::string> written = lines();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(
+        written[0],
+        "{\"frame\":7,\"service\":\"url\",\"event\":\"open\",\"url\":\"https://a.example/\\\"q\\\"\\n\"}");
+}
+
+TEST_F(ServiceTest, UrlAllowListOpensOnlyWebAndMail) {
+    struct Case {
+        const char* url;
+        bool openable;
+    };
+    const Case cases[] = {
+        {"http://example.org/x", true},
+        {"HTTPS://example.org", true},
+        {"mailto:someone@example.org", true},
+        {"https://", false},
+        {"https:///etc/passwd", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"weixin://app", false},
+        {"mailto:", false},
+        {"https://a.example/ b", false},
+        {"https://a.example/\nx", false},
+        {"", false},
+        {"ftp://example.org", false},
+        {"//example.org", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(UrlService::isOpenable(c.url), c.openable) << c.url;
+    EXPECT_EQ(UrlService::schemeOf("WeiXin://x"), "weixin");
+    EXPECT_EQ(UrlService::schemeOf("no scheme"), "");
+}
+
+TEST_F(ServiceTest, CanOpenUrlKnowsInstalledSchemes) {
+    StandInUrlService urls;
+    EXPECT_TRUE(urls.canOpenUrl("https://example.org"));
+    EXPECT_FALSE(urls.canOpenUrl("weixin://x"));
+    Configuration::shared().markSchemeInstalled("WeiXin");
+    EXPECT_TRUE(urls.canOpenUrl("weixin://x"));
+    EXPECT_FALSE(urls.openUrl("weixin://x"));  // probing is not opening
+    EXPECT_TRUE(urls.openUrl("https://example.org/app"));
+    const std::vector<std::string> written = lines();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_NE(written[0].find("\"event\":\"refused\""), std::string::npos);
+    EXPECT_NE(written[1].find("\"event\":\"open\",\"url\":\"https://example.org/app\""), std::string::npos);
+}
+
+TEST_F(ServiceTest, HeadlessAlertWithoutAScriptedPressIsCancelledNextFrame) {
+    StandInAlertService alerts;
+    std::vector<int> pressed;
+    AlertRequest request;
+    request.tag = 1001;
+    request.title = "Rate";
+    request.cancelButton = "Later";
+    request.otherButtons = {"Rate now"};
+    alerts.show(request, [&](int button) { pressed.push_back(button); });
+    EXPECT_TRUE(pressed.empty());  // never inside the call
+    EXPECT_TRUE(alerts.isOpen(1001));
+    MainQueue::drain();
+    EXPECT_EQ(pressed, std::vector<int>{0});
+    EXPECT_FALSE(alerts.isOpen(1001));
+}
+
+TEST_F(ServiceTest, ScriptedAlertWaitsForItsPress) {
+    std::string error;
+    ASSERT_TRUE(ControlScript::shared().parse("at 9 alert 1002 1\n", "s", &error)) << error;
+    StandInAlertService alerts;
+    std::vector<int> pressed;
+    AlertRequest request;
+    request.tag = 1002;
+    request.cancelButton = "No";
+    request.otherButtons = {"Yes"};
+    alerts.show(request, [&](int button) { pressed.push_back(button); });
+    MainQueue::drain();
+    EXPECT_TRUE(pressed.empty());
+    EXPECT_FALSE(alerts.press(1002, 2));  // no such button
+    EXPECT_FALSE(alerts.press(77, 0));    // no such alert
+    EXPECT_TRUE(alerts.press(1002, 1));
+    EXPECT_TRUE(pressed.empty());
+    MainQueue::drain();
+    EXPECT_EQ(pressed, std::vector<int>{1});
+    ControlScript::shared().clear();
+}
+
+TEST_F(ServiceTest, ASecondPresentIsRefusedAndJournaled) {
+    ViewController root("root");
+    auto share = std::make_shared<ViewController>("share");
+    auto store = std::make_shared<ViewController>("store");
+    int completions = 0;
+    EXPECT_TRUE(root.presentViewController(share, true, [&]() { ++completions; }));
+    EXPECT_FALSE(root.presentViewController(store, true, [&]() { ++completions; }));
+    EXPECT_EQ(root.presentedViewController(), share.get());
+    EXPECT_EQ(completions, 0);
+    MainQueue::drain();
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(root.dismissViewController(false));
+    EXPECT_FALSE(root.dismissViewController(false));
+    EXPECT_TRUE(root.presentViewController(store, false));
+    const std::vector<std::string> written = lines();
+    ASSERT_EQ(written.size(), 4u);
+    EXPECT_NE(written[1].find("present-refused"), std::string::npos);
+}
+
+TEST_F(ServiceTest, MainQueueRunsPostsFromOtherThreadsOnTheDrainingThread) {
+    std::vector<int> order;
+    std::thread worker([&]() {
+        for (int i = 0; i < 3; ++i) MainQueue::post([&order, i]() { order.push_back(i); });
+    });
+    worker.join();
+    MainQueue::post([&]() { MainQueue::post([&order]() { order.push_back(99); }); });
+    EXPECT_EQ(MainQueue::drain(), 4u);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(MainQueue::drain(), 1u);  // posted while draining: the next frame
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 99}));
+}
+
+TEST_F(ServiceTest, UserDefaultsSurviveAReloadAndAreWrittenWhole) {
+    const std::string file = temp / "Preferences/org.test.plist";
+    {
+        UserDefaults& defaults = UserDefaults::standard();
+        defaults.reset();
+        defaults.setFile(file);
+        defaults.setString("RZShareKitLastSharePlatform", "3");
+        defaults.setInteger("count", 42);
+        defaults.setBool("music", true);
+    }
+    UserDefaults::standard().reset();
+    UserDefaults::standard().setFile(file);
+    EXPECT_EQ(UserDefaults::standard().stringForKey("RZShareKitLastSharePlatform"), "3");
+    EXPECT_EQ(UserDefaults::standard().integerForKey("count"), 42);
+    EXPECT_TRUE(UserDefaults::standard().boolForKey("music"));
+    EXPECT_FALSE(lftest::readFile(file + ".tmp").size());
+    // An independent reader sees a property list.
+    const std::string command =
+        "python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+        "sys.exit(0 if d['count']==42 and d['music'] is True else 1)\" '" +
+        file + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    UserDefaults::standard().reset();
+}
+
+}  // namespace
