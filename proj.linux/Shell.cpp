@@ -13,6 +13,7 @@
 #include "AppController.h"
 #include "BundleSettings.h"
 #include "CCDirector.h"
+#include "EngineExtension/CCRandomUtil.h"
 #include "RZKit/RZSupport/RZPlatformInfo.h"
 #include "audio/CDNotifications.h"
 #include "cocoa/CCAutoreleasePool.h"
@@ -34,10 +35,6 @@
 #include "platform/linux/CCFileUtilsLinux.h"
 #include "platform/linux/EAGLView.h"
 
-#if __has_include("EngineExtension/CCRandomUtil.h")
-#include "EngineExtension/CCRandomUtil.h"
-#define LANTERNFALL_HAS_RANDOM_UTIL 1
-#endif
 
 namespace razorbill {
 
@@ -203,9 +200,7 @@ int Shell::run() {
         BundleInfo::shared().identifier.empty() ? "lanternfall" : BundleInfo::shared().identifier;
     UserDefaults::standard().setFile(preferences + identifier + ".plist");
 
-#ifdef LANTERNFALL_HAS_RANDOM_UTIL
-    if (options_.seedGiven) CCRandomUtil::seed(options_.seed);
-#endif
+    if (options_.seedGiven) engine::CCRandomUtil::seed(options_.seed);
 
     // Ours handle SIGINT and SIGTERM: the frame loop takes them through terminate.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
