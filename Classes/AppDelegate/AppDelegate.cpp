@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate/GameServices.h"
 #include "AppDelegate/TestLayer.h"
 #include "AppDelegate/TextureKeySetting.h"
 #include "CCDirector.h"
 #include "CocoClasses/Splash/SplashLayer.h"
 #include "Model/DataSource.h"
+#include "RZKit/RZAdKit/RZAdKitHelper.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "cocoa/CCString.h"
 #include "platform/CCEGLView.h"
@@ -55,10 +55,10 @@ void AppDelegate::fitResolution() {
 void AppDelegate::applicationDidEnterBackground() {
     CCDirector::sharedDirector()->stopAnimation();
     DataSource::saveDataSource();
-    GameServices::saveAdKitData();
+    RZAdKitHelper::saveAdKitData();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
     CCDirector::sharedDirector()->startAnimation();
-    GameServices::checkReward();
+    RZAdKitHelper::checkReward();
 }

@@ -2,7 +2,6 @@
 
 #include <climits>
 
-#include "AppDelegate/GameServices.h"
 #include "CCDirector.h"
 #include "CocoClasses/MainMenuLayer/RateAlert.h"
 #include "CocoClasses/MainMenuLayer/SettingsAlert.h"
@@ -10,8 +9,11 @@
 #include "Model/AppData.h"
 #include "Model/DataSource.h"
 #include "Model/GameData.h"
+#include "RZKit/RZAdKit/RZAdKitHelper.h"
+#include "RZKit/RZShareKit/RZShareKitHelper.h"
 #include "RZKit/RZSupport/RZAdController.h"
 #include "RZKit/RZSupport/RZBridge.h"
+#include "RZKit/RZSupport/RZGameCenter.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
@@ -201,10 +203,15 @@ MainMenuLayer::EntryOffer MainMenuLayer::countEntry(AppInfo* appInfo, GameUser* 
 
 void MainMenuLayer::showFullScreenItem() {
     if (RZAdController::interstitialAdPriority() == 4) {
-        if (!GameServices::showFeatureAlert(this)) RZAdController::showInterstitialAd();
+        if (!showFeatureAlert()) RZAdController::showInterstitialAd();
     } else if (!RZAdController::showInterstitialAd()) {
-        GameServices::showFeatureAlert(this);
+        showFeatureAlert();
     }
+}
+
+bool MainMenuLayer::showFeatureAlert() {
+    RZJournal("adkit", "show-feature-alert", {{"result", "not-available"}});
+    return false;
 }
 
 void MainMenuLayer::playMenuItemAction(CCObject*) {
@@ -226,7 +233,7 @@ void MainMenuLayer::rateMenuItemAction(CCObject*) {
 
 void MainMenuLayer::rankingsMenuItemAction(CCObject*) {
     playEffect(kSoundEffectButtonTap);
-    GameServices::showLeaderboard();
+    RZGameCenter::showLeaderboard();
 }
 
 void MainMenuLayer::keyBackClicked() {
@@ -235,7 +242,7 @@ void MainMenuLayer::keyBackClicked() {
         return;
     }
     DataSource::saveDataSource();
-    GameServices::saveAdKitData();
+    RZAdKitHelper::saveAdKitData();
     RZJniGameExit(0);
     CCDirector::sharedDirector()->end();
 }
@@ -258,5 +265,5 @@ void MainMenuLayer::shareGame(float) {
     const char* message = chinese ? "非常好玩的双人跑酷游戏，手残自虐必备。"
                                   : "OMG, Lanternfall, come to play this crazy game!";
     CCString* url = RZGameCommon::getAppUrl();
-    GameServices::shareContent(title, message, image, url ? url->getCString() : "");
+    RZShareKitHelper::shareContent(title, message, image, url ? url->getCString() : "");
 }

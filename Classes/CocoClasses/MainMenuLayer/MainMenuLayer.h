@@ -57,6 +57,8 @@ public:
 
 private:
     void showFullScreenItem();
+    // The featured-game pop-up over this layer; whether it was shown.
+    bool showFeatureAlert();
     void animateButton(engine::CCMenuItemSprite* item, float delay);
 
     engine::CCSprite* logoSprite = nullptr;

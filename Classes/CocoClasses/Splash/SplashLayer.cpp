@@ -2,15 +2,16 @@
 
 #include <string>
 
-#include "AppDelegate/GameServices.h"
 #include "CCDirector.h"
 #include "CocoClasses/MainMenuLayer/MainMenuLayer.h"
 #include "GameSound/GameSound.h"
 #include "Model/DataSource.h"
 #include "RZKit/RZSupport/RZAdController.h"
+#include "RZKit/RZSupport/RZGameCenter.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "RZKit/RZSupport/RZThirdPartyLib.h"
+#include "RZKit/RZSupport/RZUmengHelper.h"
 #include "cocoa/CCString.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "layers_scenes_transitions_nodes/CCTransition.h"
@@ -80,14 +81,14 @@ void SplashLayer::loadAndEnterGame(float) {
     CCLog("**************************%s %s***************************", name ? name->getCString() : "",
           version ? version->getCString() : "");
     DataSource::sharedDataSource();
-    GameServices::updateOnlineConfig();
+    RZUmengHelper::updateOnlineConfig();
     RZThirdPartyLib::initBannerAd();
     RZThirdPartyLib::initInstersitialAd();
     RZThirdPartyLib::initRZAdKit();
     RZThirdPartyLib::initRZShareKit();
     RZGameCommon::checkUpdate();
     RZAdController::showInHouseAd();
-    GameServices::authenticateLocalUser();
+    RZGameCenter::authenticateLocalUser();
     GameSound* sound = GameSound::sharedGameSound();
     sound->preloadBackground(kSoundBackgroundLobby);
     sound->preloadEffect(kSoundEffectButtonTap);
