@@ -16,6 +16,7 @@
 
 #include "audio/CDConfig.h"
 #include "audio/CDNotifications.h"
+#include "platform/CCCommon.h"
 #include "audio/CDOpenALSupport.h"
 #include "audio/CDSoundEngine.h"
 
@@ -51,10 +52,18 @@ std::shared_ptr<MusicOutput> acquireMusicOutput() {
         alcGetProcAddress(nullptr, "alcSetThreadContext"));
     if (!output->setThreadContext) return nullptr;
     output->device = alcOpenDevice(nullptr);
-    if (!output->device) return nullptr;
+    if (!output->device) {
+        engine::CCLog("AudioFilePlayer::create(): OpenAL Soft cannot open the device: %s",
+                      alcGetString(nullptr, alcGetError(nullptr)));
+        return nullptr;
+    }
     const ALCint attributes[] = {ALC_FREQUENCY, CDSoundEngine::mixerRateAttribute(), 0};
     output->context = alcCreateContext(output->device, attributes);
-    if (!output->context) return nullptr;
+    if (!output->context) {
+        engine::CCLog("AudioFilePlayer::create(): OpenAL Soft cannot make a context: %s",
+                      alcGetString(output->device, alcGetError(output->device)));
+        return nullptr;
+    }
     current = output;
     return output;
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -14,10 +15,29 @@
 #include <vector>
 
 #include "audio/CDConfig.h"
+#include "platform/CCCommon.h"
 
 namespace audio {
 
 namespace {
+
+// Why the current decode failed, in the libraries' own words where they give some. Set by
+// the helpers, logged once by the public entry that gives up.
+thread_local std::string t_reason;
+
+void noteReason(const std::string& reason) {
+    if (t_reason.empty()) {
+        t_reason = reason;
+    } else {
+        t_reason += "; " + reason;
+    }
+}
+
+std::nullptr_t logFailure(const char* where, const char* path) {
+    engine::CCLog("%s(): %s: %s", where, path ? path : "", t_reason.empty() ? "cannot decode the file" : t_reason.c_str());
+    t_reason.clear();
+    return nullptr;
+}
 
 bool hasExtension(const char* path, const char* ext) {
     const char* slash = std::strrchr(path, '/');
@@ -40,7 +60,10 @@ mpg123_handle* openMpg123(int fd, long* rate, int* channels) {
     initMpg123Once();
     int err = MPG123_OK;
     mpg123_handle* h = mpg123_new(nullptr, &err);
-    if (!h) return nullptr;
+    if (!h) {
+        noteReason(std::string("libmpg123: ") + mpg123_plain_strerror(err));
+        return nullptr;
+    }
     mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
     mpg123_format_none(h);
     const long* rates = nullptr;
@@ -50,9 +73,14 @@ mpg123_handle* openMpg123(int fd, long* rate, int* channels) {
         mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     }
     int encoding = 0;
-    if (mpg123_open_fd(h, fd) != MPG123_OK ||
-        mpg123_getformat(h, rate, channels, &encoding) != MPG123_OK ||
-        encoding != MPG123_ENC_SIGNED_16 || *channels < 1 || *channels > 2 || *rate <= 0) {
+    if (mpg123_open_fd(h, fd) != MPG123_OK || mpg123_getformat(h, rate, channels, &encoding) != MPG123_OK) {
+        noteReason(std::string("libmpg123: ") + mpg123_strerror(h));
+        mpg123_close(h);
+        mpg123_delete(h);
+        return nullptr;
+    }
+    if (encoding != MPG123_ENC_SIGNED_16 || *channels < 1 || *channels > 2 || *rate <= 0) {
+        noteReason("MPEG audio of an unsupported layout (" + std::to_string(*channels) + " channels)");
         mpg123_close(h);
         mpg123_delete(h);
         return nullptr;
@@ -84,6 +112,7 @@ void* loadMpegAudioData(int fd, int* outSize, int* outFormat, int* outFrequency)
         }
         if (rc == MPG123_DONE) break;
         if (rc != MPG123_OK) {
+            noteReason(std::string("libmpg123: ") + mpg123_strerror(h));
             ok = false;
             break;
         }
@@ -92,6 +121,7 @@ void* loadMpegAudioData(int fd, int* outSize, int* outFormat, int* outFrequency)
     mpg123_delete(h);
     const size_t frameBytes = 2u * static_cast<size_t>(channels);
     const size_t bytes = pcm.size() / frameBytes * frameBytes;
+    if (ok && bytes == 0) noteReason("no audio in the file");
     if (!ok || bytes == 0) return nullptr;
     void* data = std::malloc(bytes);
     if (!data) return nullptr;
@@ -107,10 +137,15 @@ void* loadMpegAudioData(int fd, int* outSize, int* outFormat, int* outFrequency)
 void* loadSndfileAudioData(SNDFILE* sf, const SF_INFO& info, int* outSize, int* outFormat,
                            int* outFrequency) {
     if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.frames <= 0) {
+        noteReason("unsupported layout (" + std::to_string(info.channels) + " channels, " +
+                   std::to_string(info.frames) + " frames)");
         return nullptr;
     }
     const int64_t frameBytes = 2 * static_cast<int64_t>(info.channels);
-    if (info.frames > INT_MAX / frameBytes) return nullptr;
+    if (info.frames > INT_MAX / frameBytes) {
+        noteReason("too long");
+        return nullptr;
+    }
     std::vector<int16_t> pcm;
     int16_t chunk[8192];
     const sf_count_t chunkFrames = static_cast<sf_count_t>(8192 / info.channels);
@@ -122,7 +157,10 @@ void* loadSndfileAudioData(SNDFILE* sf, const SF_INFO& info, int* outSize, int* 
         pcm.insert(pcm.end(), chunk, chunk + got * info.channels);
         remaining -= got;
     }
-    if (remaining > 0) return nullptr;  // short read
+    if (remaining > 0) {
+        noteReason(std::string("file ends early: libsndfile: ") + sf_strerror(sf));
+        return nullptr;
+    }
     const size_t bytes = pcm.size() * sizeof(int16_t);
     void* data = std::malloc(bytes);
     if (!data) return nullptr;
@@ -141,11 +179,18 @@ bool startsWith(int fd, const char* magic) {
 }  // namespace
 
 int CDOpenRegularFile(const char* path, int64_t* outSize) {
-    if (!path || !*path) return -1;
+    if (!path || !*path) {
+        noteReason("no file name");
+        return -1;
+    }
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        noteReason(std::strerror(errno));
+        return -1;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        noteReason("not a regular file");
         ::close(fd);
         return -1;
     }
@@ -160,43 +205,58 @@ void* CDGetOpenALAudioData(const char* path, int* outSize, int* outFormat, int* 
 }
 
 void* CDloadWaveAudioData(const char* path, int* outSize, int* outFormat, int* outFrequency) {
+    const char* where = "CDloadWaveAudioData";
+    t_reason.clear();
     int64_t fileSize = 0;
     int fd = CDOpenRegularFile(path, &fileSize);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return logFailure(where, path);
     // libsndfile reads RIFX; the buffers want little-endian data, as the header says.
     if (startsWith(fd, "RIFX")) {
         ::close(fd);
-        return nullptr;
+        noteReason("big-endian (RIFX) WAV");
+        return logFailure(where, path);
     }
     SF_INFO info;
     std::memset(&info, 0, sizeof info);
     SNDFILE* sf = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
     if (!sf) {
+        noteReason(std::string("libsndfile: ") + sf_strerror(nullptr));
         ::close(fd);
-        return nullptr;
+        return logFailure(where, path);
     }
     void* data = nullptr;
     do {
         const int major = info.format & SF_FORMAT_TYPEMASK;
         const int sub = info.format & SF_FORMAT_SUBMASK;
         const int endian = info.format & SF_FORMAT_ENDMASK;
-        if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) break;
-        if (endian == SF_ENDIAN_BIG) break;
         int bytesPerSample = 0;
         if (sub == SF_FORMAT_PCM_16) bytesPerSample = 2;
         else if (sub == SF_FORMAT_PCM_U8) bytesPerSample = 1;
-        else break;
-        if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.frames <= 0) break;
+        if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) || endian == SF_ENDIAN_BIG || bytesPerSample == 0) {
+            noteReason("not 8- or 16-bit little-endian PCM WAV");
+            break;
+        }
+        if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.frames <= 0) {
+            noteReason("unsupported layout (" + std::to_string(info.channels) + " channels, " +
+                       std::to_string(info.frames) + " frames)");
+            break;
+        }
         // The frame count comes from the header: whole frames, and never more bytes than the
         // file holds, in 64-bit arithmetic.
         const int64_t frameBytes = static_cast<int64_t>(bytesPerSample) * info.channels;
         const int64_t maxFrames = fileSize / frameBytes;
         int64_t frames = info.frames;
         if (frames > maxFrames) frames = maxFrames;
-        if (frames <= 0 || frames > INT_MAX / frameBytes) break;
+        if (frames <= 0 || frames > INT_MAX / frameBytes) {
+            noteReason(frames <= 0 ? "no audio in the file" : "too long");
+            break;
+        }
         const int64_t bytes = frames * frameBytes;
         data = std::calloc(static_cast<size_t>(bytes), 1);
-        if (!data) break;
+        if (!data) {
+            noteReason("out of memory");
+            break;
+        }
         sf_count_t got = 0;
         if (bytesPerSample == 2) {
             got = sf_readf_short(sf, static_cast<short*>(data), frames);
@@ -204,6 +264,7 @@ void* CDloadWaveAudioData(const char* path, int* outSize, int* outFormat, int* o
             got = sf_read_raw(sf, data, bytes) / frameBytes;
         }
         if (got != frames) {  // short read
+            noteReason(std::string("file ends early: libsndfile: ") + sf_strerror(sf));
             std::free(data);
             data = nullptr;
             break;
@@ -218,16 +279,18 @@ void* CDloadWaveAudioData(const char* path, int* outSize, int* outFormat, int* o
     } while (false);
     sf_close(sf);
     ::close(fd);
-    return data;
+    return data ? data : logFailure(where, path);
 }
 
 void* CDloadCafAudioData(const char* path, int* outSize, int* outFormat, int* outFrequency) {
+    const char* where = "CDloadCafAudioData";
+    t_reason.clear();
     int fd = CDOpenRegularFile(path, nullptr);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return logFailure(where, path);
     if (isMpegAudioPath(path)) {
         void* data = loadMpegAudioData(fd, outSize, outFormat, outFrequency);
         ::close(fd);
-        return data;
+        return data ? data : logFailure(where, path);
     }
     SF_INFO info;
     std::memset(&info, 0, sizeof info);
@@ -236,12 +299,16 @@ void* CDloadCafAudioData(const char* path, int* outSize, int* outFormat, int* ou
     if (sf) {
         data = loadSndfileAudioData(sf, info, outSize, outFormat, outFrequency);
         sf_close(sf);
-    } else if (lseek(fd, 0, SEEK_SET) == 0) {
-        // Not a format libsndfile knows: perhaps MPEG audio under another name.
-        data = loadMpegAudioData(fd, outSize, outFormat, outFrequency);
+    } else {
+        noteReason(std::string("libsndfile: ") + sf_strerror(nullptr));
+        if (lseek(fd, 0, SEEK_SET) == 0) {
+            // Not a format libsndfile knows: perhaps MPEG audio under another name.
+            data = loadMpegAudioData(fd, outSize, outFormat, outFrequency);
+        }
     }
     ::close(fd);
-    return data;
+    if (data) t_reason.clear();
+    return data ? data : logFailure(where, path);
 }
 
 namespace {
@@ -302,8 +369,10 @@ private:
 }  // namespace
 
 std::unique_ptr<CDStreamDecoder> CDStreamDecoder::open(const char* path) {
+    const char* where = "CDStreamDecoder::open";
+    t_reason.clear();
     int fd = CDOpenRegularFile(path, nullptr);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return logFailure(where, path);
     if (!isMpegAudioPath(path)) {
         SF_INFO info;
         std::memset(&info, 0, sizeof info);
@@ -312,13 +381,15 @@ std::unique_ptr<CDStreamDecoder> CDStreamDecoder::open(const char* path) {
             if (info.channels >= 1 && info.channels <= 2 && info.samplerate > 0) {
                 return std::make_unique<SndfileStreamDecoder>(fd, sf, info);
             }
+            noteReason("unsupported layout (" + std::to_string(info.channels) + " channels)");
             sf_close(sf);
             ::close(fd);
-            return nullptr;
+            return logFailure(where, path);
         }
+        noteReason(std::string("libsndfile: ") + sf_strerror(nullptr));
         if (lseek(fd, 0, SEEK_SET) != 0) {
             ::close(fd);
-            return nullptr;
+            return logFailure(where, path);
         }
     }
     long rate = 0;
@@ -326,8 +397,9 @@ std::unique_ptr<CDStreamDecoder> CDStreamDecoder::open(const char* path) {
     mpg123_handle* h = openMpg123(fd, &rate, &channels);
     if (!h) {
         ::close(fd);
-        return nullptr;
+        return logFailure(where, path);
     }
+    t_reason.clear();
     return std::make_unique<MpegStreamDecoder>(fd, h, rate, channels);
 }
 

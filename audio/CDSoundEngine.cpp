@@ -11,6 +11,7 @@
 #include <new>
 
 #include "audio/CDNotifications.h"
+#include "platform/CCCommon.h"
 #include "cocoa/CCArray.h"
 #include "cocoa/CCBool.h"
 #include "cocoa/CCDouble.h"
@@ -83,11 +84,17 @@ bool CDSoundEngine::init() {
 bool CDSoundEngine::_initOpenAL() {
     context_ = nullptr;
     device_ = alcOpenDevice(nullptr);
-    if (!device_) return false;
+    if (!device_) {
+        engine::CCLog("CDSoundEngine::init(): OpenAL Soft cannot open the device: %s",
+                      alcGetString(nullptr, alcGetError(nullptr)));
+        return false;
+    }
     // The mixer rate goes to the context as its frequency attribute.
     const ALCint attributes[] = {ALC_FREQUENCY, mixerRateAttribute(), 0};
     context_ = alcCreateContext(device_, attributes);
     if (!context_) {
+        engine::CCLog("CDSoundEngine::init(): OpenAL Soft cannot make a context: %s",
+                      alcGetString(device_, alcGetError(device_)));
         alcCloseDevice(device_);
         device_ = nullptr;
         return false;

@@ -9,4 +9,14 @@ constexpr int kMaxLogLength = 16 * 1024;
 // on standard output. Never pass outside text as the format.
 void CCLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Debug chatter (deallocations, surface sizes): the engine log in Debug builds, nothing in
+// Release ones. Failures always go through CCLog.
+#ifdef NDEBUG
+#define CCLOG(...) \
+    do {           \
+    } while (0)
+#else
+#define CCLOG(...) ::engine::CCLog(__VA_ARGS__)
+#endif
+
 }  // namespace engine

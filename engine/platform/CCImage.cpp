@@ -1,11 +1,15 @@
 #include "platform/CCImage.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 #include "platform/linux/CCImageCodecs.h"
 #include "platform/linux/CCTextRenderer.h"
@@ -48,22 +52,81 @@ void CCImage::adoptPixels(unsigned char* pixels, int width, int height, bool pre
 }
 
 bool CCImage::initWithImageFile(const char* strPath, EImageFormat imageType) {
-    if (!strPath) return false;
-    unsigned long size = 0;
+    if (!strPath || !*strPath) {
+        CCLog("CCImage::initWithImageFile(): no file name");
+        return false;
+    }
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
-    unsigned char* data = files->getFileData(files->fullPathForFilename(strPath).c_str(), "rb", &size);
-    bool ok = false;
-    if (data && size > 0 && size <= 0x7fffffffUL)
-        ok = initWithImageData(data, static_cast<int>(size), imageType, 0, 0, 8);
+    const std::string fullPath = files->fullPathForFilename(strPath);
+    // Why a file cannot be read is asked of the file system before reading, so the log line
+    // names it; the reader itself only says that it failed.
+    // A relative name that comes back unchanged was found nowhere in the resources.
+    const bool found = !fullPath.empty() && (files->isAbsolutePath(strPath) || fullPath != strPath);
+    struct stat info;
+    if (!found) {
+        CCLog("CCImage::initWithImageFile(): %s: %s", strPath, std::strerror(ENOENT));
+        return false;
+    }
+    if (stat(fullPath.c_str(), &info) != 0) {
+        CCLog("CCImage::initWithImageFile(): %s: %s", strPath, std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        CCLog("CCImage::initWithImageFile(): %s: not a regular file", strPath);
+        return false;
+    }
+    if (info.st_size == 0) {
+        CCLog("CCImage::initWithImageFile(): %s: empty file", strPath);
+        return false;
+    }
+    if (static_cast<unsigned long long>(info.st_size) > 0x7fffffffull) {
+        CCLog("CCImage::initWithImageFile(): %s: file too large (%lld bytes)", strPath,
+              static_cast<long long>(info.st_size));
+        return false;
+    }
+    unsigned long size = 0;
+    unsigned char* data = files->getFileData(fullPath.c_str(), "rb", &size);
+    if (!data || size == 0) {
+        delete[] data;
+        CCLog("CCImage::initWithImageFile(): %s: cannot read the file", strPath);
+        return false;
+    }
+    std::string reason;
+    const bool ok = decodeImageData(data, static_cast<int>(size), imageType, 0, 0, 8, &reason);
     delete[] data;
+    if (!ok) CCLog("CCImage::initWithImageFile(): %s: %s", strPath, reason.c_str());
     return ok;
 }
 
 bool CCImage::initWithImageData(void* pData, int nDataLen, EImageFormat eFmt, int nWidth, int nHeight,
                                 int nBitsPerComponent) {
-    if (!pData || nDataLen <= 0) return false;
-    if (eFmt == kFmtWebp) return _initWithWebpData(pData, nDataLen);
-    if (eFmt == kFmtRawData) return _initWithRawData(pData, nDataLen, nWidth, nHeight, nBitsPerComponent, false);
+    std::string reason;
+    if (decodeImageData(pData, nDataLen, eFmt, nWidth, nHeight, nBitsPerComponent, &reason)) return true;
+    CCLog("CCImage::initWithImageData(): %s", reason.c_str());
+    return false;
+}
+
+bool CCImage::decodeImageData(void* pData, int nDataLen, EImageFormat eFmt, int nWidth, int nHeight,
+                              int nBitsPerComponent, std::string* reason) {
+    if (!pData || nDataLen <= 0) {
+        *reason = "no image data";
+        return false;
+    }
+    if (eFmt == kFmtWebp) {
+        image_codecs::DecodedImage decoded;
+        if (!image_codecs::decodeWebp(static_cast<const unsigned char*>(pData), static_cast<size_t>(nDataLen),
+                                      kMaxDimension, &decoded)) {
+            *reason = "WebP: " + decoded.error;
+            return false;
+        }
+        adoptPixels(decoded.pixels, decoded.width, decoded.height, false);
+        return true;
+    }
+    if (eFmt == kFmtRawData) {
+        if (_initWithRawData(pData, nDataLen, nWidth, nHeight, nBitsPerComponent, false)) return true;
+        *reason = "raw pixels do not match their size";
+        return false;
+    }
 
     // Like the platform decoder, the bytes say what they are, whatever format was asked for.
     using namespace image_codecs;
@@ -71,20 +134,34 @@ bool CCImage::initWithImageData(void* pData, int nDataLen, EImageFormat eFmt, in
     const size_t length = static_cast<size_t>(nDataLen);
     DecodedImage decoded;
     bool ok = false;
+    const char* kind = "";
     switch (sniff(bytes, length)) {
-        case Container::Png: ok = decodePng(bytes, length, kMaxDimension, &decoded); break;
-        case Container::Jpeg: ok = decodeJpeg(bytes, length, kMaxDimension, &decoded); break;
-        case Container::Tiff: ok = decodeTiff(bytes, length, kMaxDimension, &decoded); break;
+        case Container::Png:
+            kind = "PNG: ";
+            ok = decodePng(bytes, length, kMaxDimension, &decoded);
+            break;
+        case Container::Jpeg:
+            kind = "JPEG: ";
+            ok = decodeJpeg(bytes, length, kMaxDimension, &decoded);
+            break;
+        case Container::Tiff:
+            kind = "TIFF: ";
+            ok = decodeTiff(bytes, length, kMaxDimension, &decoded);
+            break;
         case Container::Webp:
+            kind = "WebP: ";
             ok = decodeWebp(bytes, length, kMaxDimension, &decoded);
             if (ok && decoded.hasAlpha) {
                 premultiply(decoded.pixels, static_cast<size_t>(decoded.width) * decoded.height);
                 decoded.premultiplied = true;
             }
             break;
-        case Container::Unknown: break;
+        case Container::Unknown: decoded.error = "not a PNG, JPEG, TIFF or WebP image"; break;
     }
-    if (!ok) return false;
+    if (!ok) {
+        *reason = kind + decoded.error;
+        return false;
+    }
     adoptPixels(decoded.pixels, decoded.width, decoded.height, decoded.premultiplied);
     return true;
 }
@@ -125,7 +202,10 @@ bool CCImage::initWithStringShadowStroke(const char* pText, int nWidth, int nHei
                                          float textTintB, bool shadow, float shadowOffsetX, float shadowOffsetY,
                                          float /*shadowOpacity*/, float shadowBlur, bool stroke, float strokeR,
                                          float strokeG, float strokeB, float strokeSize) {
-    if (!pText) return false;
+    if (!pText) {
+        CCLog("CCImage::initWithStringShadowStroke(): no text");
+        return false;
+    }
     text_render::TextStyle style;
     style.fontName = pFontName ? pFontName : "";
     style.fontSize = nSize;
@@ -145,7 +225,10 @@ bool CCImage::initWithStringShadowStroke(const char* pText, int nWidth, int nHei
     style.outlineBlue = strokeB;
     style.outlineWidth = strokeSize;
     image_codecs::DecodedImage rendered;
-    if (!text_render::renderText(pText, style, kMaxDimension, &rendered)) return false;
+    if (!text_render::renderText(pText, style, kMaxDimension, &rendered)) {
+        CCLog("CCImage::initWithStringShadowStroke(): %s", rendered.error.c_str());
+        return false;
+    }
     adoptPixels(rendered.pixels, rendered.width, rendered.height, true);
     return true;
 }

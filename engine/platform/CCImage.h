@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "cocoa/CCObject.h"
 
@@ -80,6 +81,9 @@ public:
     bool _initWithWebpData(void* pData, int nDataLen);
 
 protected:
+    // initWithImageData without its log line: the reason for a failure goes to `reason`.
+    bool decodeImageData(void* pData, int nDataLen, EImageFormat eFmt, int nWidth, int nHeight,
+                         int nBitsPerComponent, std::string* reason);
     // Takes ownership of a malloc'd pixel buffer.
     void adoptPixels(unsigned char* pixels, int width, int height, bool premultiplied);
     void releasePixels();

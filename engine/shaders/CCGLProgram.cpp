@@ -106,7 +106,8 @@ bool CCGLProgram::compileShader(GLuint* shader, GLenum type, const GLchar* sourc
     glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
     if (!status) {
         // The engine cannot draw with a broken shader.
-        CCLog("engine: failed to compile the %s shader:", type == GL_VERTEX_SHADER ? "vertex" : "fragment");
+        CCLog("CCGLProgram::compileShader(): failed to compile the %s shader:",
+              type == GL_VERTEX_SHADER ? "vertex" : "fragment");
         CCLog("%s", shaderSource(*shader).c_str());
         CCLog("%s", shaderLog(*shader, false).c_str());
         std::abort();
@@ -128,7 +129,7 @@ bool CCGLProgram::link() {
     GLint status = GL_FALSE;
     glGetProgramiv(m_uProgram, GL_LINK_STATUS, &status);
     if (status != GL_TRUE) {
-        CCLog("engine: failed to link program %u:", m_uProgram);
+        CCLog("CCGLProgram::link(): failed to link program %u:", m_uProgram);
         CCLog("%s", shaderLog(m_uProgram, true).c_str());
         return false;
     }

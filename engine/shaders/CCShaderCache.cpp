@@ -115,7 +115,7 @@ void CCShaderCache::loadDefaultShaders() {
         }
         if (!program->link()) {
             // The engine cannot draw without its built-in programs.
-            CCLog("engine: built-in program %s does not link", builtin.key);
+            CCLog("CCShaderCache::loadDefaultShaders(): built-in program %s does not link", builtin.key);
             std::abort();
         }
         program->updateUniforms();

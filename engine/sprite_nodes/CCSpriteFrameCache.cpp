@@ -133,6 +133,7 @@ bool CCSpriteFrameCache::loadSheet(const char* plist, CCTexture2D* texture, cons
     }
 
     const bool loaded = texture != nullptr;
+    if (!loaded) CCLog("CCSpriteFrameCache::addSpriteFramesWithFile(): %s: its texture cannot be loaded", plist);
     if (loaded) {
         addFrames(sheet, texture, plist);
         m_loadedFileNames.push_back(plist);
@@ -276,8 +277,10 @@ CCSpriteFrame* CCSpriteFrameCache::spriteFrameByName(const char* name) {
     const std::string key = name;
     if (CCSpriteFrame* frame = static_cast<CCSpriteFrame*>(m_pSpriteFrames->objectForKey(key))) return frame;
     CCString* target = dynamic_cast<CCString*>(m_pSpriteFramesAliases->objectForKey(key));
-    if (!target) return nullptr;
-    return static_cast<CCSpriteFrame*>(m_pSpriteFrames->objectForKey(target->getString()));
+    CCSpriteFrame* frame =
+        target ? static_cast<CCSpriteFrame*>(m_pSpriteFrames->objectForKey(target->getString())) : nullptr;
+    if (!frame) CCLog("CCSpriteFrameCache::spriteFrameByName(): no sprite frame named %s", name);
+    return frame;
 }
 
 }  // namespace engine

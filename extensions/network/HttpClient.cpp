@@ -10,12 +10,14 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 
 #include "CCDirector.h"
 #include "CCScheduler.h"
 #include "cocoa/CCArray.h"
+#include "platform/CCCommon.h"
 
 namespace engine {
 
@@ -219,12 +221,41 @@ bool isKnownType(CCHttpRequest::HttpRequestType type) {
            type == CCHttpRequest::kHttpPut || type == CCHttpRequest::kHttpDelete;
 }
 
+// Scheme, host and port of an address: what a log line may show of it (paths and queries
+// can carry keys).
+std::string hostOf(const char* url) {
+    const std::string text = url ? url : "";
+    const size_t scheme = text.find("://");
+    const size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t hostEnd = text.find_first_of("/?#", hostStart);
+    std::string host = text.substr(0, hostEnd);
+    // Credentials before the host are never shown.
+    const size_t at = host.rfind('@');
+    if (at != std::string::npos && at >= hostStart) host.erase(hostStart, at + 1 - hostStart);
+    return host;
+}
+
+// libcurl's global set-up, once per process before any transfer; its result decides whether
+// any transfer can run.
+CURLcode curlGlobalInit() {
+    static const CURLcode result = [] {
+        const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+        if (code != CURLE_OK) CCLog("CCHttpClient::getInstance(): curl_global_init: %s", curl_easy_strerror(code));
+        return code;
+    }();
+    return result;
+}
+
 // Performs the response's request and records the outcome in the response. Worker only.
 void processRequest(CCHttpResponse* response, const TransferSettings& settings) {
     CCHttpRequest* request = response->getHttpRequest();
     response->setResponseCode(-1);
     response->setSucceed(false);
 
+    if (curlGlobalInit() != CURLE_OK) {
+        response->setErrorBuffer((std::string("libcurl is not set up: ") + curl_easy_strerror(curlGlobalInit())).c_str());
+        return;
+    }
     const CCHttpRequest::HttpRequestType type = request->getRequestType();
     if (!isKnownType(type)) {
         char text[64];
@@ -294,6 +325,10 @@ void networkThread(CCHttpClient* client) {
         CCHttpResponse* response = new CCHttpResponse(request);
         request->release();
         processRequest(response, currentSettings(client));
+        if (!response->isSucceed()) {
+            CCLog("CCHttpClient::send(): %s: %s", hostOf(response->getHttpRequest()->getUrl()).c_str(),
+                  response->getErrorBuffer());
+        }
 
         {
             std::lock_guard<std::mutex> lock(s_responseQueueMutex);
@@ -333,8 +368,7 @@ void releaseQueue(CCArray*& queue) {
 CCHttpClient* CCHttpClient::getInstance() {
     if (s_pHttpClient == nullptr) {
         // Once per process, before any transfer and before the worker exists.
-        static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-        (void)curlReady;
+        curlGlobalInit();
         s_pHttpClient = new CCHttpClient();
         // Every frame, but only while responses are outstanding.
         scheduler()->scheduleSelector(

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -104,17 +105,34 @@ TEST(Decoder, RefusedFilesGiveNull) {
     ASSERT_EQ(mkdir(folderNamedWav.c_str(), 0700), 0);
     const std::string empty = dir.file("empty.wav");
     fclose(fopen(empty.c_str(), "w"));
-    const std::string refused[] = {
-        fixture("tone_24bit.wav"),  // 24-bit samples
-        fixture("tone_3ch.wav"),    // three channels
-        fixture("tone_rifx.wav"),   // big-endian data
-        fixture("not_audio.wav"),   fixture("not_audio.mp3"), fixture("missing.wav"), folderNamedWav, empty, "",
+    // Each refusal is one log line naming the file and why, in the libraries' words.
+    const struct {
+        std::string path;
+        const char* reason;
+    } refused[] = {
+        {fixture("tone_24bit.wav"), "CDloadWaveAudioData(): %s: not 8- or 16-bit little-endian PCM WAV"},
+        {fixture("tone_3ch.wav"), "CDloadWaveAudioData(): %s: unsupported layout (3 channels"},
+        {fixture("tone_rifx.wav"), "CDloadWaveAudioData(): %s: big-endian (RIFX) WAV"},
+        {fixture("not_audio.wav"), "CDloadWaveAudioData(): %s: libsndfile: "},
+        {fixture("truncated.wav"), ""},  // read as far as it goes
+        {fixture("not_audio.mp3"), "CDloadCafAudioData(): %s: libmpg123: "},
+        {fixture("missing.wav"), "CDloadWaveAudioData(): %s: No such file or directory"},
+        {folderNamedWav, "CDloadWaveAudioData(): %s: not a regular file"},
+        {empty, "CDloadWaveAudioData(): %s: libsndfile: "},
+        {"", "CDloadCafAudioData(): %s: no file name"},
     };
-    for (const std::string& path : refused) {
-        SCOPED_TRACE(path);
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path);
         Decoded d;
-        decode(path, d);
+        testing::internal::CaptureStdout();
+        decode(c.path, d);
+        const std::string log = testing::internal::GetCapturedStdout();
+        if (!*c.reason) continue;
         EXPECT_EQ(d.data, nullptr);
+        char expected[512];
+        std::snprintf(expected, sizeof expected, c.reason, c.path.c_str());
+        EXPECT_EQ(log.rfind(std::string("Engine: ") + expected, 0), 0u) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     }
     int size = 0, format = 0, freq = 0;
     EXPECT_EQ(CDGetOpenALAudioData(nullptr, &size, &format, &freq), nullptr);

@@ -9,7 +9,7 @@
 namespace engine {
 
 CCES2Renderer::~CCES2Renderer() {
-    CCLog("engine: deallocing %s", description().c_str());
+    CCLOG("deallocing %s", description().c_str());
     if (context_) {
         if (SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(window_, nullptr);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -52,12 +52,12 @@ bool CCES2Renderer::initWithDepthFormat(GLuint depthFormat, GLuint pixelFormat, 
 bool CCES2Renderer::resizeFromLayer(SDL_Window* window) {
     if (!window) return false;
     SDL_GL_GetDrawableSize(window, &backingWidth_, &backingHeight_);
-    CCLog("engine: surface size: %dx%d", backingWidth_, backingHeight_);
+    CCLOG("surface size: %dx%d", backingWidth_, backingHeight_);
     ccGLPrintError("CCES2Renderer::resizeFromLayer", __LINE__);
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        CCLog("Failed to make complete framebuffer object 0x%X", status);
+        CCLog("CCES2Renderer::resizeFromLayer(): Failed to make complete framebuffer object 0x%X", status);
         return false;
     }
     return true;

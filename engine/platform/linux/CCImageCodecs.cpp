@@ -85,8 +85,28 @@ void pngRead(png_structp png, png_bytep target, size_t count) {
     source->offset += count;
 }
 
-void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void pngWarning(png_structp, png_const_charp) {}
+// libpng's message, kept in plain C storage for the frame it jumps back to.
+// The first warning is kept too: libpng often says why in a warning before its error
+// ("Image width exceeds user limit in IHDR", then "Invalid IHDR data").
+struct PngMessage {
+    char text[512];
+    char warning[256];
+};
+
+void pngError(png_structp png, png_const_charp message) {
+    if (PngMessage* kept = static_cast<PngMessage*>(png_get_error_ptr(png))) {
+        if (kept->warning[0]) {
+            std::snprintf(kept->text, sizeof(kept->text), "%s (%s)", message ? message : "error", kept->warning);
+        } else {
+            std::snprintf(kept->text, sizeof(kept->text), "%s", message ? message : "error");
+        }
+    }
+    png_longjmp(png, 1);
+}
+void pngWarning(png_structp png, png_const_charp message) {
+    PngMessage* kept = static_cast<PngMessage*>(png_get_error_ptr(png));
+    if (kept && !kept->warning[0] && message) std::snprintf(kept->warning, sizeof(kept->warning), "%s", message);
+}
 
 struct GrowingBuffer {
     unsigned char* data;
@@ -132,10 +152,15 @@ void pngFlush(png_structp) {}
 constexpr png_alloc_size_t kMaxPngChunkBytes = 8u * 1024u * 1024u;
 
 bool decodePng(const unsigned char* data, size_t length, int maxDimension, DecodedImage* out) {
-    if (!data || !out || length < 8) return false;
+    if (!out) return false;
     *out = DecodedImage();
+    if (!data || length < 8) {
+        out->error = "too short for a PNG file";
+        return false;
+    }
 
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    PngMessage message = {"error", ""};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, pngError, pngWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -151,6 +176,7 @@ bool decodePng(const unsigned char* data, size_t length, int maxDimension, Decod
         std::free(pixels);
         std::free(rows);
         png_destroy_read_struct(&png, &info, nullptr);
+        out->error = message.text;
         return false;
     }
 
@@ -171,7 +197,7 @@ bool decodePng(const unsigned char* data, size_t length, int maxDimension, Decod
     const int bitDepth = png_get_bit_depth(png, info);
     const int colorType = png_get_color_type(png, info);
     size_t bytes = 0;
-    if (!pixelBufferSize(width, height, maxDimension, &bytes)) png_error(png, "size");
+    if (!pixelBufferSize(width, height, maxDimension, &bytes)) png_error(png, "image size out of range");
 
     bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0;
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -185,7 +211,7 @@ bool decodePng(const unsigned char* data, size_t length, int maxDimension, Decod
     if (!hasAlpha) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) png_error(png, "layout");
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) png_error(png, "unexpected row layout");
 
     pixels = static_cast<unsigned char*>(std::malloc(bytes));
     rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
@@ -265,17 +291,22 @@ struct JpegError {
     jpeg_error_mgr manager;
     jmp_buf jump;
     bool truncated;
+    char message[JMSG_LENGTH_MAX];  // libjpeg's words for what went wrong
 };
 
 void jpegErrorExit(j_common_ptr info) {
     JpegError* error = reinterpret_cast<JpegError*>(info->err);
+    error->manager.format_message(info, error->message);
     longjmp(error->jump, 1);
 }
 
 // Warnings stay quiet; only a file that ends early marks the decode as failed.
 void jpegEmitMessage(j_common_ptr info, int level) {
     JpegError* error = reinterpret_cast<JpegError*>(info->err);
-    if (level < 0 && error->manager.msg_code == JWRN_JPEG_EOF) error->truncated = true;
+    if (level < 0 && error->manager.msg_code == JWRN_JPEG_EOF && !error->truncated) {
+        error->truncated = true;
+        error->manager.format_message(info, error->message);
+    }
 }
 
 void jpegOutputMessage(j_common_ptr) {}
@@ -288,7 +319,11 @@ constexpr long kMaxJpegMemory = 512L * 1024 * 1024;
 void jpegProgress(j_common_ptr info) {
     if (info->is_decompressor) {
         j_decompress_ptr cinfo = reinterpret_cast<j_decompress_ptr>(info);
-        if (cinfo->input_scan_number > kMaxJpegScans) jpegErrorExit(info);
+        if (cinfo->input_scan_number > kMaxJpegScans) {
+            JpegError* error = reinterpret_cast<JpegError*>(info->err);
+            std::snprintf(error->message, sizeof(error->message), "more than %d scans", kMaxJpegScans);
+            longjmp(error->jump, 1);
+        }
     }
 }
 
@@ -298,13 +333,18 @@ void installJpegErrors(JpegError* error) {
     error->manager.emit_message = jpegEmitMessage;
     error->manager.output_message = jpegOutputMessage;
     error->truncated = false;
+    std::snprintf(error->message, sizeof(error->message), "%s", "error");
 }
 
 }  // namespace
 
 bool decodeJpeg(const unsigned char* data, size_t length, int maxDimension, DecodedImage* out) {
-    if (!data || !out || length < 4 || length > ULONG_MAX) return false;
+    if (!out) return false;
     *out = DecodedImage();
+    if (!data || length < 4 || length > ULONG_MAX) {
+        out->error = "not a JPEG file of a readable size";
+        return false;
+    }
 
     jpeg_decompress_struct cinfo;
     JpegError error;
@@ -317,6 +357,7 @@ bool decodeJpeg(const unsigned char* data, size_t length, int maxDimension, Deco
         jpeg_destroy_decompress(&cinfo);
         std::free(pixels);
         std::free(cmykRow);
+        out->error = error.message;
         return false;
     }
 
@@ -331,6 +372,7 @@ bool decodeJpeg(const unsigned char* data, size_t length, int maxDimension, Deco
     size_t bytes = 0;
     if (!pixelBufferSize(cinfo.image_width, cinfo.image_height, maxDimension, &bytes)) {
         jpeg_destroy_decompress(&cinfo);
+        out->error = "image size out of range";
         return false;
     }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -341,11 +383,13 @@ bool decodeJpeg(const unsigned char* data, size_t length, int maxDimension, Deco
     const JDIMENSION height = cinfo.output_height;
     if (cinfo.output_components != 4 || width != cinfo.image_width || height != cinfo.image_height) {
         jpeg_destroy_decompress(&cinfo);
+        out->error = "unexpected output layout";
         return false;
     }
     pixels = static_cast<unsigned char*>(std::malloc(bytes));
     if (!pixels) {
         jpeg_destroy_decompress(&cinfo);
+        out->error = "out of memory";
         return false;
     }
     // Adobe writers store CMYK inverted.
@@ -377,6 +421,7 @@ bool decodeJpeg(const unsigned char* data, size_t length, int maxDimension, Deco
 
     if (!complete || error.truncated) {
         std::free(pixels);
+        out->error = error.truncated ? error.message : "fewer rows than the header announces";
         return false;
     }
     out->pixels = pixels;
@@ -773,27 +818,65 @@ bool decodeTiff(const unsigned char* data, size_t length, int maxDimension, Deco
 
 // ---------------------------------------------------------------- WebP
 
+namespace {
+
+// libwebp reports a status code only; its names are its words.
+const char* webpStatusText(VP8StatusCode status) {
+    switch (status) {
+        case VP8_STATUS_OK: return "VP8_STATUS_OK";
+        case VP8_STATUS_OUT_OF_MEMORY: return "VP8_STATUS_OUT_OF_MEMORY";
+        case VP8_STATUS_INVALID_PARAM: return "VP8_STATUS_INVALID_PARAM";
+        case VP8_STATUS_BITSTREAM_ERROR: return "VP8_STATUS_BITSTREAM_ERROR";
+        case VP8_STATUS_UNSUPPORTED_FEATURE: return "VP8_STATUS_UNSUPPORTED_FEATURE";
+        case VP8_STATUS_SUSPENDED: return "VP8_STATUS_SUSPENDED";
+        case VP8_STATUS_USER_ABORT: return "VP8_STATUS_USER_ABORT";
+        case VP8_STATUS_NOT_ENOUGH_DATA: return "VP8_STATUS_NOT_ENOUGH_DATA";
+    }
+    return "unknown libwebp status";
+}
+
+}  // namespace
+
 bool decodeWebp(const unsigned char* data, size_t length, int maxDimension, DecodedImage* out) {
-    if (!data || !out || length == 0) return false;
+    if (!out) return false;
     *out = DecodedImage();
+    if (!data || length == 0) {
+        out->error = "empty WebP data";
+        return false;
+    }
 
     WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) return false;
-    if (WebPGetFeatures(data, length, &config.input) != VP8_STATUS_OK) return false;
+    if (!WebPInitDecoderConfig(&config)) {
+        out->error = "libwebp version mismatch";
+        return false;
+    }
+    const VP8StatusCode features = WebPGetFeatures(data, length, &config.input);
+    if (features != VP8_STATUS_OK) {
+        out->error = webpStatusText(features);
+        return false;
+    }
     size_t bytes = 0;
-    if (!pixelBufferSize(config.input.width, config.input.height, maxDimension, &bytes)) return false;
+    if (!pixelBufferSize(config.input.width, config.input.height, maxDimension, &bytes)) {
+        out->error = "image size out of range";
+        return false;
+    }
 
     unsigned char* pixels = static_cast<unsigned char*>(std::malloc(bytes));
-    if (!pixels) return false;
+    if (!pixels) {
+        out->error = "out of memory";
+        return false;
+    }
     // The decoder writes straight into the picture's own buffer.
     config.output.colorspace = MODE_RGBA;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = pixels;
     config.output.u.RGBA.stride = config.input.width * 4;
     config.output.u.RGBA.size = bytes;
-    if (WebPDecode(data, length, &config) != VP8_STATUS_OK) {
+    const VP8StatusCode decoded = WebPDecode(data, length, &config);
+    if (decoded != VP8_STATUS_OK) {
         WebPFreeDecBuffer(&config.output);
         std::free(pixels);
+        out->error = webpStatusText(decoded);
         return false;
     }
     WebPFreeDecBuffer(&config.output);

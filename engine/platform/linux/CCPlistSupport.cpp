@@ -33,14 +33,22 @@ constexpr size_t kMaxPlistFileLength = 64u * 1024u * 1024u;
 constexpr size_t kMaxExpansionPerByte = 256;
 constexpr size_t kMaxExpandedNodes = 1u << 20;
 
-bool readRegularFile(const std::string& path, std::vector<char>* out) {
-    if (path.empty() || path.find('\0') != std::string::npos) return false;
+bool readRegularFile(const std::string& path, std::vector<char>* out, std::string* reason) {
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        *reason = std::strerror(ENOENT);
+        return false;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
     struct stat info;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-              static_cast<unsigned long long>(info.st_size) <= kMaxPlistFileLength;
-    if (ok) {
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0;
+    bool ok = regular && static_cast<unsigned long long>(info.st_size) <= kMaxPlistFileLength;
+    if (!ok) {
+        *reason = regular ? "file too large for a property list" : "not a regular file";
+    } else {
         out->resize(static_cast<size_t>(info.st_size));
         size_t got = 0;
         while (got < out->size()) {
@@ -361,16 +369,31 @@ plist_t toPlist(CCObject* object, int depth, bool* tooDeep) {
 
 }  // namespace
 
-plist_t ccParsePlist(const char* data, size_t length) {
-    if (!data || length == 0 || length > kMaxPlistFileLength) return nullptr;
+plist_t ccParsePlist(const char* data, size_t length, std::string* reason) {
+    std::string unused;
+    if (!reason) reason = &unused;
+    if (!data || length == 0) {
+        *reason = "empty file";
+        return nullptr;
+    }
+    if (length > kMaxPlistFileLength) {
+        *reason = "file too large for a property list";
+        return nullptr;
+    }
     const bool binary = length >= 8 && std::memcmp(data, "bplist00", 8) == 0;
     const size_t maxNodes = std::min(kMaxExpandedNodes, length * kMaxExpansionPerByte);
     if (binary ? !binaryNestingWithin(reinterpret_cast<const unsigned char*>(data), length, kPlistMaxDepth,
                                       maxNodes)
-               : !xmlNestingWithin(data, length, kPlistMaxDepth))
+               : !xmlNestingWithin(data, length, kPlistMaxDepth)) {
+        *reason = binary ? "binary property list damaged, nested too deep or expanding too far"
+                         : "XML property list nested deeper than 512 levels";
         return nullptr;
+    }
     plist_t root = nullptr;
     plist_from_memory(data, static_cast<uint32_t>(length), &root);
+    // This libplist reports no error of its own: only that nothing came out.
+    if (!root) *reason = binary ? "libplist cannot parse this binary property list"
+                                : "libplist cannot parse this as an XML or binary property list";
     return root;
 }
 
@@ -384,29 +407,49 @@ CCObject* ccObjectFromPlistData(const char* data, size_t length) {
 
 namespace {
 
-CCObject* readPlistFile(const std::string& filename) {
+// The file's top object (null when it cannot be read), logged as `where` with the reason.
+CCObject* readPlistFile(const char* where, const std::string& filename) {
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
     const std::string path = files->fullPathForFilename(filename.c_str());
-    // Found nowhere: never read from the current folder in its place.
-    if (!files->isAbsolutePath(filename) && path == filename) return nullptr;
+    std::string reason;
     std::vector<char> bytes;
-    if (!readRegularFile(path, &bytes)) return nullptr;
-    return ccObjectFromPlistData(bytes.data(), bytes.size());
+    // Found nowhere: never read from the current folder in its place.
+    if (filename.empty() || (!files->isAbsolutePath(filename) && path == filename)) {
+        reason = std::strerror(ENOENT);
+    } else if (readRegularFile(path, &bytes, &reason)) {
+        if (plist_t root = ccParsePlist(bytes.data(), bytes.size(), &reason)) {
+            CCObject* object = convertNode(root, 1);
+            plist_free(root);
+            if (object) return object;
+            reason = "the top object is neither a dictionary, an array nor a text";
+        }
+    }
+    CCLog("%s(): %s: %s", where, filename.c_str(), reason.c_str());
+    return nullptr;
+}
+
+// The wrong kind of top object is a failure of its own, logged like the others.
+template <class T>
+T* expectKind(const char* where, const std::string& filename, CCObject* object, const char* kind) {
+    if (!object) return nullptr;
+    if (T* wanted = dynamic_cast<T*>(object)) return wanted;
+    CCLog("%s(): %s: the top object is not %s", where, filename.c_str(), kind);
+    object->release();
+    return nullptr;
 }
 
 }  // namespace
 
 CCDictionary* CCFileUtilsLinux::createCCDictionaryWithContentsOfFile(const std::string& filename) {
-    CCObject* object = readPlistFile(filename);
-    if (CCDictionary* dict = dynamic_cast<CCDictionary*>(object)) return dict;
-    CC_SAFE_RELEASE(object);
-    return nullptr;
+    const char* where = "CCFileUtils::createCCDictionaryWithContentsOfFile";
+    return expectKind<CCDictionary>(where, filename, readPlistFile(where, filename), "a dictionary");
 }
 
 CCArray* CCFileUtilsLinux::createCCArrayWithContentsOfFile(const std::string& filename) {
-    CCObject* object = readPlistFile(filename);
-    if (CCArray* array = dynamic_cast<CCArray*>(object)) return array;
-    CC_SAFE_RELEASE(object);
+    const char* where = "CCFileUtils::createCCArrayWithContentsOfFile";
+    if (CCArray* array = expectKind<CCArray>(where, filename, readPlistFile(where, filename), "an array")) {
+        return array;
+    }
     return new CCArray();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include <plist/plist.h>
 
@@ -14,7 +15,8 @@ constexpr int kPlistMaxDepth = 512;
 // Parses XML or binary property-list bytes after checking that their nesting stays
 // within kPlistMaxDepth (and, for binary lists, that shared objects do not expand
 // without bound). Returns a libplist tree the caller frees, or null.
-plist_t ccParsePlist(const char* data, size_t length);
+// On failure `reason`, when given, says why.
+plist_t ccParsePlist(const char* data, size_t length, std::string* reason = nullptr);
 
 // The bytes as engine containers: dictionaries, arrays and texts (numbers as their text;
 // dates and data dropped). A new object with one reference, or null.

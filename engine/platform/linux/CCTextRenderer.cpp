@@ -17,6 +17,7 @@
 #include FT_GLYPH_H
 #include FT_STROKER_H
 
+#include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 #include "platform/linux/CCFileUtilsLinux.h"
 
@@ -79,13 +80,37 @@ bool isFile(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// FreeType's own words for its error codes, from its error list.
+const char* freetypeErrorText(FT_Error error) {
+#undef FTERRORS_H_
+#define FT_ERRORDEF(code, value, text) {value, text},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST {0, nullptr}};
+    static const struct {
+        int code;
+        const char* text;
+    } kErrors[] =
+#include FT_ERRORS_H
+    for (const auto& entry : kErrors) {
+        if (entry.text && entry.code == error) return entry.text;
+    }
+    return "unknown FreeType error";
+}
+
 bool ensureLibraries() {
     FontState& s = state();
-    if (!s.library && FT_Init_FreeType(&s.library) != 0) {
-        s.library = nullptr;
-        return false;
+    if (!s.library) {
+        const FT_Error error = FT_Init_FreeType(&s.library);
+        if (error != 0) {
+            CCLog("CCImage::initWithStringShadowStroke(): FreeType: %s", freetypeErrorText(error));
+            s.library = nullptr;
+            return false;
+        }
     }
-    if (!s.fontconfigReady) s.fontconfigReady = FcInit() == FcTrue;
+    if (!s.fontconfigReady) {
+        s.fontconfigReady = FcInit() == FcTrue;
+        if (!s.fontconfigReady) CCLog("CCImage::initWithStringShadowStroke(): fontconfig cannot start");
+    }
     if (!s.resourceFontsRegistered) {
         s.resourceFontsRegistered = true;
         registerFontFolder(CCFileUtilsLinux::getResourceRoot() + "Font");
@@ -116,8 +141,14 @@ FT_Face openFace(const std::string& key) {
     const std::string path = key.substr(0, hash);
     const long index = std::strtol(key.c_str() + hash + 1, nullptr, 10);
     FT_Face face = nullptr;
-    if (FT_New_Face(s.library, path.c_str(), index, &face) != 0) face = nullptr;
+    // Logged once: a face that cannot be used is remembered as such.
+    const FT_Error error = FT_New_Face(s.library, path.c_str(), index, &face);
+    if (error != 0) {
+        CCLog("CCImage::initWithStringShadowStroke(): %s: FreeType: %s", path.c_str(), freetypeErrorText(error));
+        face = nullptr;
+    }
     if (face && !FT_IS_SCALABLE(face) && face->num_fixed_sizes == 0) {
+        CCLog("CCImage::initWithStringShadowStroke(): %s: a bitmap font without sizes", path.c_str());
         FT_Done_Face(face);
         face = nullptr;
     }
@@ -417,6 +448,7 @@ bool renderText(const char* utf8, const TextStyle& style, int maxDimension, imag
     if (!utf8 || !out) return false;
     *out = image_codecs::DecodedImage();
     const int size = style.fontSize > 0 ? style.fontSize : kDefaultFontSize;
+    out->error = "text larger than the largest image";  // the reason of every size check below
     if (size > maxDimension) return false;
     // A box or an effect margin beyond the largest canvas can only give an oversized one:
     // refused before the canvas arithmetic, which works in int.
@@ -429,7 +461,14 @@ bool renderText(const char* utf8, const TextStyle& style, int maxDimension, imag
 
     const std::string key = resolveFaceKey(style.fontName);
     FT_Face primary = key.empty() ? nullptr : openFace(key);
-    if (!primary || !setSize(primary, size)) return false;
+    if (!primary) {
+        out->error = "no usable font for \"" + style.fontName + "\"";
+        return false;
+    }
+    if (!setSize(primary, size)) {
+        out->error = "the font has no size " + std::to_string(size);
+        return false;
+    }
 
     // Shape: one glyph per code point, each from the first font that has it.
     const std::vector<uint32_t> codePoints = decodeUtf8(utf8);
@@ -453,7 +492,10 @@ bool renderText(const char* utf8, const TextStyle& style, int maxDimension, imag
     }
     const int linePixels = static_cast<int>(ceil26(lineHeight));
     const int ascentPixels = static_cast<int>(ceil26(ascender));
-    if (linePixels <= 0) return false;
+    if (linePixels <= 0) {
+        out->error = "the font has no line height";
+        return false;
+    }
 
     // Lay out: paragraphs at "\n", words wrapped within the width.
     const FT_Pos limit = style.width > 0 ? static_cast<FT_Pos>(style.width) * 64 : -1;
@@ -510,7 +552,10 @@ bool renderText(const char* utf8, const TextStyle& style, int maxDimension, imag
                                        style.height, style.align, style.shadow, style.shadowX, style.shadowY,
                                        style.outline, style.outlineWidth);
     size_t bytes = 0;
-    if (!image_codecs::pixelBufferSize(box.canvasWidth, box.canvasHeight, maxDimension, &bytes)) return false;
+    if (!image_codecs::pixelBufferSize(box.canvasWidth, box.canvasHeight, maxDimension, &bytes)) {
+        if (box.canvasWidth <= 0 || box.canvasHeight <= 0) out->error = "nothing to draw: empty text without a box";
+        return false;
+    }
 
     Masks masks{box.canvasWidth, box.canvasHeight, {}, {}};
     const size_t area = static_cast<size_t>(box.canvasWidth) * box.canvasHeight;
@@ -541,7 +586,10 @@ bool renderText(const char* utf8, const TextStyle& style, int maxDimension, imag
     if (stroker) FT_Stroker_Done(stroker);
 
     unsigned char* pixels = static_cast<unsigned char*>(std::calloc(bytes, 1));
-    if (!pixels) return false;
+    if (!pixels) {
+        out->error = "out of memory";
+        return false;
+    }
 
     // Shadow under everything drawn: black at a third of full opacity.
     std::vector<float> shadowMask;

@@ -44,7 +44,7 @@ bool ensureVideo() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (s_headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        CCLog("engine: no video: %s", SDL_GetError());
+        CCLog("EAGLView::initWithFrame(): no video: %s", SDL_GetError());
         return false;
     }
     // Loaded once for the process: unloading EGL with the last window would unload the
@@ -197,7 +197,7 @@ bool EAGLView::setupSurfaceWithSharegroup(void* sharegroup) {
     if (!renderer_) {
         // The engine cannot draw at all without a context.
         CCLog("%s", "OpenGL ES 2.O is required.");
-        CCLog("engine: %s", SDL_GetError());
+        CCLog("EAGLView::setupSurfaceWithSharegroup(): %s", SDL_GetError());
         std::abort();
     }
 

@@ -340,13 +340,45 @@ TEST(ImageRawTest, CopiesPixelsAndChecksSizes) {
     }
 }
 
-TEST(ImageFileTest, MissingEmptyAndFolderFilesFail) {
+// A file that cannot be loaded fails with one log line naming the file and the reason, in
+// the decoding library's own words where it gave some.
+TEST(ImageFileTest, FailuresLogOneLineWithTheFileAndTheReason) {
     TempFolder temp;
     resource_test::writeFile(temp / "empty.png", {});
     mkdir((temp / "folder.png").c_str(), 0700);
-    for (const std::string& path : {temp / "missing.png", temp / "empty.png", temp / "folder.png"}) {
+    resource_test::writeFile(temp / "junk.png", std::vector<unsigned char>(64, 'x'));
+    std::vector<unsigned char> png = readFile(dataFolder() + "rgba.png");
+    resource_test::writeFile(temp / "truncated.png", std::vector<unsigned char>(png.begin(), png.begin() + 40));
+    std::vector<unsigned char> badCrc = png;
+    badCrc[20] ^= 0x01;  // a byte of the header's width: its checksum no longer matches
+    resource_test::writeFile(temp / "bad_crc.png", badCrc);
+    std::vector<unsigned char> jpeg = readFile(dataFolder() + "rgb.jpg");
+    resource_test::writeFile(temp / "truncated.jpg",
+                             std::vector<unsigned char>(jpeg.begin(), jpeg.end() - 40));  // inside the scan
+    std::vector<unsigned char> tiff = {'I', 'I', '*', 0, 0xff, 0xff, 0xff, 0x7f};
+    resource_test::writeFile(temp / "junk.tif", tiff);
+
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {temp / "missing.png", "No such file or directory"},
+        {temp / "empty.png", "empty file"},
+        {temp / "folder.png", "not a regular file"},
+        {temp / "junk.png", "not a PNG, JPEG, TIFF or WebP image"},
+        {temp / "truncated.png", "PNG: truncated"},
+        {temp / "bad_crc.png", "PNG: IHDR: CRC error"},
+        {temp / "truncated.jpg", "JPEG: Premature end of JPEG file"},
+        {temp / "junk.tif", "TIFF: "},
+        {dataFolder() + "too_wide.png", "PNG: Invalid IHDR data (Image width exceeds user limit in IHDR)"},
+    };
+    for (const auto& c : cases) {
         CCImage image;
-        EXPECT_FALSE(image.initWithImageFile(path.c_str())) << path;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(image.initWithImageFile(c.path.c_str())) << c.path;
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log.rfind("Engine: CCImage::initWithImageFile(): " + c.path + ": " + c.reason, 0), 0u) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     }
     CCImage fine;
     EXPECT_TRUE(fine.initWithImageFile((dataFolder() + "rgba.png").c_str()));

@@ -138,6 +138,19 @@ TEST_F(PlatformViewTest, LayoutDrawsAndPresentsOneFrameAtOnce) {
     director->setFrameClock(nullptr);
 }
 
+// Resizing says the surface size once, with the log's one prefix, in Debug builds only.
+TEST_F(PlatformViewTest, SurfaceSizeIsDebugChatterWithOnePrefix) {
+    testing::internal::CaptureStdout();
+    view->layoutSubviews();
+    const std::string log = testing::internal::GetCapturedStdout();
+#ifdef NDEBUG
+    EXPECT_EQ(log.find("surface size"), std::string::npos) << log;
+#else
+    EXPECT_NE(log.find("Engine: surface size: 480x320\n"), std::string::npos) << log;
+#endif
+    EXPECT_EQ(log.find("Engine: engine:"), std::string::npos) << log;
+}
+
 TEST_F(PlatformViewTest, HooksMayRemoveThemselvesAndAddOthersWhileRunning) {
     std::vector<std::string> order;
     int once = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -245,6 +246,40 @@ TEST_F(PlistTest, TruncatedAndCorruptedFilesFailCleanly) {
             CCObject* object = engine::ccObjectFromPlistData(reinterpret_cast<const char*>(damaged.data()), damaged.size());
             CC_SAFE_RELEASE(object);
         }
+    }
+}
+
+// A property list that cannot be loaded fails with one log line naming the file and why.
+TEST_F(PlistTest, FailuresLogOneLineWithTheFileAndTheReason) {
+    TempFolder temp;
+    resource_test::writeFile(temp / "empty.plist", {});
+    resource_test::writeFile(temp / "junk.plist", std::vector<unsigned char>(40, 'x'));
+    const std::vector<unsigned char> binary = readFile(dataFolder() + "values.bin.plist");
+    resource_test::writeFile(temp / "truncated.plist", std::vector<unsigned char>(binary.begin(), binary.end() - 10));
+    resource_test::writeFile(temp / "array.plist", readFile(dataFolder() + "array.xml.plist"));
+    // Larger than any property list is allowed to be; a sparse file costs no disk.
+    resource_test::writeFile(temp / "huge.plist", {'<'});
+    ASSERT_EQ(truncate((temp / "huge.plist").c_str(), 65 * 1024 * 1024), 0);
+
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {temp / "missing.plist", "No such file or directory"},
+        {temp / "empty.plist", "empty file"},
+        {temp / "junk.plist", "libplist cannot parse"},
+        {temp / "truncated.plist", "binary property list damaged"},
+        {temp / "huge.plist", "file too large for a property list"},
+        {temp / "array.plist", "the top object is not a dictionary"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(files->createCCDictionaryWithContentsOfFile(c.path), nullptr) << c.path;
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log.rfind("Engine: CCFileUtils::createCCDictionaryWithContentsOfFile(): " + c.path + ": " + c.reason, 0),
+                  0u)
+            << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     }
 }
 

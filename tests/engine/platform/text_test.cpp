@@ -231,6 +231,28 @@ TEST(TextRenderTest, GameFontFolderIsSearchedFirst) {
     engine::CCFileUtilsLinux::setResourceRoot(previous);
 }
 
+// A damaged font file is logged with FreeType's own words once, and the text falls back.
+TEST(TextRenderTest, ADamagedFontSaysWhyAndTheTextFallsBack) {
+    resource_test::TempFolder resources;
+    mkdir((resources / "Font").c_str(), 0700);
+    resource_test::writeFile(resources / "Font/Broken.ttf", std::vector<unsigned char>(200, 'x'));
+    const std::string previous = engine::CCFileUtilsLinux::getResourceRoot();
+    engine::CCFileUtilsLinux::setResourceRoot(resources.path());
+    engine::text_render::registerFontFolder(resources / "Font");
+
+    CCImage image;
+    testing::internal::CaptureStdout();
+    const bool rendered = render(image, "Rag", 0, 0, CCImage::kAlignLeft, 24, "Broken");
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(rendered);
+    EXPECT_NE(log.find("Engine: CCImage::initWithStringShadowStroke(): " + resources / "Font/Broken.ttf" +
+                       ": FreeType: unknown file format\n"),
+              std::string::npos)
+        << log;
+    EXPECT_GT(inkOf(image).count, 50);
+    engine::CCFileUtilsLinux::setResourceRoot(previous);
+}
+
 TEST(TextRenderTest, NullAndEmptyTextFail) {
     CCImage none, empty;
     EXPECT_FALSE(none.initWithStringShadowStroke(nullptr));

@@ -169,12 +169,17 @@ TEST_F(HttpClientTest, NotFoundFailsWithItsStatusAndBody) {
 TEST_F(HttpClientTest, ClosedPortFailsWithoutStatusAndWithLibcurlText) {
     const int port = lftest::closedLoopbackPort();
     ASSERT_GT(port, 0);
-    send(CCHttpRequest::kHttpGet, "http://127.0.0.1:" + std::to_string(port) + "/");
+    testing::internal::CaptureStdout();
+    send(CCHttpRequest::kHttpGet, "http://user:secret@127.0.0.1:" + std::to_string(port) + "/path?key=secret");
     ASSERT_TRUE(runUntilResponses(1));
+    const std::string log = testing::internal::GetCapturedStdout();
     const ReceivedResponse& response = only();
     EXPECT_FALSE(response.succeed);
     EXPECT_EQ(response.code, -1);
     EXPECT_NE(response.error.find("connect"), std::string::npos) << response.error;
+    // One log line with the host and libcurl's words; never the path, query or credentials.
+    EXPECT_EQ(log, "Engine: CCHttpClient::send(): http://127.0.0.1:" + std::to_string(port) + ": " + response.error +
+                       "\n");
 }
 
 TEST_F(HttpClientTest, SlowServerHitsTheReadTimeout) {
