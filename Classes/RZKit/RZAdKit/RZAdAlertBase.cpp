@@ -184,16 +184,15 @@ void RZAdAlertBase::reload(RZAdUnit* unit) {
         return;
     }
 
+    // Icon addresses come from the downloaded list: nothing but the web is fetched.
     CCString* iconUrl = unit->getIconUrl();
-    if (!hasUsableText(iconUrl)) return;
+    if (!hasUsableText(iconUrl) || !isFetchableIconUrl(iconUrl->getCString())) return;
     m_loadingSprite = getLoadingIconSprite();
     if (m_loadingSprite) {
         m_loadingSprite->setAnchorPoint(ccp(0.5f, 0.5f));
         m_loadingSprite->setPosition(getIconPosition());
         m_background->addChild(m_loadingSprite);
     }
-    // Icon addresses come from the downloaded list: nothing but the web is fetched.
-    if (!isFetchableIconUrl(iconUrl->getCString())) return;
     auto* request = new RZAdKitRequest();
     request->setUserObject(unit);
     request->setRequestType(CCHttpRequest::kHttpGet);

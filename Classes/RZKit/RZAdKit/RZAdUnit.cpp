@@ -1,5 +1,6 @@
 #include "RZKit/RZAdKit/RZAdUnit.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -99,8 +100,12 @@ bool RZAdUnit::isValidUrlScheme(const char* scheme) {
 }
 
 bool RZAdUnit::isInstalled() const {
-    // The scheme comes from the downloaded list: only a real scheme is put to the system.
+    // The scheme comes from the downloaded list: only a real scheme is put to the system,
+    // and none that every system opens (which would prove nothing about the game).
     if (!m_appUrlScheme || !isValidUrlScheme(m_appUrlScheme->getCString())) return false;
+    std::string lower = m_appUrlScheme->getString();
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "http" || lower == "https" || lower == "mailto" || lower == "file") return false;
     const std::string url = m_appUrlScheme->getString() + "://app";
     return RZCanOpenUrlScheme(url.c_str());
 }

@@ -224,6 +224,11 @@ TEST_F(AdRecordsTest, StoreIdsAndSchemesAreCheckedBeforeUse) {
 TEST_F(AdRecordsTest, UnitWithoutAValidSchemeIsNotInstalled) {
     EXPECT_FALSE(unitFrom("{}")->isInstalled());
     EXPECT_FALSE(unitFrom(R"({"UrlScheme":"http://evil/"})")->isInstalled());
+    // Every system opens web and mail addresses: they say nothing about the game.
+    for (const char* scheme : {"http", "HTTPS", "mailto", "file"}) {
+        const std::string record = std::string("{\"UrlScheme\":\"") + scheme + "\"}";
+        EXPECT_FALSE(unitFrom(record)->isInstalled()) << scheme;
+    }
 }
 
 }  // namespace

@@ -27,9 +27,20 @@ public:
     engine::CCSprite* getBGSprite() override { return engine::CCSprite::create(); }
     engine::CCSize getIconSize() override { return engine::CCSize(80, 80); }
     engine::CCPoint getIconPosition() override { return engine::CCPoint(40, 60); }
-    engine::CCMenuItem* getInstallMenuItem() override { return engine::CCMenuItem::create(); }
-    engine::CCMenuItem* getCloseMenuItem() override { return engine::CCMenuItem::create(); }
+    // 40 x 40 buttons: install 100 points left of and 50 below the panel's centre, close
+    // 100 right of and 50 above it (the panel has no size of its own here).
+    engine::CCMenuItem* getInstallMenuItem() override { return button(-100, -50); }
+    engine::CCMenuItem* getCloseMenuItem() override { return button(100, 50); }
     engine::CCNode* getDescriptionNode() override { return engine::CCNode::create(); }
+    engine::CCSprite* getLoadingIconSprite() override { return engine::CCSprite::create(); }
+
+    static engine::CCMenuItem* button(float x, float y) {
+        engine::CCMenuItem* item = engine::CCMenuItem::create();
+        item->setContentSize(engine::CCSize(40, 40));
+        item->setAnchorPoint(engine::CCPoint(0.5f, 0.5f));
+        item->setPosition(engine::CCPoint(x, y));
+        return item;
+    }
 
     void showInNode(engine::CCNode* parent) override {
         razorbill::RZAdUnit* unit = getUnit();

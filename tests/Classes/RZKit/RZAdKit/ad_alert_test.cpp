@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "RZKit/RZAdKit/RZAdAlertBase.h"
+#include "RZKit/RZAdKit/RZAdDate.h"
+#include "RZKit/RZAdKit/RZAdKitHelper.h"
+#include "RZKit/RZAdKit/RZAdUnit.h"
+#include "RZKit/RZJson/RZJSON.h"
+#include "RZKit/RZSupport/RZSettings.h"
+#include "adkit_test_support.h"
+#include "engine/touch_dispatcher/scene_fixture.h"
+#include "featured_server.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "menu_nodes/CCMenu.h"
+#include "network/HttpClient.h"
+#include "sprite_nodes/CCSprite.h"
+#include "support/temp_files.h"
+#include "test_alert.h"
+
+using engine::CCDictionary;
+using engine::CCHttpClient;
+using namespace razorbill;
+
+namespace {
+
+// A PNG of the size made by PIL, an independent encoder.
+std::string pngOf(int width, int height) {
+    lftest::TempFolder folder("lf_icon");
+    const std::string path = folder / "icon.png";
+    const std::string command = "/usr/bin/python3 -c \"from PIL import Image; Image.new('RGBA', (" +
+                                std::to_string(width) + ", " + std::to_string(height) +
+                                "), (200, 40, 40, 255)).save('" + path + "')\"";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::vector<unsigned char> bytes = lftest::readFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class AdAlertTest : public lftest::SceneFixture {
+protected:
+    void SetUp() override {
+        SceneFixture::SetUp();
+        adkit_test::fakeNow() = 1700000000;
+        RZAdDate::setClock(&adkit_test::readFakeNow);
+        RZSettings::resetToDefaults();
+        engine::CCFileUtilsLinux::setDataDirectory(data.path());
+        CCHttpClient::getInstance()->setTimeoutForConnect(10);
+        CCHttpClient::getInstance()->setTimeoutForRead(30);
+        server.trust();
+        scene = engine::CCScene::create();
+        show(scene);
+    }
+    void TearDown() override {
+        RZAdKitHelper::purgeSharedAdKitHelper();
+        CCHttpClient::destroyInstance();
+        RZAdDate::setClock(nullptr);
+        RZSettings::resetToDefaults();
+        engine::CCFileUtilsLinux::setDataDirectory("");
+        SceneFixture::TearDown();
+        engine::CCPoolManager::purgePoolManager();
+    }
+
+    RZAdUnit* unit(const std::string& json) {
+        auto* record = dynamic_cast<CCDictionary*>(RZJSON::create()->objectWithString(json.c_str()));
+        EXPECT_NE(record, nullptr);
+        return RZAdUnit::create(record);
+    }
+
+    // The pop-up with the unit, shown in the scene.
+    adkit_test::TestAlert* popUp(RZAdUnit* shown) {
+        adkit_test::TestAlert* alert = adkit_test::TestAlert::create();
+        alert->reload(shown);
+        alert->showInNode(scene);
+        return alert;
+    }
+
+    // Frames of the virtual clock for the seconds given.
+    void run(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) frame();
+    }
+
+    // Taps in design points (origin bottom left) of the 480 x 320 frame.
+    void tapAt(float x, float y) { tap(1, x, 320 - y); }
+    void tapInstall() { tapAt(140, 110); }
+    void tapClose() { tapAt(340, 210); }
+
+    lftest::TempFolder data{"lf_adalert"};
+    adkit_test::FeaturedServer server;
+    engine::CCScene* scene = nullptr;
+};
+
+TEST_F(AdAlertTest, SitsAboveEverythingAndSwallowsEveryTouch) {
+    lftest::RecordingDelegate* below = lftest::RecordingDelegate::make("below");
+    dispatcher->addTargetedDelegate(below, -200, false);
+    adkit_test::TestAlert* alert = popUp(unit(R"({"AppID":"1"})"));
+    alert->retain();
+    EXPECT_EQ(alert->getTouchPriority(), INT_MIN + 1);
+    EXPECT_EQ(alert->getMenu()->getTouchPriority(), INT_MIN);
+    EXPECT_EQ(alert->getZOrder(), INT_MAX);
+    EXPECT_EQ(alert->getTag(), 0);
+    EXPECT_EQ(alert->getAnimationType(), 2);
+    run(0.1);
+    tapAt(10, 10);
+    EXPECT_TRUE(takeLog().empty());
+    run(0.5);
+    tapClose();
+    run(0.4);
+    EXPECT_EQ(alert->getParent(), nullptr);
+    tapAt(10, 10);
+    EXPECT_EQ(takeLog(), (lftest::Log{"below:began:0", "below:ended:0"}));
+    dispatcher->removeDelegate(below);
+    alert->release();
+}
+
+TEST_F(AdAlertTest, InstallDuringTheShowDoesNothingAfterwardsRecordsTheClickAndLeaves) {
+    adkit_test::TestAlert* alert =
+        popUp(unit(R"({"AppID":"42","Name":"Jumper","AppUrl":"https://example.org/j"})"));
+    alert->retain();
+    run(0.25);
+    EXPECT_TRUE(alert->isShowing());
+    tapInstall();
+    EXPECT_FALSE(alert->isDismissing());
+    EXPECT_EQ(alert->getChosenAction(), 0);
+    run(0.3);
+    EXPECT_FALSE(alert->isShowing());
+    tapInstall();
+    EXPECT_TRUE(alert->isDismissing());
+    EXPECT_EQ(alert->getChosenAction(), 1);
+    run(0.2);
+    EXPECT_EQ(alert->getParent(), scene);
+    EXPECT_EQ(RZAdKitHelper::sharedAdKitHelper()->getClickedUnits()->count(), 0u);
+    run(0.15);
+    EXPECT_EQ(alert->getParent(), nullptr);
+    EXPECT_NE(RZAdKitHelper::sharedAdKitHelper()->getClickedUnits()->objectForKey("42"), nullptr);
+    alert->release();
+}
+
+TEST_F(AdAlertTest, CloseTwiceDismissesOnceAndRecordsNothing) {
+    adkit_test::TestAlert* alert = popUp(unit(R"({"AppID":"42"})"));
+    alert->retain();
+    run(0.6);
+    tapClose();
+    frame();
+    tapClose();
+    tapInstall();
+    EXPECT_EQ(alert->getChosenAction(), 0);
+    run(0.4);
+    EXPECT_EQ(alert->getParent(), nullptr);
+    EXPECT_FALSE(alert->isDismissing());
+    RZAdKitHelper::sharedAdKitHelper();
+    EXPECT_EQ(RZAdKitHelper::sharedAdKitHelper()->getClickedUnits()->count(), 0u);
+    alert->release();
+}
+
+TEST_F(AdAlertTest, IconOfAnEarlierUnitIsIgnored) {
+    adkit_test::Reply slow;
+    slow.kind = adkit_test::Reply::Stall;
+    slow.body = pngOf(30, 30);
+    slow.type = "image/png";
+    server.set("/a.png", slow);
+    server.setBody("/b.png", pngOf(20, 10), "image/png");
+    adkit_test::TestAlert* alert = adkit_test::TestAlert::create();
+    alert->retain();
+    alert->reload(unit(R"({"AppID":"1","IconUrl":")" + server.url("/a.png") + "\"}"));
+    EXPECT_NE(alert->getLoadingSprite(), nullptr);
+    ASSERT_TRUE(server.waitForStall());
+    alert->reload(unit(R"({"AppID":"2","IconUrl":")" + server.url("/b.png") + "\"}"));
+    server.release();
+    ASSERT_TRUE(
+        adkit_test::runFramesUntil([&] { return server.hits("/a.png") == 1 && alert->getIconSprite(); }));
+    run(0.2);
+    engine::CCSprite* icon = alert->getIconSprite();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->getContentSize().width, 20);
+    EXPECT_FLOAT_EQ(icon->getScaleX(), 4.0f);
+    EXPECT_FLOAT_EQ(icon->getScaleY(), 8.0f);
+    EXPECT_EQ(icon->getPosition().x, 40);
+    EXPECT_EQ(alert->getLoadingSprite(), nullptr);
+    alert->release();
+}
+
+struct BadIcon {
+    const char* name;
+    adkit_test::Reply::Kind kind;
+    int width;  // > 0: a PNG of width x 4 pixels; else the body text
+    std::string body;
+};
+
+class BadIconTest : public AdAlertTest, public ::testing::WithParamInterface<BadIcon> {};
+
+// Whatever the icon's server does, the spinner goes and no icon appears.
+TEST_P(BadIconTest, NoIconAndNoSpinner) {
+    const BadIcon& c = GetParam();
+    adkit_test::Reply reply;
+    reply.kind = c.kind;
+    reply.status = 500;
+    reply.body = c.width > 0 ? pngOf(c.width, 4) : c.body;
+    reply.type = "image/png";
+    reply.location = c.body;
+    server.set("/icon.png", reply);
+    CCHttpClient::getInstance()->setMaxResponseSize(64 * 1024);
+    adkit_test::TestAlert* alert = adkit_test::TestAlert::create();
+    alert->retain();
+    alert->reload(unit(R"({"AppID":"3","IconUrl":")" + server.url("/icon.png") + "\"}"));
+    ASSERT_NE(alert->getLoadingSprite(), nullptr);
+    ASSERT_TRUE(adkit_test::runFramesUntil([&] { return alert->getLoadingSprite() == nullptr; }));
+    EXPECT_EQ(alert->getIconSprite(), nullptr);
+    alert->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BadIconTest,
+    ::testing::Values(BadIcon{"ServerError", adkit_test::Reply::Status, 0, "oops"},
+                      BadIcon{"Garbage", adkit_test::Reply::Body, 0, "GIF89a not an image"},
+                      BadIcon{"Truncated", adkit_test::Reply::Truncated, 0,
+                              std::string("\x89PNG\r\n\x1a\n", 8)},
+                      BadIcon{"TooWide", adkit_test::Reply::Body, 1025, ""},
+                      BadIcon{"TooLarge", adkit_test::Reply::Body, 0, std::string(100 * 1024, 'x')},
+                      BadIcon{"RedirectToFile", adkit_test::Reply::Redirect, 0, "file:///etc/hostname"}),
+    [](const ::testing::TestParamInfo<BadIcon>& info) { return std::string(info.param.name); });
+
+TEST_F(AdAlertTest, IconsComeOnlyFromTheWeb) {
+    adkit_test::TestAlert* alert = adkit_test::TestAlert::create();
+    for (const char* url :
+         {"file:///etc/hostname", "ftp://127.0.0.1/i.png", "javascript:1", "/etc/hostname"}) {
+        alert->reload(unit(std::string(R"({"AppID":"3","IconUrl":")") + url + "\"}"));
+        EXPECT_EQ(alert->getLoadingSprite(), nullptr) << url;
+    }
+    EXPECT_EQ(CCHttpClient::getInstance()->getPendingResponseCount(), 0u);
+    EXPECT_TRUE(RZAdAlertBase::isFetchableIconUrl("HTTPS://example.org/i.png"));
+    EXPECT_TRUE(RZAdAlertBase::isFetchableIconUrl("http://example.org/i.png"));
+}
+
+TEST_F(AdAlertTest, IconBehindALocalRedirectArrives) {
+    adkit_test::Reply hop;
+    hop.kind = adkit_test::Reply::Redirect;
+    hop.location = "/real.png";
+    server.set("/icon.png", hop);
+    server.setBody("/real.png", pngOf(16, 16), "image/png");
+    adkit_test::TestAlert* alert = adkit_test::TestAlert::create();
+    alert->retain();
+    alert->reload(unit(R"({"AppID":"3","IconUrl":")" + server.url("/icon.png") + "\"}"));
+    ASSERT_TRUE(adkit_test::runFramesUntil([&] { return alert->getIconSprite() != nullptr; }));
+    EXPECT_EQ(alert->getIconSprite()->getContentSize().width, 16);
+    alert->release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdAlertTest, IconImageLimits) {
+    const std::string edge = pngOf(1024, 2);
+    EXPECT_NE(RZAdAlertBase::createIconImage(std::vector<char>(edge.begin(), edge.end())), nullptr);
+    const std::string tall = pngOf(2, 1025);
+    EXPECT_EQ(RZAdAlertBase::createIconImage(std::vector<char>(tall.begin(), tall.end())), nullptr);
+    // A whole image followed by enough bytes to pass the size limit.
+    std::vector<char> padded(edge.begin(), edge.end());
+    padded.resize(RZAdAlertBase::kMaxIconBytes + 1, 0);
+    EXPECT_EQ(RZAdAlertBase::createIconImage(padded), nullptr);
+    EXPECT_EQ(RZAdAlertBase::createIconImage({}), nullptr);
+}
+
+}  // namespace
