@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "CCDirector.h"
+#include "Lib/MoreApp/MoreAppViewController.h"
+#include "platform/PlatformNotifications.h"
 #include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZSettings.h"
@@ -79,7 +81,10 @@ bool AppController::didFinishLaunching(int width, int height) {
     return true;
 }
 
-void AppController::postNotification(const char* name) { Journal::write("notification", name); }
+void AppController::postNotification(const char* name) {
+    Journal::write("notification", name);
+    razorbill::PlatformNotifications::post(name);
+}
 
 void AppController::applicationWillResignActive() {
     Journal::write("app", "will-resign-active");
@@ -149,7 +154,8 @@ void AppController::showViewController(std::shared_ptr<razorbill::ViewController
 }
 
 void AppController::showMoreApps() {
-    showViewController(std::make_shared<razorbill::ViewController>(
-        razorbill::Configuration::shared().isTablet() ? "MoreAppViewController_iPad"
-                                                      : "MoreAppViewController"));
+    auto controller = std::make_shared<MoreAppViewController>(
+        razorbill::Configuration::shared().isTablet() ? "MoreAppViewController_iPad" : "MoreAppViewController");
+    showViewController(controller);
+    controller->viewDidLoad();
 }

@@ -28,6 +28,7 @@
 #include "platform/PathRules.h"
 #include "platform/StandInAudioSession.h"
 #include "platform/StandInMessagingClient.h"
+#include "platform/StandInOfferWall.h"
 #include "platform/UrlService.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/CCApplicationLifecycle.h"
@@ -157,6 +158,7 @@ int Shell::configure(int argc, const char* const* argv) {
     registerShellVerbs();
     StandInMessagingClient::registerScriptVerbs();
     StandInAudioSession::registerScriptVerbs();
+    StandInOfferWall::registerScriptVerbs();
     return -1;
 }
 

@@ -1,5 +1,6 @@
 #include "RZKit/RZSupport/RZThirdPartyLib.h"
 
+#include "RZKit/RZAdKit/RZAdKitHelper.h"
 #include "RZKit/RZSupport/RZAdController.h"
 #include "RZKit/RZSupport/RZBridge.h"
 
@@ -23,7 +24,10 @@ void RZThirdPartyLib::initInstersitialAd() {
     RZJournal("ads", "prepare-interstitial", {{"result", "not-available"}});
 }
 
-void RZThirdPartyLib::initRZAdKit() { RZJournal("adkit", "init"); }
+void RZThirdPartyLib::initRZAdKit() {
+    RZAdKitHelper::sharedAdKitHelper()->prepareFeatureGames();
+    RZAdKitHelper::checkReward();
+}
 
 void RZThirdPartyLib::initRZShareKit() { RZJournal("share", "init"); }
 
