@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "CCDirector.h"
+#include "CocoClasses/MainMenuLayer/FeatureAlert.h"
 #include "CocoClasses/MainMenuLayer/RateAlert.h"
 #include "CocoClasses/MainMenuLayer/SettingsAlert.h"
 #include "EngineExtension/CCAlertBase.h"
@@ -210,8 +211,8 @@ void MainMenuLayer::showFullScreenItem() {
 }
 
 bool MainMenuLayer::showFeatureAlert() {
-    RZJournal("adkit", "show-feature-alert", {{"result", "not-available"}});
-    return false;
+    FeatureAlert* alert = FeatureAlert::create();
+    return alert && RZAdKitHelper::sharedAdKitHelper()->showFeatureAlert(alert, this);
 }
 
 void MainMenuLayer::playMenuItemAction(CCObject*) {
