@@ -42,9 +42,11 @@ public:
     TempFolder() : lftest::TempFolder("lf_sheet") {}
 };
 
-// Runs the packer; returns its exit status, with its messages in *output.
-int runTool(const std::string& arguments, std::string* output = nullptr) {
-    const std::string command = "'" + kTool + "' " + arguments + " 2>&1";
+// Runs the packer (with one more VAR=VALUE in its environment when given); returns its exit
+// status, with its messages in *output.
+int runTool(const std::string& arguments, std::string* output = nullptr, const std::string& environment = "") {
+    const std::string command =
+        (environment.empty() ? "" : "env '" + environment + "' ") + "'" + kTool + "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -1;
     std::string text;
@@ -380,6 +382,7 @@ TEST_F(SheetPackerTest, RefusesBadInputs) {
         {"same frame name twice", out + "'" + kData + "art/item.png' '" + kData + "art/item.png'", "frame name"},
         {"too large for the sheet", out + "--max-size 32 '" + kData + "rotation/block.png'", "do not fit"},
         {"bad key", out + "--key 1,2,3 '" + kData + "art/item.png'", "--key"},
+        {"no key in the variable", out + "--key-env LF_SHEETPACKER_NO_SUCH_KEY '" + kData + "art/item.png'", "--key-env"},
         {"bad format", out + "--format 1 '" + kData + "art/item.png'", "--format"},
     };
     for (const Case& c : cases) {
@@ -390,3 +393,17 @@ TEST_F(SheetPackerTest, RefusesBadInputs) {
     EXPECT_EQ(std::fopen((folder / "bad.plist").c_str(), "rb"), nullptr);
     EXPECT_EQ(runTool(""), 2);
 }
+
+// A key read from the environment enciphers exactly as the same key given on the command line.
+TEST_F(SheetPackerTest, KeyFromTheEnvironmentMatchesTheKeyOption) {
+    TempFolder folder;
+    char key[64];
+    std::snprintf(key, sizeof(key), "%x,%x,%x,%x", kKey[0], kKey[1], kKey[2], kKey[3]);
+    const std::string input = " '" + kData + "art/item.png'";
+    ASSERT_EQ(runTool("--output '" + folder / "option" + "' --key " + key + input), 0);
+    ASSERT_EQ(runTool("--output '" + folder / "env" + "' --key-env LF_SHEETPACKER_KEY" + input, nullptr,
+                      std::string("LF_SHEETPACKER_KEY=") + key),
+              0);
+    EXPECT_EQ(lftest::readFile(folder / "option.pvr.ccz"), lftest::readFile(folder / "env.pvr.ccz"));
+}
+

@@ -27,6 +27,8 @@ const char kUsage[] =
     "  --pvr 2|3             PVR header version (default 3)\n"
     "  --pixel-format F      RGBA8888 (default) or RGBA4444\n"
     "  --key K1,K2,K3,K4     encipher the archive with this 128-bit texture key (hex words)\n"
+    "  --key-env NAME        the same, the key read from the environment variable NAME\n"
+    "                        (keeps it out of the process list)\n"
     "  --straight-alpha      keep colours unmultiplied (default: premultiplied alpha)\n"
     "  --no-trim             keep transparent borders\n"
     "  --no-rotate           never store a picture turned\n"
@@ -98,6 +100,12 @@ int main(int argc, char** argv) {
             else return fail("--pixel-format takes RGBA8888 or RGBA4444");
         } else if (arg == "--key") {
             if (!parseKey(value("--key"), sheet.key)) return fail("--key takes four hex words: K1,K2,K3,K4");
+            sheet.encipher = true;
+        } else if (arg == "--key-env") {
+            const char* name = value("--key-env");
+            const char* key = std::getenv(name);
+            if (!key || !parseKey(key, sheet.key))
+                return fail(std::string("--key-env: ") + name + " holds no key K1,K2,K3,K4");
             sheet.encipher = true;
         } else if (arg == "--straight-alpha") {
             sheet.premultiplied = false;

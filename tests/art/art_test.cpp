@@ -1,0 +1,533 @@
+// The generated art and sound, as the game finds and loads them: every name through the
+// engine's file lookup with the game's search paths for each resolution folder, sheets into
+// the sprite-frame cache with the build's texture key, textures, launch images, sounds through
+// the audio decoders; the sizes the game's rules need; and a second generator run giving the
+// same bytes.
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CCConfiguration.h"
+#include "audio/CDConfig.h"
+#include "audio/CDOpenALSupport.h"
+#include "cocoa/CCAutoreleasePool.h"
+#include "cocoa/CCDictionary.h"
+#include "cocoa/CCString.h"
+#include "platform/CCFileUtils.h"
+#include "platform/linux/CCFileUtilsLinux.h"
+#include "shaders/CCShaderCache.h"
+#include "shaders/ccGLStateCache.h"
+#include "sprite_nodes/CCSpriteFrame.h"
+#include "sprite_nodes/CCSpriteFrameCache.h"
+#include "support/gl_fixture.h"
+#include "support/temp_files.h"
+#include "support/zip_support/ZipUtils.h"
+#include "textures/CCTexture2D.h"
+#include "textures/CCTextureCache.h"
+
+using namespace engine;
+
+namespace {
+
+const std::string kResources = LF_RESOURCE_DIR;
+
+// One resolution folder as the game uses it: its content scale, its design size in points,
+// and the folder searched after it (the tall phone's fallback).
+struct Folder {
+    const char* name;
+    bool tablet;
+    float scale;
+    float designWidth;
+    float designHeight;
+    const char* fallback;
+};
+
+const Folder kFolders[] = {
+    {"640x960", false, 2.0f, 480, 320, nullptr},
+    {"640x1136", false, 2.0f, 568, 320, "640x960"},
+    {"768x1024", true, 1.0f, 1024, 768, nullptr},
+    {"1536x2048", true, 2.0f, 1024, 768, nullptr},
+};
+
+// The game's rules in points: phone and tablet values.
+struct Rules {
+    float groundLine;    // a block's height
+    float widestDesign;  // nine columns span it
+    float footBoxRight;  // a pet frame is wider
+    float footBoxWidth;  // a column is wider
+    float jumpTravel;    // a column is well under it
+};
+const Rules kPhone = {95, 568, 57, 17, 120};
+const Rules kTablet = {195, 1024, 115, 35, 232};
+
+struct Sheet {
+    const char* key;
+    std::vector<std::string> frames;
+};
+
+std::vector<std::string> withPrefix(const std::string& prefix, const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    for (const std::string& name : names) out.push_back(prefix + name + ".png");
+    return out;
+}
+
+std::vector<std::string> bothLanguages(const std::vector<std::string>& stems) {
+    std::vector<std::string> out;
+    for (const std::string& stem : stems) {
+        out.push_back(stem + "-zh");
+        out.push_back(stem + "-en");
+    }
+    return out;
+}
+
+std::vector<std::string> bothStates(const std::vector<std::string>& stems) {
+    std::vector<std::string> out;
+    for (const std::string& stem : stems) {
+        out.push_back(stem + "_1");
+        out.push_back(stem + "_2");
+    }
+    return out;
+}
+
+std::vector<std::string> concat(std::vector<std::vector<std::string>> lists) {
+    std::vector<std::string> out;
+    for (auto& list : lists) out.insert(out.end(), list.begin(), list.end());
+    return out;
+}
+
+std::vector<std::string> characters(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (char c : std::string("0123456789:.")) out.push_back(prefix + c + ".png");
+    return out;
+}
+
+std::vector<std::string> petFrames(int pet) {
+    std::vector<std::string> out;
+    const std::string prefix = "Pet_" + std::to_string(pet) + "/";
+    for (int i = 0; i <= 4; ++i) out.push_back(prefix + "run_" + std::to_string(i) + ".png");
+    out.push_back(prefix + "jump.png");
+    return out;
+}
+
+// Every sheet the screens load and the frames they take from it.
+std::vector<Sheet> gameSheets() {
+    return {
+        {"MainMenuLayer/MainMenuLayerBg", {}},
+        {"MainMenuLayer/MainMenuLayer",
+         withPrefix("MainMenuLayer/",
+                    concat({{"logo", "button_play", "button_settings", "button_rate", "button_rankings"},
+                            bothLanguages({"setting", "rate", "button_rate"}),
+                            bothStates({"button_support", "button_share"})}))},
+        {"Common/Common", withPrefix("Common/", concat({{"titleBg", "icon_music", "icon_sound", "button_bg",
+                                                         "check", "button_close"},
+                                                        bothLanguages({"music", "sound"})}))},
+        {"Common/AlertBg_1", {}},
+        {"Common/AlertBg_2", {}},
+        {"GameLayer/GameLayer",
+         concat({withPrefix("GameLayer/",
+                            concat({{"shadow", "recordBg", "bestRecordBg"},
+                                    bothLanguages({"ready", "gameOver", "topTime", "time", "bestRecord"}),
+                                    bothStates({"left_jump", "right_jump", "button_pause", "button_main",
+                                                "button_share", "button_retry", "button_resume"})})),
+                 characters("GameLayer/time/"), characters("GameLayer/record/")})},
+        {"GameLayer/GameLayerBg_1", {}},
+        {"GameLayer/GameLayerBg_2", {}},
+        {"GameLayer/Pet_1", petFrames(1)},
+        {"GameLayer/Pet_2", petFrames(2)},
+        {"GameLayer/Item", {"item.png"}},
+    };
+}
+
+struct LaunchImage {
+    const char* name;
+    int width;
+    int height;
+};
+const LaunchImage kLaunchImages[] = {
+    {"Default.png", 320, 480},
+    {"Default@2x.png", 640, 960},
+    {"Default-568h@2x.png", 640, 1136},
+    {"Default-Landscape~ipad.png", 1024, 768},
+    {"Default-Landscape@2x~ipad.png", 2048, 1536},
+};
+
+// The texture key and switch of the build, from the settings the program reads.
+void applyTextureKey() {
+    const std::string source = LF_SETTINGS_PLIST;
+    CCDictionary* settings = CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(source);
+    ASSERT_NE(settings, nullptr) << source;
+    CCString* enabled = settings->valueForKey("kGameTextureEncrptionEnable");
+    if (enabled && enabled->boolValue()) {
+        for (int i = 1; i <= 4; ++i) {
+            CCString* part = settings->valueForKey("kGameTexturePvrSecretKey" + std::to_string(i));
+            ASSERT_NE(part, nullptr);
+            ZipUtils::ccSetPvrEncryptionKeyPart(
+                i - 1, static_cast<uint32_t>(std::strtoul(part->getCString(), nullptr, 0)));
+        }
+    }
+    settings->release();
+}
+
+class ArtFolderTest : public lftest::GLTest, public ::testing::WithParamInterface<Folder> {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        CCPoolManager::sharedPoolManager()->push();
+        CCConfiguration::sharedConfiguration()->gatherGPUInfo();
+        CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA8888);
+        CCTexture2D::PVRImagesHavePremultipliedAlpha(true);
+        CCFileUtils::purgeFileUtils();
+        CCFileUtilsLinux::setResourceRoot(kResources);
+        applyTextureKey();
+        // The game's search paths for this folder.
+        std::vector<std::string> paths = {GetParam().name, "Sound", "Font"};
+        if (GetParam().fallback) paths.push_back(GetParam().fallback);
+        CCFileUtils::sharedFileUtils()->setSearchPaths(paths);
+    }
+    void TearDown() override {
+        CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+        CCTextureCache::purgeSharedTextureCache();
+        CCPoolManager::sharedPoolManager()->pop();
+        ccGLEnableVertexAttribs(kCCVertexAttribFlag_None);
+        ccGLBindTexture2D(0);
+        CCShaderCache::purgeSharedShaderCache();
+        CCFileUtils::purgeFileUtils();
+        CCFileUtilsLinux::setResourceRoot("");
+        GLTest::TearDown();
+    }
+
+    const Rules& rules() const { return GetParam().tablet ? kTablet : kPhone; }
+    float points(float pixels) const { return pixels / GetParam().scale; }
+
+    // The folder a name resolved into, relative to the resources.
+    std::string folderOf(const std::string& name) {
+        const std::string full = CCFileUtils::sharedFileUtils()->fullPathForFilename(name.c_str());
+        const std::string root = CCFileUtilsLinux::getResourceRoot();
+        if (full.compare(0, root.size(), root) != 0) return "";
+        const std::string inside = full.substr(root.size());
+        return inside.substr(0, inside.find('/'));
+    }
+
+    CCSpriteFrame* frame(const std::string& name) {
+        return CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name.c_str());
+    }
+
+    CCSize framePoints(const std::string& name) {
+        CCSpriteFrame* f = frame(name);
+        if (!f) return CCSizeZero;
+        const CCSize pixels = f->getOriginalSizeInPixels();
+        return CCSize(points(pixels.width), points(pixels.height));
+    }
+
+    void loadSheet(const char* key) {
+        CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(
+            (std::string(key) + ".plist").c_str());
+    }
+};
+
+std::string folderName(const ::testing::TestParamInfo<Folder>& info) {
+    std::string name = std::string(info.param.tablet ? "Tablet" : "Phone") + info.param.name;
+    std::replace(name.begin(), name.end(), 'x', '_');
+    return name;
+}
+
+// Each sheet resolves in this folder (the tall phone takes all but its own backgrounds from
+// the folder it falls back to), loads into the cache with the build's key, and holds every
+// frame the screens ask for, each inside a loaded texture.
+TEST_P(ArtFolderTest, EverySheetResolvesAndLoadsWithItsFrames) {
+    for (const Sheet& sheet : gameSheets()) {
+        SCOPED_TRACE(sheet.key);
+        const std::string plist = std::string(sheet.key) + ".plist";
+        const std::string texture = std::string(sheet.key) + ".pvr.ccz";
+        const std::string plistFolder = folderOf(plist);
+        ASSERT_FALSE(plistFolder.empty()) << "not found";
+        EXPECT_EQ(folderOf(texture), plistFolder);
+        if (GetParam().fallback) {
+            const bool ownBackground =
+                std::strstr(sheet.key, "LayerBg_1") || std::strstr(sheet.key, "MainMenuLayerBg");
+            EXPECT_EQ(plistFolder, ownBackground ? GetParam().name : GetParam().fallback);
+        } else {
+            EXPECT_EQ(plistFolder, GetParam().name);
+        }
+
+        loadSheet(sheet.key);
+        CCTexture2D* loaded = CCTextureCache::sharedTextureCache()->addImage(texture.c_str());
+        ASSERT_NE(loaded, nullptr) << "the texture does not load (key or format)";
+        for (const std::string& name : sheet.frames) {
+            SCOPED_TRACE(name);
+            CCSpriteFrame* f = frame(name);
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(f->getTexture(), loaded);
+            const CCRect rect = f->getRectInPixels();
+            EXPECT_GT(rect.size.width, 0);
+            EXPECT_GT(rect.size.height, 0);
+            const float right = rect.origin.x + (f->isRotated() ? rect.size.height : rect.size.width);
+            const float top = rect.origin.y + (f->isRotated() ? rect.size.width : rect.size.height);
+            EXPECT_LE(right, loaded->getPixelsWide());
+            EXPECT_LE(top, loaded->getPixelsHigh());
+        }
+    }
+}
+
+// Screens draw some textures whole: the two backgrounds fill the screen, the alert panels fit
+// on it, and the scrolling strip is at least half a screen wide (three tiles cover a screen
+// while one moves to the end).
+TEST_P(ArtFolderTest, WholeTexturesFitTheScreen) {
+    const Folder& folder = GetParam();
+    CCTextureCache* cache = CCTextureCache::sharedTextureCache();
+    for (const char* name : {"MainMenuLayer/MainMenuLayerBg.pvr.ccz", "GameLayer/GameLayerBg_1.pvr.ccz"}) {
+        SCOPED_TRACE(name);
+        CCTexture2D* texture = cache->addImage(name);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_FLOAT_EQ(points(texture->getPixelsWide()), folder.designWidth);
+        EXPECT_FLOAT_EQ(points(texture->getPixelsHigh()), folder.designHeight);
+    }
+    for (const char* name : {"Common/AlertBg_1.pvr.ccz", "Common/AlertBg_2.pvr.ccz"}) {
+        SCOPED_TRACE(name);
+        CCTexture2D* texture = cache->addImage(name);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_LT(points(texture->getPixelsWide()), folder.designWidth * 0.9f);
+        EXPECT_LT(points(texture->getPixelsHigh()), folder.designHeight * 0.9f);
+    }
+    CCTexture2D* strip = cache->addImage("GameLayer/GameLayerBg_2.pvr.ccz");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_GE(points(strip->getPixelsWide()), rules().widestDesign / 2);
+    EXPECT_GT(points(strip->getPixelsHigh()), rules().groundLine);
+    EXPECT_LE(points(strip->getPixelsHigh()), folder.designHeight);
+}
+
+// The ground and the pets keep the play rules: a block is as tall as the ground line, nine
+// columns span the widest screen, a column is wider than a pet's foot box and well under a
+// jump; a pet frame is wider than the foot box's right end and runs 4 to 8 frames of one size.
+TEST_P(ArtFolderTest, GroundAndPetsKeepThePlayRules) {
+    loadSheet("GameLayer/Item");
+    const CCSize block = framePoints("item.png");
+    EXPECT_FLOAT_EQ(block.height, rules().groundLine);
+    EXPECT_GE(9 * block.width, rules().widestDesign);
+    EXPECT_GT(block.width, rules().footBoxWidth);
+    EXPECT_LT(block.width, rules().jumpTravel * 0.6f);
+
+    for (int pet = 1; pet <= 2; ++pet) {
+        SCOPED_TRACE(pet);
+        const std::string prefix = "Pet_" + std::to_string(pet) + "/";
+        loadSheet(("GameLayer/Pet_" + std::to_string(pet)).c_str());
+        const CCSize standing = framePoints(prefix + "run_0.png");
+        EXPECT_GT(standing.width, rules().footBoxRight);
+        // The running cycle is read from run_1 on, until the first missing number.
+        int cycle = 0;
+        while (frame(prefix + "run_" + std::to_string(cycle + 1) + ".png")) {
+            const CCSize size = framePoints(prefix + "run_" + std::to_string(cycle + 1) + ".png");
+            EXPECT_FLOAT_EQ(size.width, standing.width);
+            EXPECT_FLOAT_EQ(size.height, standing.height);
+            ++cycle;
+        }
+        EXPECT_GE(cycle, 4);
+        EXPECT_LE(cycle, 8);
+        const CCSize jumping = framePoints(prefix + "jump.png");
+        EXPECT_FLOAT_EQ(jumping.width, standing.width);
+        EXPECT_FLOAT_EQ(jumping.height, standing.height);
+    }
+}
+
+// Each launch image the splash screen may ask for resolves in this folder and has its size.
+TEST_P(ArtFolderTest, LaunchImagesLoadAtTheirSizes) {
+    for (const LaunchImage& image : kLaunchImages) {
+        SCOPED_TRACE(image.name);
+        CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(image.name);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getPixelsWide(), static_cast<unsigned>(image.width));
+        EXPECT_EQ(texture->getPixelsHigh(), static_cast<unsigned>(image.height));
+    }
+}
+
+// The two pets are told apart at a glance: the mean colour of their drawn pixels differs
+// clearly (orange and teal).
+TEST_P(ArtFolderTest, ThePetsHaveClearlyDifferentColours) {
+    float mean[2][3] = {};
+    for (int pet = 1; pet <= 2; ++pet) {
+        CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(
+            ("GameLayer/Pet_" + std::to_string(pet) + ".pvr.ccz").c_str());
+        ASSERT_NE(texture, nullptr);
+        // Read the texture back through a framebuffer it is attached to.
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        const int w = static_cast<int>(texture->getPixelsWide());
+        const int h = static_cast<int>(texture->getPixelsHigh());
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo);
+        double sum[3] = {};
+        double weight = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            if (pixels[i + 3] < 250) continue;  // opaque body pixels only
+            for (int c = 0; c < 3; ++c) sum[c] += pixels[i + c];
+            weight += 1;
+        }
+        ASSERT_GT(weight, 1000);
+        for (int c = 0; c < 3; ++c) mean[pet - 1][c] = static_cast<float>(sum[c] / weight);
+    }
+    const float distance =
+        std::sqrt(std::pow(mean[0][0] - mean[1][0], 2) + std::pow(mean[0][1] - mean[1][1], 2) +
+                  std::pow(mean[0][2] - mean[1][2], 2));
+    EXPECT_GT(distance, 100) << "pet 1 (" << mean[0][0] << ", " << mean[0][1] << ", " << mean[0][2]
+                             << ") pet 2 (" << mean[1][0] << ", " << mean[1][1] << ", " << mean[1][2] << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ArtFolderTest, ::testing::ValuesIn(kFolders), folderName);
+
+// --- Sounds --------------------------------------------------------------------------------
+
+class ArtSoundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CCPoolManager::sharedPoolManager()->push();
+        CCFileUtils::purgeFileUtils();
+        CCFileUtilsLinux::setResourceRoot(kResources);
+        CCFileUtils::sharedFileUtils()->setSearchPaths({"640x960", "Sound", "Font"});
+    }
+    void TearDown() override {
+        CCFileUtils::purgeFileUtils();
+        CCFileUtilsLinux::setResourceRoot("");
+        CCPoolManager::sharedPoolManager()->pop();
+    }
+    static std::string path(const char* name) {
+        return CCFileUtils::sharedFileUtils()->fullPathForFilename(name);
+    }
+};
+
+// The effects are short 16-bit PCM that start and end in silence, so they never click.
+TEST_F(ArtSoundTest, EffectsAreShortPcmThatStartAndEndQuietly) {
+    for (const char* name : {"button_tap.wav", "jump.wav", "break_record.wav"}) {
+        SCOPED_TRACE(name);
+        const std::string full = path(name);
+        ASSERT_EQ(full.rfind(kResources, 0), 0u) << full;
+        int size = 0, format = 0, frequency = 0;
+        void* data = audio::CDGetOpenALAudioData(full.c_str(), &size, &format, &frequency);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(format, audio::CD_FORMAT_MONO16);
+        const int frames = size / 2;
+        const double seconds = static_cast<double>(frames) / frequency;
+        EXPECT_GT(seconds, 0.05);
+        EXPECT_LT(seconds, 1.5);
+        const int16_t* samples = static_cast<const int16_t*>(data);
+        int peak = 0;
+        for (int i = 0; i < frames; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+        EXPECT_GT(peak, 8000) << "too quiet";
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_LT(std::abs(samples[i]), 600) << "start " << i;
+            EXPECT_LT(std::abs(samples[frames - 1 - i]), 600) << "end " << i;
+        }
+        std::free(data);
+    }
+}
+
+// The lobby music decodes (gapless, the encoder's delay and padding removed) to a whole
+// number of beats of 20 to 40 s, and its end runs into its start without a gap or a jump.
+TEST_F(ArtSoundTest, MusicLoopsWithoutAGapOrClick) {
+    std::unique_ptr<audio::CDStreamDecoder> decoder = audio::CDStreamDecoder::open(path("lobby.mp3").c_str());
+    ASSERT_NE(decoder, nullptr);
+    ASSERT_EQ(decoder->channels(), 1);
+    const int rate = decoder->sampleRate();
+    std::vector<int16_t> samples;
+    std::vector<int16_t> chunk(4096);
+    for (int64_t got; (got = decoder->read(chunk.data(), static_cast<int64_t>(chunk.size()))) > 0;)
+        samples.insert(samples.end(), chunk.begin(), chunk.begin() + got);
+    const double seconds = static_cast<double>(samples.size()) / rate;
+    EXPECT_GE(seconds, 20.0);
+    EXPECT_LE(seconds, 40.0);
+    // Half a second is one beat: any delay or padding left in would break the count.
+    EXPECT_EQ(samples.size() % static_cast<size_t>(rate / 2), 0u) << samples.size() << " frames";
+
+    // Sound on both sides of the loop point: no silent gap.
+    const size_t edge = static_cast<size_t>(rate / 200);  // 5 ms
+    auto peak = [&](size_t from, size_t count) {
+        int p = 0;
+        for (size_t i = from; i < from + count; ++i) p = std::max(p, std::abs(static_cast<int>(samples[i])));
+        return p;
+    };
+    EXPECT_GT(peak(0, edge), 30);
+    EXPECT_GT(peak(samples.size() - edge, edge), 30);
+    // The step from the last sample to the first is no larger than steps inside the music.
+    int largestStep = 0;
+    for (size_t i = 1; i < samples.size(); ++i)
+        largestStep = std::max(largestStep, std::abs(samples[i] - samples[i - 1]));
+    EXPECT_LE(std::abs(samples.front() - samples.back()), std::max(200, largestStep / 4));
+}
+
+// --- Generator -----------------------------------------------------------------------------
+
+int runProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Running the generators again gives byte-identical files: no dates, no machine names, no
+// random dither (a sample of jobs: text and digits, a cut background, a launch image, the
+// sounds).
+TEST(ArtGenerator, ASecondRunGivesTheSameBytes) {
+    lftest::TempFolder temp("lf_art");
+    const std::string out = temp.path().substr(0, temp.path().size() - 1);
+    const std::vector<std::string> common = {
+        "--resources",  out,          "--work",         out + "/work", "--sheetpacker",
+        LF_SHEETPACKER, "--settings", LF_SETTINGS_PLIST};
+    const std::vector<std::vector<std::string>> jobs = {
+        {"sheet", "640x960", "GameLayer/GameLayer"},
+        {"sheet", "640x1136", "MainMenuLayer/MainMenuLayerBg"},
+        {"sheet", "1536x2048", "GameLayer/Pet_2"},
+        {"image", "Default@2x.png"},
+    };
+    for (const auto& job : jobs) {
+        std::vector<std::string> args = {LF_PYTHON3, LF_ARTGEN};
+        args.insert(args.end(), job.begin(), job.end());
+        args.insert(args.end(), common.begin(), common.end());
+        ASSERT_EQ(runProgram(args), 0) << job[1];
+    }
+    ASSERT_EQ(
+        runProgram({LF_PYTHON3, LF_SOUNDGEN, "--output", out + "/Sound", "--work", out + "/sound_work"}), 0);
+
+    const char* files[] = {"640x960/GameLayer/GameLayer.plist",
+                           "640x960/GameLayer/GameLayer.pvr.ccz",
+                           "640x1136/MainMenuLayer/MainMenuLayerBg.plist",
+                           "640x1136/MainMenuLayer/MainMenuLayerBg.pvr.ccz",
+                           "1536x2048/GameLayer/Pet_2.pvr.ccz",
+                           "640x960/Default@2x.png",
+                           "1536x2048/Default@2x.png",
+                           "Sound/button_tap.wav",
+                           "Sound/jump.wav",
+                           "Sound/break_record.wav",
+                           "Sound/lobby.mp3"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        const std::string built = readAll(kResources + "/" + file);
+        ASSERT_FALSE(built.empty());
+        EXPECT_TRUE(built == readAll(out + "/" + file)) << "the bytes differ";
+    }
+}
+
+}  // namespace
