@@ -235,7 +235,11 @@ def texture_key(settings_path):
     """The four key words as sheetpacker takes them, or None when encipherment is off."""
     with open(settings_path, "rb") as f:
         settings = plistlib.load(f)
-    if not settings.get("kGameTextureEncrptionEnable", False):
+    # The game enciphers unless the settings turn it off.
+    enabled = settings.get("kGameTextureEncrptionEnable", True)
+    if isinstance(enabled, str):
+        enabled = enabled.strip().lower() not in ("false", "0", "no")
+    if not enabled:
         return None
     words = []
     for i in range(1, 5):
