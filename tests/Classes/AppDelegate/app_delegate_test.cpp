@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AppDelegate/AppDelegate.h"
+#include "AppDelegate/TestLayer.h"
 #include "AppDelegate/TextureKeySetting.h"
 #include "CCDirector.h"
 #include "CocoClasses/MainMenuLayer/MainMenuLayer.h"
@@ -15,6 +16,8 @@
 #include "RZKit/RZSupport/RZSettings.h"
 #include "cocoa/CCArray.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
+#include "menu_nodes/CCMenu.h"
+#include "menu_nodes/CCMenuItem.h"
 #include "layers_scenes_transitions_nodes/CCTransition.h"
 #include "platform/CCEGLView.h"
 #include "platform/CCFileUtils.h"
@@ -203,6 +206,36 @@ TEST_F(AppDelegateTest, SplashLoadsTheSaveAfterATenthAndFadesToTheMenuOnce) {
     for (int i = 0; i < 30; ++i) frame();
     EXPECT_EQ(director->getRunningScene()->getChildren()->objectAtIndex(0), menu)
         << "the menu is entered once";
+}
+
+TEST_F(AppDelegateTest, TestScreenNarrowsTheResolutionsOnlyWhenOneIsChosen) {
+    useScreen(false, 1136, 640);
+    lftest::attachDirector(&clock);
+    CCDirector* director = CCDirector::sharedDirector();
+    director->runWithScene(CCScene::create());
+    frame();
+
+    TestLayer* automatic = TestLayer::create(true, true);
+    ASSERT_NE(automatic, nullptr);
+    automatic->enterSplash(nullptr);
+    EXPECT_EQ(RZResolutionHelper::sharedResolutionHelper()->getSupportResolutions()->count(), 2u);
+
+    // The first item of the resolution toggle: the first supported resolution, 640x960.
+    TestLayer* chosen = TestLayer::create(false, true);
+    CCMenuItemToggle* toggle = nullptr;
+    for (CCObject* child : *chosen->getChildren()) {
+        auto* menu = dynamic_cast<CCMenu*>(child);
+        if (menu && menu->getChildrenCount() > 0) toggle = dynamic_cast<CCMenuItemToggle*>(menu->getChildren()->objectAtIndex(0));
+    }
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->getSelectedIndex(), 2u) << "starts on the automatic item";
+    toggle->setSelectedIndex(0);
+    chosen->enterSplash(nullptr);
+    EXPECT_EQ(RZResolutionHelper::sharedResolutionHelper()->getSupportResolutions()->count(), 1u);
+    EXPECT_EQ(RZResolutionHelper::sharedResolutionHelper()->getResolutionType(), kRZResolution640x960);
+    EXPECT_EQ(relativeSearchPaths(), (std::vector<std::string>{"640x960", "Sound", "Font"})) << "fitted again";
+    frame();
+    EXPECT_NE(dynamic_cast<CCTransitionFade*>(director->getRunningScene()), nullptr) << "on its way to the splash";
 }
 
 }  // namespace
