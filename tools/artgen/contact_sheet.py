@@ -100,7 +100,9 @@ def main():
             draw.multiline_text((x, y + ih + 3), label, font=font, fill=(230, 220, 200, 255), spacing=2)
         y += row_h + margin
     os.makedirs(os.path.dirname(os.path.abspath(args.output)), exist_ok=True)
-    sheet.convert("RGB").save(args.output, optimize=True)
+    # 256 colours, dithered: a fraction of the size, and plenty to judge the art by.
+    sheet = sheet.convert("RGB").quantize(256, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.FLOYDSTEINBERG)
+    sheet.save(args.output, optimize=True)
 
 
 if __name__ == "__main__":
