@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
+#include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 
@@ -17,10 +20,12 @@
 #include "menu_nodes/CCMenu.h"
 #include "network/HttpClient.h"
 #include "sprite_nodes/CCSprite.h"
+#include "textures/CCTextureCache.h"
 #include "support/temp_files.h"
 #include "test_alert.h"
 
 using engine::CCDictionary;
+using engine::CCString;
 using engine::CCHttpClient;
 using namespace razorbill;
 
@@ -261,6 +266,81 @@ TEST_F(AdAlertTest, IconImageLimits) {
     padded.resize(RZAdAlertBase::kMaxIconBytes + 1, 0);
     EXPECT_EQ(RZAdAlertBase::createIconImage(padded), nullptr);
     EXPECT_EQ(RZAdAlertBase::createIconImage({}), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::string cachesFolder() { return engine::CCFileUtilsLinux::getCachesPath() + "RZAdKit"; }
+
+// Width x height of a PNG as PIL reads it, or "" when it cannot.
+std::string pngSize(const std::string& path) {
+    const std::string command = "/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + path +
+                                "'); print('%dx%d' % im.size, end='')\" 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "";
+    char buffer[64] = {};
+    const size_t n = fread(buffer, 1, sizeof buffer - 1, pipe);
+    pclose(pipe);
+    return std::string(buffer, n);
+}
+
+TEST_F(AdAlertTest, IconFilesAreNamedByStoreIdAndVersionInsideTheCacheFolder) {
+    CCString* path = unit(R"({"AppID":"123456","IconVersion":"3"})")->getIconFile();
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->getString(), cachesFolder() + "/123456_3.png");
+    struct stat info;
+    EXPECT_EQ(stat(cachesFolder().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(unit(R"({"AppID":"12345678901234567890"})")->getIconFile()->getString(),
+              cachesFolder() + "/12345678901234567890_0.png");
+    for (const char* id : {"../../x", "1/2", "..", "123456789012345678901", "", "12 3"}) {
+        EXPECT_EQ(unit(std::string(R"({"IconVersion":"1","AppID":")") + id + "\"}")->getIconFile(), nullptr) << id;
+    }
+    EXPECT_EQ(unit("{}")->getIconFile(), nullptr);
+}
+
+TEST_F(AdAlertTest, CachedIconIsShownWithoutARequestAndLeavesNoTexture) {
+    RZAdUnit* cached = unit(R"({"AppID":"77","IconVersion":"2","IconUrl":")" + server.url("/77.png") + "\"}");
+    const std::string path = cached->getIconFile()->getString();
+    const std::string bytes = pngOf(24, 12);
+    lftest::writeFile(path, bytes.data(), bytes.size());
+    adkit_test::TestAlert* alert = adkit_test::TestAlert::create();
+    alert->reload(cached);
+    ASSERT_NE(alert->getIconSprite(), nullptr);
+    EXPECT_EQ(alert->getIconSprite()->getContentSize().width, 24);
+    EXPECT_EQ(alert->getLoadingSprite(), nullptr);
+    EXPECT_EQ(engine::CCTextureCache::sharedTextureCache()->textureForKey(path.c_str()), nullptr);
+    run(0.2);
+    EXPECT_EQ(server.hits("/77.png"), 0);
+}
+
+TEST_F(AdAlertTest, DownloadedIconIsKeptInTheCacheForTheNextPopUp) {
+    server.setBody("/88.png", pngOf(30, 20), "image/png");
+    RZAdUnit* fresh = unit(R"({"AppID":"88","IconVersion":"5","IconUrl":")" + server.url("/88.png") + "\"}");
+    adkit_test::TestAlert* alert = adkit_test::TestAlert::create();
+    alert->retain();
+    alert->reload(fresh);
+    ASSERT_TRUE(adkit_test::runFramesUntil([&] { return alert->getIconSprite() != nullptr; }));
+    EXPECT_EQ(pngSize(cachesFolder() + "/88_5.png"), "30x20");
+    alert->release();
+
+    // A store id that cannot name a file: the icon is shown but nothing is written.
+    server.setBody("/odd.png", pngOf(8, 8), "image/png");
+    adkit_test::TestAlert* other = adkit_test::TestAlert::create();
+    other->retain();
+    other->reload(unit(R"({"AppID":"../88","IconUrl":")" + server.url("/odd.png") + "\"}"));
+    ASSERT_TRUE(adkit_test::runFramesUntil([&] { return other->getIconSprite() != nullptr; }));
+    other->release();
+    const std::string listing = data.path() + "listing.txt";
+    ASSERT_EQ(std::system(("find '" + data.path() + "' -type f > '" + listing + "'").c_str()), 0);
+    std::ifstream in(listing);
+    std::vector<std::string> files;
+    for (std::string line; std::getline(in, line);) {
+        if (line != listing) files.push_back(line.substr(data.path().size()));
+    }
+    EXPECT_EQ(files, std::vector<std::string>{"Caches/RZAdKit/88_5.png"});
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include "RZKit/RZAdKit/RZAdDate.h"
 #include "RZKit/RZAdKit/RZAdKitHelper.h"
 #include "RZKit/RZAdKit/RZAdUnit.h"
+#include "RZKit/RZPointWall/RZPointWallHandler.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "adkit_test_support.h"
 #include "featured_server.h"
 #include "network/HttpClient.h"
+#include "platform/Configuration.h"
+#include "support/CCNotificationCenter.h"
 #include "support/gl_fixture.h"
 #include "test_alert.h"
 
@@ -288,6 +291,140 @@ TEST_F(FeaturedKitTest, StaticCallsNeedAnInstance) {
     RZAdKitHelper::checkReward();
     struct stat info;
     EXPECT_NE(stat(statePath().c_str(), &info), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Batches of units of the kit's points notifications, as store ids.
+class UnitBatches : public engine::CCObject {
+public:
+    UnitBatches() {
+        engine::CCNotificationCenter::sharedNotificationCenter()->addObserver(
+            this, callfuncO_selector(UnitBatches::onUnits), kNotificationDidReceivePointUnitsFromWall, nullptr);
+    }
+    ~UnitBatches() override { engine::CCNotificationCenter::sharedNotificationCenter()->removeAllObservers(this); }
+    void onUnits(engine::CCObject* object) { batches.push_back(idsOf(dynamic_cast<CCArray*>(object))); }
+    std::vector<std::vector<std::string>> batches;
+};
+
+class InstalledGamesTest : public FeaturedKitTest {
+protected:
+    void SetUp() override {
+        FeaturedKitTest::SetUp();
+        Configuration::shared().reset();
+        Configuration::shared().setHeadless(true);
+        batches = new UnitBatches();
+    }
+    void TearDown() override {
+        batches->release();
+        Configuration::shared().reset();
+        FeaturedKitTest::TearDown();
+    }
+    void install(const std::string& scheme) { Configuration::shared().markSchemeInstalled(scheme); }
+
+    // A list whose games a..e have the schemes "sa".."se".
+    void writeFiveGames(const std::string& extra = "") {
+        std::string list;
+        for (const char* id : {"a", "b", "c", "d", "e"}) {
+            if (!list.empty()) list += ",";
+            list += unitRecord(id, std::string("Game ") + id, std::string("s") + id);
+        }
+        writeState("\"featureUnitList\":[" + list + "]" + extra);
+    }
+
+    UnitBatches* batches = nullptr;
+};
+
+TEST_F(InstalledGamesTest, InstalledGamesAreDroppedFromTheDownloadedList) {
+    install("bgame");
+    server.setBody(kPhonePath, R"({"FeaturedGames":[{"AppID":"1","UrlScheme":"agame"},{"AppID":"2","UrlScheme":"bgame"}]})");
+    kit()->prepareFeatureGames();
+    ASSERT_TRUE(adkit_test::runFramesUntil([&] { return kit()->getUpdateFeatureListDate() != nullptr; }));
+    EXPECT_EQ(idsOf(kit()->getFeatureUnitList()), std::vector<std::string>{"1"});
+}
+
+// The game shown next is the one after the last shown, whatever was dropped before it.
+TEST_F(InstalledGamesTest, RotationOverAListWithInstalledGames) {
+    writeFiveGames();
+    install("sa");
+    install("sb");
+    EXPECT_EQ(showNext(), "c");
+    EXPECT_EQ(idsOf(kit()->getFeatureUnitList()), (std::vector<std::string>{"c", "d", "e"}));
+    EXPECT_EQ(kit()->getFeatureCursor(), 1);
+    EXPECT_EQ(showNext(), "d");
+    install("sc");
+    EXPECT_EQ(showNext(), "e");
+    EXPECT_EQ(showNext(), "d");
+    EXPECT_EQ(idsOf(kit()->getFeatureUnitList()), (std::vector<std::string>{"d", "e"}));
+}
+
+TEST_F(InstalledGamesTest, AllInstalledEmptiesTheListAndAsksForADownload) {
+    writeFiveGames(",\"updateFeatureListDate\":" + dateRecord(1700000000 - 86400));
+    for (const char* scheme : {"sa", "sb", "sc", "sd", "se"}) install(scheme);
+    server.setBody(kPhonePath, R"({"FeaturedGames":[]})");
+    EXPECT_EQ(showNext(), "");
+    EXPECT_EQ(kit()->getFeatureUnitList()->count(), 0u);
+    EXPECT_EQ(kit()->getRequestManager(), nullptr);
+    EXPECT_EQ(showNext(), "");
+    ASSERT_NE(kit()->getRequestManager(), nullptr);
+}
+
+TEST_F(InstalledGamesTest, InstallIsRewardedOnceAcrossRestarts) {
+    writeFiveGames();
+    auto* c = static_cast<RZAdUnit*>(kit()->getFeatureUnitList()->objectAtIndex(2));
+    kit()->clickedToInstallAdUnit(kAdTypeFeatured, c);
+    kit()->clickedToInstallAdUnit(kAdTypeFeatured, c);
+    RZAdKitHelper::checkReward();
+    EXPECT_TRUE(batches->batches.empty());
+    RZAdKitHelper::saveAdKitData();
+    RZAdKitHelper::purgeSharedAdKitHelper();
+
+    install("sc");
+    RZAdKitHelper::checkReward();  // no kit yet: nothing
+    kit()->check();
+    EXPECT_EQ(batches->batches, std::vector<std::vector<std::string>>{{"c"}});
+    EXPECT_EQ(kit()->getClickedUnits()->count(), 0u);
+    const std::string saved = readState();
+    EXPECT_NE(saved.find("\"rewardedUnitIDs\":[\"c\"]"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"clickedUnits\":{}"), std::string::npos) << saved;
+    kit()->check();
+    RZAdKitHelper::purgeSharedAdKitHelper();
+    kit()->check();
+    EXPECT_EQ(batches->batches.size(), 1u);
+    // Next time the list meets it, it goes.
+    EXPECT_EQ(showNext(), "a");
+    EXPECT_EQ(showNext(), "b");
+    EXPECT_EQ(showNext(), "d");
+    EXPECT_EQ(idsOf(kit()->getFeatureUnitList()), (std::vector<std::string>{"a", "b", "d", "e"}));
+}
+
+TEST_F(InstalledGamesTest, RewardWhoseRecordCannotBeSavedIsPaidLaterOnce) {
+    writeFiveGames();
+    kit()->clickedToInstallAdUnit(kAdTypeFeatured, static_cast<RZAdUnit*>(kit()->getFeatureUnitList()->objectAtIndex(0)));
+    install("sa");
+    // Nothing can replace the state file while a folder stands in its place.
+    const std::string path = statePath();
+    ASSERT_EQ(std::rename(path.c_str(), (path + ".kept").c_str()), 0);
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    kit()->check();
+    EXPECT_TRUE(batches->batches.empty());
+    EXPECT_EQ(kit()->getClickedUnits()->count(), 1u);
+    EXPECT_EQ(kit()->getRewardedUnitIDs()->count(), 0u);
+    ASSERT_EQ(rmdir(path.c_str()), 0);
+    kit()->check();
+    kit()->check();
+    EXPECT_EQ(batches->batches, std::vector<std::vector<std::string>>{{"a"}});
+}
+
+TEST_F(InstalledGamesTest, RewardedGameClickedAgainIsDroppedWithoutASecondReward) {
+    writeFiveGames(",\"rewardedUnitIDs\":[\"a\"]");
+    install("sa");
+    kit()->clickedToInstallAdUnit(kAdTypeFeatured, static_cast<RZAdUnit*>(kit()->getFeatureUnitList()->objectAtIndex(0)));
+    kit()->check();
+    EXPECT_TRUE(batches->batches.empty());
+    EXPECT_EQ(kit()->getClickedUnits()->count(), 0u);
 }
 
 }  // namespace
