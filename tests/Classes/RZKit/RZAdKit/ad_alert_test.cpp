@@ -3,8 +3,8 @@
 
 #include <climits>
 #include <cstdio>
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "RZKit/RZAdKit/RZAdAlertBase.h"
@@ -20,13 +20,13 @@
 #include "menu_nodes/CCMenu.h"
 #include "network/HttpClient.h"
 #include "sprite_nodes/CCSprite.h"
-#include "textures/CCTextureCache.h"
 #include "support/temp_files.h"
 #include "test_alert.h"
+#include "textures/CCTextureCache.h"
 
 using engine::CCDictionary;
-using engine::CCString;
 using engine::CCHttpClient;
+using engine::CCString;
 using namespace razorbill;
 
 namespace {
@@ -296,7 +296,8 @@ TEST_F(AdAlertTest, IconFilesAreNamedByStoreIdAndVersionInsideTheCacheFolder) {
     EXPECT_EQ(unit(R"({"AppID":"12345678901234567890"})")->getIconFile()->getString(),
               cachesFolder() + "/12345678901234567890_0.png");
     for (const char* id : {"../../x", "1/2", "..", "123456789012345678901", "", "12 3"}) {
-        EXPECT_EQ(unit(std::string(R"({"IconVersion":"1","AppID":")") + id + "\"}")->getIconFile(), nullptr) << id;
+        EXPECT_EQ(unit(std::string(R"({"IconVersion":"1","AppID":")") + id + "\"}")->getIconFile(), nullptr)
+            << id;
     }
     EXPECT_EQ(unit("{}")->getIconFile(), nullptr);
 }

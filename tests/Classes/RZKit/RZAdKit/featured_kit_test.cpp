@@ -302,9 +302,12 @@ class UnitBatches : public engine::CCObject {
 public:
     UnitBatches() {
         engine::CCNotificationCenter::sharedNotificationCenter()->addObserver(
-            this, callfuncO_selector(UnitBatches::onUnits), kNotificationDidReceivePointUnitsFromWall, nullptr);
+            this, callfuncO_selector(UnitBatches::onUnits), kNotificationDidReceivePointUnitsFromWall,
+            nullptr);
     }
-    ~UnitBatches() override { engine::CCNotificationCenter::sharedNotificationCenter()->removeAllObservers(this); }
+    ~UnitBatches() override {
+        engine::CCNotificationCenter::sharedNotificationCenter()->removeAllObservers(this);
+    }
     void onUnits(engine::CCObject* object) { batches.push_back(idsOf(dynamic_cast<CCArray*>(object))); }
     std::vector<std::vector<std::string>> batches;
 };
@@ -339,7 +342,9 @@ protected:
 
 TEST_F(InstalledGamesTest, InstalledGamesAreDroppedFromTheDownloadedList) {
     install("bgame");
-    server.setBody(kPhonePath, R"({"FeaturedGames":[{"AppID":"1","UrlScheme":"agame"},{"AppID":"2","UrlScheme":"bgame"}]})");
+    server.setBody(
+        kPhonePath,
+        R"({"FeaturedGames":[{"AppID":"1","UrlScheme":"agame"},{"AppID":"2","UrlScheme":"bgame"}]})");
     kit()->prepareFeatureGames();
     ASSERT_TRUE(adkit_test::runFramesUntil([&] { return kit()->getUpdateFeatureListDate() != nullptr; }));
     EXPECT_EQ(idsOf(kit()->getFeatureUnitList()), std::vector<std::string>{"1"});
@@ -402,7 +407,8 @@ TEST_F(InstalledGamesTest, InstallIsRewardedOnceAcrossRestarts) {
 
 TEST_F(InstalledGamesTest, RewardWhoseRecordCannotBeSavedIsPaidLaterOnce) {
     writeFiveGames();
-    kit()->clickedToInstallAdUnit(kAdTypeFeatured, static_cast<RZAdUnit*>(kit()->getFeatureUnitList()->objectAtIndex(0)));
+    kit()->clickedToInstallAdUnit(kAdTypeFeatured,
+                                  static_cast<RZAdUnit*>(kit()->getFeatureUnitList()->objectAtIndex(0)));
     install("sa");
     // Nothing can replace the state file while a folder stands in its place.
     const std::string path = statePath();
@@ -421,7 +427,8 @@ TEST_F(InstalledGamesTest, RewardWhoseRecordCannotBeSavedIsPaidLaterOnce) {
 TEST_F(InstalledGamesTest, RewardedGameClickedAgainIsDroppedWithoutASecondReward) {
     writeFiveGames(",\"rewardedUnitIDs\":[\"a\"]");
     install("sa");
-    kit()->clickedToInstallAdUnit(kAdTypeFeatured, static_cast<RZAdUnit*>(kit()->getFeatureUnitList()->objectAtIndex(0)));
+    kit()->clickedToInstallAdUnit(kAdTypeFeatured,
+                                  static_cast<RZAdUnit*>(kit()->getFeatureUnitList()->objectAtIndex(0)));
     kit()->check();
     EXPECT_TRUE(batches->batches.empty());
     EXPECT_EQ(kit()->getClickedUnits()->count(), 0u);
