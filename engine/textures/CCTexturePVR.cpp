@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CCConfiguration.h"
+#include "platform/CCCommon.h"
 #include "platform/CCFileUtils.h"
 #include "shaders/ccGLStateCache.h"
 #include "support/zip_support/ZipUtils.h"
@@ -328,6 +329,9 @@ bool CCTexturePVR::initWithContentsOfFile(const char* path) {
     };
 
     if (data == nullptr || length < static_cast<long>(kHeaderLength)) {
+        CCLog("CCTexturePVR::initWithContentsOfFile(): %s: %s", path,
+              data == nullptr ? (fromMalloc ? "cannot read or inflate the file" : "cannot read the file")
+                              : "shorter than a PVR header");
         freeData();
         release();
         return false;
@@ -340,7 +344,11 @@ bool CCTexturePVR::initWithContentsOfFile(const char* path) {
         resetState();
         ok = unpackPVRv3Data(data, len);
     }
-    if (ok) ok = createGLTexture();
+    if (!ok) {
+        CCLog("CCTexturePVR::initWithContentsOfFile(): %s: not a PVR texture of a known pixel format and size", path);
+    } else if (!(ok = createGLTexture())) {
+        CCLog("CCTexturePVR::initWithContentsOfFile(): %s: this GL cannot take the texture's format or size", path);
+    }
     // GL holds its own copy of the pixels; the table must not point at freed bytes.
     for (ccPVRMipmap& level : m_asMipmaps) level.address = nullptr;
     freeData();
