@@ -1,14 +1,19 @@
-// Bridge of the leaderboard facade: for now the calls are only journaled.
+// Bridge of the leaderboard facade to the leaderboard manager.
 #include <string>
 
-#include "RZKit/RZSupport/RZBridge.h"
+#include "GameCenter/GameCenterManager.h"
 #include "RZKit/RZSupport/RZGameCenter.h"
 
-void static_GameCenterAuthenticateLocalUser() { RZJournal("leaderboard", "authenticate"); }
-
-void static_GameCenterReportScore(int score, const char* leaderboardId) {
-    RZJournal("leaderboard", "report",
-              {{"score", std::to_string(score)}, {"board", leaderboardId ? leaderboardId : ""}});
+void static_GameCenterAuthenticateLocalUser() {
+    if (GameCenterManager* manager = GameCenterManager::sharedGameCenterManager())
+        manager->authenticateLocalUser();
 }
 
-void static_GameCenterShowLeaderboard() { RZJournal("leaderboard", "show"); }
+void static_GameCenterReportScore(int score, const char* leaderboardId) {
+    GameCenterManager* manager = GameCenterManager::sharedGameCenterManager();
+    if (manager && leaderboardId) manager->reportScore(static_cast<int64_t>(score), leaderboardId);
+}
+
+void static_GameCenterShowLeaderboard() {
+    if (GameCenterManager* manager = GameCenterManager::sharedGameCenterManager()) manager->showLeaderboard();
+}

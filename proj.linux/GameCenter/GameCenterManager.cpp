@@ -1,0 +1,142 @@
+#include "GameCenter/GameCenterManager.h"
+
+#include <mutex>
+#include <utility>
+
+#include "RZKit/RZSupport/RZBridge.h"
+#include "RZKit/RZSupport/RZGameCenter.h"
+#include "RZKit/RZSupport/RZLanguageHelper.h"
+
+namespace {
+
+std::mutex& sharedLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::unique_ptr<GameCenterManager>& sharedManager() {
+    static std::unique_ptr<GameCenterManager> manager;
+    return manager;
+}
+
+bool chinese() { return razorbill::RZLanguageHelper::getCurrentLanguage() == razorbill::kRZLanguageChinese; }
+
+}  // namespace
+
+// Made by the program's services (GameCenterServices_Linux.cpp).
+std::unique_ptr<GameCenterManager> makeProgramGameCenterManager();
+
+GameCenterManager::GameCenterManager(std::shared_ptr<LeaderboardService> service, Host host)
+    : _service(std::move(service)),
+      _host(std::move(host)),
+      _self(std::make_shared<GameCenterManager*>(this)) {
+    if (!_host.queueFilePath.empty()) _queue = LeaderboardQueue::load(_host.queueFilePath);
+}
+
+GameCenterManager::~GameCenterManager() { *_self = nullptr; }
+
+GameCenterManager* GameCenterManager::sharedGameCenterManager() {
+    std::lock_guard<std::mutex> guard(sharedLock());
+    if (!sharedManager()) sharedManager() = makeProgramGameCenterManager();
+    return sharedManager().get();
+}
+
+void GameCenterManager::setShared(std::unique_ptr<GameCenterManager> manager) {
+    std::lock_guard<std::mutex> guard(sharedLock());
+    sharedManager() = std::move(manager);
+}
+
+bool GameCenterManager::isGameCenterAvailable() {
+    return _service && _service->isAvailable() && _host.systemVersionAtLeast(4.1f);
+}
+
+bool GameCenterManager::authenticated() { return _service && _service->isAuthenticated(); }
+
+void GameCenterManager::authenticateLocalUser() {
+    if (!isGameCenterAvailable() || _userCancelled || authenticated()) return;
+    _isAuthenticating = true;
+    std::weak_ptr<GameCenterManager*> self = _self;
+    _service->authenticate([self](const LeaderboardService::SignInAnswer& answer) {
+        auto manager = self.lock();
+        if (manager && *manager) (*manager)->didAuthenticateLocalUser(&answer);
+    });
+}
+
+void GameCenterManager::didAuthenticateLocalUser(const LeaderboardService::SignInAnswer* answer) {
+    switch (answer->kind) {
+        case LeaderboardService::SignInAnswer::kError:
+            if (answer->errorCode == LeaderboardService::kErrorCancelled) _userCancelled = true;
+            _isAuthenticating = false;
+            showNotificationBanner("", answer->errorDescription);
+            break;
+        case LeaderboardService::SignInAnswer::kLoginScreen:
+            _service->loginScreenPresented();
+            break;
+        case LeaderboardService::SignInAnswer::kSignedIn:
+            _isAuthenticating = false;
+            break;
+    }
+}
+
+void GameCenterManager::reportScore(int64_t score, const std::string& identifier) {
+    if (identifier.empty() || score == 0 || !isGameCenterAvailable() || !authenticated()) return;
+    sendScore({identifier, score});
+}
+
+void GameCenterManager::sendScore(const LeaderboardQueue::Entry& entry) {
+    std::weak_ptr<GameCenterManager*> self = _self;
+    auto post = _host.postToMainThread;
+    _service->reportScore(entry.identifier, entry.value,
+                          [self, post, entry](bool ok, const std::string& errorText) {
+                              // Worker thread: only hand the answer over.
+                              post([self, entry, ok, errorText] {
+                                  auto manager = self.lock();
+                                  if (manager && *manager) (*manager)->didReportScore(entry, ok, errorText);
+                              });
+                          });
+}
+
+void GameCenterManager::didReportScore(const LeaderboardQueue::Entry& entry, bool ok,
+                                       const std::string& errorText) {
+    RZJournal("leaderboard", ok ? "report-accepted" : "report-failed",
+              {{"board", entry.identifier}, {"score", std::to_string(entry.value)}, {"error", errorText}});
+    if (!ok) {
+        _queue.push(entry);
+        saveQueue();
+        razorbill::RZGameCenter::didReportScoreFailed(errorText.c_str(), entry.identifier.c_str());
+        return;
+    }
+    LeaderboardQueue::Entry waiting;
+    if (_queue.popNewest(&waiting)) {
+        saveQueue();
+        sendScore(waiting);
+    }
+    razorbill::RZGameCenter::didReportScore(static_cast<int>(entry.value), entry.identifier.c_str());
+}
+
+void GameCenterManager::saveQueue() {
+    if (!_host.queueFilePath.empty()) _queue.save(_host.queueFilePath);
+}
+
+void GameCenterManager::showLeaderboard() {
+    const bool zh = chinese();
+    const char* title = zh ? "温馨提示" : "Notice";
+    const char* button = zh ? "确定" : "OK";
+    if (_isAuthenticating) {
+        _host.showAlert(title, zh ? "正在连接游戏中心请稍等。" : "Waiting for connecting game center.",
+                        button);
+    } else if (authenticated()) {
+        _service->showLeaderboard([] {});
+    } else if (!_userCancelled) {
+        authenticateLocalUser();
+    } else {
+        _host.showAlert(title,
+                        zh ? "游戏中心未登陆, 请到游戏中心应用登陆。"
+                           : "Game Center is not enabled, please enable it from Game Center Application.",
+                        button);
+    }
+}
+
+void GameCenterManager::showNotificationBanner(const std::string& title, const std::string& message) {
+    if (_service) _service->showNotificationBanner(title, message);
+}

@@ -1,0 +1,80 @@
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/LeaderboardService.h"
+
+// The leaderboard stand-in: sign-in and report outcomes come from the settings and the
+// control script, reports are answered on a worker thread of its own, accepted scores are
+// appended to a local board file ("identifier value" lines), and every step is journaled.
+class LocalLeaderboardService : public LeaderboardService {
+public:
+    // How the next sign-in goes.
+    enum SignInOutcome {
+        kSignInSignedIn,            // signed in at once
+        kSignInLoginThenSignedIn,   // the login screen, then signed in
+        kSignInLoginThenCancelled,  // the login screen, then the player cancels
+        kSignInLoginThenFailed,     // the login screen, then an error with a description
+        kSignInFailed,              // an error with a description at once
+    };
+
+    struct Options {
+        bool available = true;
+        std::string boardFilePath;  // empty: accepted scores are only journaled
+        std::function<void(std::function<void()>)> postToMainThread;
+    };
+
+    explicit LocalLeaderboardService(Options options);
+    ~LocalLeaderboardService() override;
+
+    // Script and settings. Parses "signed-in", "login-signed-in", "login-cancelled",
+    // "login-failed TEXT", "failed TEXT"; false for anything else.
+    bool setSignInOutcome(const std::string& words);
+    void setSignInOutcome(SignInOutcome outcome, const std::string& errorText = "");
+    // Reports from now on fail with the text (empty text: they succeed again).
+    void setReportFailure(const std::string& errorText);
+    void setAvailable(bool available) { _available = available; }
+
+    bool isAvailable() override { return _available; }
+    bool isAuthenticated() override { return _authenticated; }
+    void authenticate(SignInHandler handler) override;
+    void loginScreenPresented() override;
+    void reportScore(const std::string& identifier, int64_t value, ReportCompletion completion) override;
+    void showLeaderboard(std::function<void()> onClosed) override;
+    void showNotificationBanner(const std::string& title, const std::string& message) override;
+
+    // The board file's lines, oldest first.
+    std::vector<std::string> boardLines() const;
+    // Blocks until every report sent so far has been answered; for tests and shutdown.
+    void waitForReports();
+
+private:
+    void answer(const SignInAnswer& answer);
+    void workerLoop();
+
+    Options _options;
+    bool _available;
+    bool _authenticated = false;
+    SignInOutcome _signInOutcome = kSignInSignedIn;
+    std::string _signInErrorText;
+    SignInHandler _handler;
+
+    struct Report {
+        std::string identifier;
+        int64_t value;
+        ReportCompletion completion;
+    };
+    mutable std::mutex _mutex;  // guards everything below
+    std::condition_variable _wake;
+    std::condition_variable _idle;
+    std::deque<Report> _reports;
+    bool _busy = false;
+    bool _quit = false;
+    std::string _reportFailure;
+    std::thread _worker;
+};
