@@ -1,0 +1,56 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/AnalyticsService.h"
+#include "platform/OnlineParameters.h"
+
+// The analytics stand-in. Events are buffered and written to the journal at the main
+// queue's next turn. Online parameters come from a property-list file in the config folder
+// when there is one, else from an http(s) address fetched with the engine's HTTP client
+// (TLS verified; answers beyond OnlineParameters::kMaxBytes refused); new values replace
+// the cache (kept across runs) and are announced on the main thread. A failed fetch keeps
+// the cache. The update check is answered from the settings.
+class LocalAnalyticsService : public AnalyticsService {
+public:
+    struct UpdateAnswer {
+        std::string version;  // empty: no newer version
+        std::string log;      // JSON text of messages by language
+        std::string path;     // download address
+    };
+
+    struct Options {
+        std::string cacheFilePath;
+        std::string localConfigFile;  // used when it exists
+        std::string remoteUrl;        // http or https; empty fetches nothing
+        UpdateAnswer update;
+        std::function<void(std::function<void()>)> postToMainThread;
+    };
+
+    explicit LocalAnalyticsService(Options options);
+    ~LocalAnalyticsService() override;
+
+    void startSession(const std::string& appKey, int reportPolicy, const std::string& channel) override;
+    void logEvent(const std::string& name, const std::string& label) override;
+    void updateOnlineConfig() override;
+    bool getConfigParam(const std::string& name, std::string* value) override;
+    void checkUpdate(std::function<void(engine::CCDictionary*)> onResult) override;
+
+    void setUpdateAnswer(const UpdateAnswer& answer) { _options.update = answer; }
+    // Fetches started and not yet answered.
+    int fetchesInFlight() const { return *_inFlight; }
+
+private:
+    struct State;
+    void fetched(const OnlineParameters::Values& values, const char* source);
+
+    Options _options;
+    OnlineParameters _parameters;
+    std::vector<std::pair<std::string, std::string>> _events;
+    bool _flushQueued = false;
+    std::shared_ptr<int> _inFlight;
+    // Lets answers that arrive after the service is gone find nobody.
+    std::shared_ptr<LocalAnalyticsService*> _self;
+};

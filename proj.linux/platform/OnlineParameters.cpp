@@ -1,0 +1,81 @@
+#include "platform/OnlineParameters.h"
+
+#include <plist/plist.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/CCFileUtils.h"
+#include "platform/linux/CCPlistSupport.h"
+
+bool OnlineParameters::parse(const char* bytes, std::size_t length, Values* values) {
+    if (!bytes || length == 0 || length > kMaxBytes) return false;
+    plist_t root = engine::ccParsePlist(bytes, length);
+    if (!root) return false;
+    const bool dictionary = plist_get_node_type(root) == PLIST_DICT;
+    if (dictionary) {
+        Values parsed;
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(root, &iter);
+        for (;;) {
+            char* key = nullptr;
+            plist_t node = nullptr;
+            plist_dict_next_item(root, iter, &key, &node);
+            if (!key) break;
+            if (node && plist_get_node_type(node) == PLIST_STRING) {
+                char* text = nullptr;
+                plist_get_string_val(node, &text);
+                if (text) parsed[key] = text;
+                std::free(text);
+            }
+            std::free(key);
+        }
+        std::free(iter);
+        *values = std::move(parsed);
+    }
+    plist_free(root);
+    return dictionary;
+}
+
+bool OnlineParameters::readFile(const std::string& path, Values* values) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (info.st_size <= 0 || static_cast<std::size_t>(info.st_size) > kMaxBytes) return false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::vector<char> bytes(kMaxBytes + 1);
+    const std::size_t length = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    return parse(bytes.data(), length, values);
+}
+
+bool OnlineParameters::writeFile(const std::string& path, const Values& values) {
+    plist_t root = plist_new_dict();
+    for (const auto& entry : values)
+        plist_dict_set_item(root, entry.first.c_str(), plist_new_string(entry.second.c_str()));
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    plist_free(root);
+    const bool ok = xml && engine::ccWriteFileAtomically(path, xml, length);
+    plist_to_xml_free(xml);
+    return ok;
+}
+
+OnlineParameters::OnlineParameters(std::string cacheFilePath) : _cacheFilePath(std::move(cacheFilePath)) {
+    if (!_cacheFilePath.empty()) readFile(_cacheFilePath, &_values);
+}
+
+void OnlineParameters::replace(const Values& values) {
+    _values = values;
+    if (!_cacheFilePath.empty()) writeFile(_cacheFilePath, _values);
+}
+
+bool OnlineParameters::get(const std::string& name, std::string* value) const {
+    auto it = _values.find(name);
+    if (it == _values.end()) return false;
+    if (value) *value = it->second;
+    return true;
+}

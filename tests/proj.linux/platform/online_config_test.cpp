@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CCDirector.h"
+#include "CCScheduler.h"
+#include "cocoa/CCAutoreleasePool.h"
+#include "cocoa/CCDictionary.h"
+#include "cocoa/CCString.h"
+#include "network/HttpClient.h"
+#include "platform/LocalAnalyticsService.h"
+#include "support/CCNotificationCenter.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TestCertificateAuthority.h"
+#include "support/temp_files.h"
+
+namespace {
+
+// An online parameter list as Python's plistlib writes it.
+std::string pythonPlist(const std::string& pythonDict) {
+    lftest::TempFolder folder("lf_plist");
+    const std::string path = folder / "p.plist";
+    const std::string command =
+        "python3 -c 'import plistlib,sys; open(sys.argv[1],\"wb\").write(plistlib.dumps(" + pythonDict +
+        "))' " + path;
+    if (std::system(command.c_str()) != 0) return std::string();
+    const std::vector<unsigned char> bytes = lftest::readFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Counts the finished notifications and the threads they came on.
+class NotificationCounter : public engine::CCObject {
+public:
+    void onFinished(engine::CCObject*) {
+        ++count;
+        onMainThread = onMainThread && std::this_thread::get_id() == mainThread;
+    }
+    int count = 0;
+    bool onMainThread = true;
+    std::thread::id mainThread = std::this_thread::get_id();
+};
+
+class OnlineConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::CCPoolManager::sharedPoolManager()->push();
+        ASSERT_TRUE(authority.create(certificates.path(), "ca"));
+        std::string certificate, key;
+        ASSERT_TRUE(authority.issueServerCertificate(certificates.path(), "server", "IP:127.0.0.1",
+                                                     &certificate, &key));
+        server = std::make_unique<lftest::LoopbackHttpServer>(certificate, key);
+        engine::CCHttpClient* client = engine::CCHttpClient::getInstance();
+        client->setCACertificateFile(authority.certificateFile().c_str());
+        client->setTimeoutForConnect(10);
+        client->setTimeoutForRead(30);
+        counter = new NotificationCounter();
+        engine::CCNotificationCenter::sharedNotificationCenter()->addObserver(
+            counter, callfuncO_selector(NotificationCounter::onFinished),
+            kOnlineConfigDidFinishedNotification, nullptr);
+        good = pythonPlist("{\"InterstitialAdPriority\": \"2\", \"NewVersion\": \"{}\", \"Ignored\": 5}");
+        ASSERT_FALSE(good.empty());
+    }
+
+    void TearDown() override {
+        service.reset();
+        server->stop();
+        engine::CCHttpClient::destroyInstance();
+        engine::CCNotificationCenter::sharedNotificationCenter()->removeAllObservers(counter);
+        counter->release();
+        engine::CCPoolManager::sharedPoolManager()->pop();
+    }
+
+    void makeService(const std::string& url, const std::string& localFile = std::string()) {
+        LocalAnalyticsService::Options options;
+        options.cacheFilePath = folder / "online-config-cache.plist";
+        options.localConfigFile = localFile;
+        options.remoteUrl = url;
+        options.postToMainThread = [this](std::function<void()> job) { posted.push_back(std::move(job)); };
+        service = std::make_unique<LocalAnalyticsService>(options);
+    }
+
+    // One frame: the scheduler (the HTTP client's hand-out), then the main queue.
+    void frame() {
+        engine::CCDirector::sharedDirector()->getScheduler()->update(1.0f / 60);
+        std::vector<std::function<void()>> jobs;
+        jobs.swap(posted);
+        for (auto& job : jobs) job();
+        ++frames;
+    }
+
+    // Runs frames until the fetch has been answered; false at the deadline.
+    bool fetch() {
+        service->updateOnlineConfig();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        do {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        } while ((service->fetchesInFlight() > 0 || !posted.empty()) &&
+                 std::chrono::steady_clock::now() < deadline);
+        return service->fetchesInFlight() == 0;
+    }
+
+    std::string param(const std::string& name) {
+        std::string value;
+        return service->getConfigParam(name, &value) ? value : std::string("<none>");
+    }
+
+    lftest::TempFolder folder;
+    lftest::TemporaryFolder certificates;
+    lftest::TestCertificateAuthority authority;
+    std::unique_ptr<lftest::LoopbackHttpServer> server;
+    std::unique_ptr<LocalAnalyticsService> service;
+    std::vector<std::function<void()>> posted;
+    NotificationCounter* counter = nullptr;
+    std::string good;
+    int frames = 0;
+};
+
+TEST_F(OnlineConfigTest, FetchedParametersAreCachedAcrossRunsAndAnnouncedOnTheMainThread) {
+    server->server().Get("/config", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_content(good, "application/xml");
+    });
+    ASSERT_TRUE(server->start());
+    makeService(server->url("/config"));
+    EXPECT_EQ(param("InterstitialAdPriority"), "<none>");  // the first run knows nothing yet
+    ASSERT_TRUE(fetch());
+    EXPECT_EQ(param("InterstitialAdPriority"), "2");
+    EXPECT_EQ(param("NewVersion"), "{}");
+    EXPECT_EQ(param("Ignored"), "<none>");  // not a text
+    EXPECT_EQ(counter->count, 1);
+    EXPECT_TRUE(counter->onMainThread);
+
+    makeService("");  // a later run without network
+    EXPECT_EQ(param("InterstitialAdPriority"), "2");
+}
+
+TEST_F(OnlineConfigTest, FailedFetchesKeepTheCacheAndNeverAnnounce) {
+    std::mutex gate;
+    std::condition_variable opened;
+    bool released = false;
+    server->server().Get("/config", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_content(good, "application/xml");
+    });
+    server->server().Get("/error", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 500;
+        response.set_content("<plist><dict></dict></plist>", "application/xml");
+    });
+    server->server().Get("/garbage", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string("\x00\xff garbage <<<", 14), "application/octet-stream");
+    });
+    server->server().Get("/truncated", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(good.size(), "application/xml",
+                                      [this](size_t, size_t, httplib::DataSink& sink) {
+                                          sink.write(good.data(), good.size() / 2);
+                                          return false;  // the connection drops mid-body
+                                      });
+    });
+    server->server().Get("/oversized", [](const httplib::Request&, httplib::Response& response) {
+        std::string big = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>A</key><string>";
+        big += std::string(OnlineParameters::kMaxBytes, 'a') + "</string></dict></plist>";
+        response.set_content(big, "application/xml");
+    });
+    server->server().Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock<std::mutex> lock(gate);
+        opened.wait(lock, [&] { return released; });
+        response.status = 503;
+    });
+    ASSERT_TRUE(server->start());
+    makeService(server->url("/config"));
+    ASSERT_TRUE(fetch());
+    ASSERT_EQ(counter->count, 1);
+
+    const std::string refused =
+        "https://127.0.0.1:" + std::to_string(lftest::closedLoopbackPort()) + "/config";
+    for (const std::string& url : {refused, server->url("/error"), server->url("/garbage"),
+                                   server->url("/truncated"), server->url("/oversized")}) {
+        makeService(url);
+        ASSERT_TRUE(fetch()) << url;
+        EXPECT_EQ(param("InterstitialAdPriority"), "2") << url;
+        EXPECT_EQ(param("A"), "<none>") << url;
+    }
+    EXPECT_EQ(counter->count, 1);
+
+    // A server that holds its answer does not hold the frames.
+    makeService(server->url("/slow"));
+    service->updateOnlineConfig();
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(service->fetchesInFlight(), 1);
+    {
+        std::lock_guard<std::mutex> lock(gate);
+        released = true;
+    }
+    opened.notify_all();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (service->fetchesInFlight() > 0 && std::chrono::steady_clock::now() < deadline) frame();
+    EXPECT_EQ(param("InterstitialAdPriority"), "2");
+}
+
+TEST_F(OnlineConfigTest, AParameterFileInTheConfigFolderWinsOverTheAddress) {
+    ASSERT_TRUE(server->start());  // nothing served: the address must not be asked
+    const std::string file = folder / "online-config.plist";
+    lftest::writeText(file, pythonPlist("{\"InHouseAd\": \"x\"}"));
+    makeService(server->url("/config"), file);
+    ASSERT_TRUE(fetch());
+    EXPECT_EQ(param("InHouseAd"), "x");
+    EXPECT_EQ(counter->count, 1);
+
+    lftest::writeText(file, "not a list");  // a broken file keeps the cache
+    makeService(server->url("/config"), file);
+    ASSERT_TRUE(fetch());
+    EXPECT_EQ(param("InHouseAd"), "x");
+    EXPECT_EQ(counter->count, 1);
+}
+
+TEST_F(OnlineConfigTest, UpdateCheckAnswersLaterFromTheSettings) {
+    makeService("");
+    LocalAnalyticsService::UpdateAnswer answer;
+    answer.version = "2.0";
+    answer.path = "https://dl.example/2.0";
+    service->setUpdateAnswer(answer);
+    std::string version;
+    int results = 0;
+    service->checkUpdate([&](engine::CCDictionary* result) {
+        ++results;
+        version = result->valueForKey("version")->getCString();
+    });
+    EXPECT_EQ(results, 0);  // never inside the call
+    frame();
+    EXPECT_EQ(results, 1);
+    EXPECT_EQ(version, "2.0");
+}
+
+}  // namespace
