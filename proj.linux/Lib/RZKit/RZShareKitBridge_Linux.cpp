@@ -1,17 +1,23 @@
-// Bridge of the share facade: for now the share is only journaled.
+// Bridge of the share facade: the engine image is copied into a platform picture here, on
+// the main thread, so nothing later touches the engine object.
+#include <optional>
 #include <string>
 
+#include "Lib/RZKit/CCImage_Linux.h"
+#include "Lib/RZKit/RZShareKitHelper_Linux.h"
 #include "RZKit/RZShareKit/RZShareKitHelper.h"
-#include "RZKit/RZSupport/RZBridge.h"
-#include "platform/CCImage.h"
+
+namespace {
+
+std::optional<std::string> text(const char* value) {
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+}  // namespace
 
 void RZShareKitSharePlatform(int platform, const char* title, const char* message, engine::CCImage* image,
                              const char* url) {
-    RZJournal("share", "share",
-              {{"platform", std::to_string(platform)},
-               {"title", title ? title : ""},
-               {"message", message ? message : ""},
-               {"url", url ? url : ""},
-               {"image",
-                image ? std::to_string(image->getWidth()) + "x" + std::to_string(image->getHeight()) : ""}});
+    RZShareKitHelper_Linux* helper = RZShareKitHelper_Linux::sharedShareKit();
+    if (!helper) return;
+    helper->shareContent(platform, text(title), text(message), CCImage_Linux(image), text(url));
 }

@@ -1,0 +1,150 @@
+#include "platform/LocalShareServices.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "RZKit/RZCoder/RZBase64Encode.h"
+#include "RZKit/RZSupport/RZBridge.h"
+#include "platform/CCFileUtils.h"
+
+namespace {
+
+// A header value on one line: line breaks would start new headers.
+std::string oneLine(const std::string& text) {
+    std::string line;
+    for (char c : text) line += (c == '\r' || c == '\n') ? ' ' : c;
+    return line;
+}
+
+std::string base64Lines(const std::vector<unsigned char>& bytes) {
+    const std::string encoded =
+        razorbill::RZBase64Encode::encode(bytes.data(), static_cast<unsigned>(bytes.size()));
+    std::string lines;
+    for (std::size_t at = 0; at < encoded.size(); at += 76) lines += encoded.substr(at, 76) + "\r\n";
+    return lines;
+}
+
+std::string encodedWord(const std::string& text) {
+    for (unsigned char c : text)
+        if (c >= 0x80 || c < 0x20) {
+            std::vector<unsigned char> bytes(text.begin(), text.end());
+            return "=?UTF-8?B?" +
+                   razorbill::RZBase64Encode::encode(bytes.data(), static_cast<unsigned>(bytes.size())) +
+                   "?=";
+        }
+    return text;
+}
+
+std::string mimeType(const ComposeAttachment& attachment) {
+    if (attachment.type == "jpg" || attachment.fileName.find(".jpg") != std::string::npos)
+        return "image/jpeg";
+    if (attachment.fileName.find(".png") != std::string::npos) return "image/png";
+    return "application/octet-stream";
+}
+
+}  // namespace
+
+std::string LocalComposerBase::writeShared(const std::string& name, const std::vector<unsigned char>& bytes) {
+    ::mkdir(_options.sharedFolder.c_str(), 0755);
+    const std::string path = _options.sharedFolder + name;
+    return engine::ccWriteFileAtomically(path, bytes.data(), bytes.size()) ? path : std::string();
+}
+
+std::string LocalComposerBase::writeShared(const std::string& name, const std::string& text) {
+    return writeShared(name, std::vector<unsigned char>(text.begin(), text.end()));
+}
+
+void LocalComposerBase::finish(const char* service, ComposeCompletion completion) {
+    const ComposeOutcome outcome = _outcome;
+    const std::string name = service;
+    _options.postToMainThread([name, outcome, completion] {
+        RZJournal(name.c_str(), "finished", {{"outcome", outcome.name()}, {"text", outcome.text}});
+        if (completion) completion(outcome);
+    });
+}
+
+std::string LocalMailComposer::toEml(const Mail& mail) {
+    static const char* const kBoundary = "lanternfall-part-boundary";
+    std::string recipients;
+    for (const std::string& to : mail.recipients)
+        recipients += (recipients.empty() ? "" : ", ") + oneLine(to);
+    std::string eml = "To: " + recipients + "\r\n";
+    eml += "Subject: " + encodedWord(oneLine(mail.subject)) + "\r\n";
+    eml += "MIME-Version: 1.0\r\n";
+    eml += std::string("Content-Type: multipart/mixed; boundary=\"") + kBoundary + "\"\r\n\r\n";
+    eml += std::string("--") + kBoundary + "\r\n";
+    eml += "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    eml += base64Lines(std::vector<unsigned char>(mail.body.begin(), mail.body.end()));
+    for (const ComposeAttachment& attachment : mail.attachments) {
+        const std::string name = oneLine(attachment.fileName);
+        eml += std::string("--") + kBoundary + "\r\n";
+        eml += "Content-Type: " + mimeType(attachment) + "; name=\"" + name + "\"\r\n";
+        eml += "Content-Disposition: attachment; filename=\"" + name + "\"\r\n";
+        eml += "Content-Transfer-Encoding: base64\r\n\r\n";
+        eml += base64Lines(attachment.bytes);
+    }
+    eml += std::string("--") + kBoundary + "--\r\n";
+    return eml;
+}
+
+void LocalMailComposer::compose(const Mail& mail, ComposeCompletion completion) {
+    const std::string path = writeShared("mail.eml", toEml(mail));
+    RZJournal("mail", "compose",
+              {{"subject", mail.subject},
+               {"attachments", std::to_string(mail.attachments.size())},
+               {"file", path}});
+    finish("mail", std::move(completion));
+}
+
+void LocalMessageComposer::compose(const Message& message, ComposeCompletion completion) {
+    std::string text = message.subject.empty() ? std::string() : message.subject + "\n";
+    text += message.body;
+    const std::string path = writeShared("message.txt", text);
+    for (const ComposeAttachment& attachment : message.attachments)
+        writeShared("message-" + attachment.fileName, attachment.bytes);
+    RZJournal("message", "compose",
+              {{"attachments", std::to_string(message.attachments.size())}, {"file", path}});
+    finish("message", std::move(completion));
+}
+
+void LocalSocialComposer::setServiceAvailable(const std::string& service, bool available) {
+    if (available) {
+        _unavailable.erase(service);
+    } else {
+        _unavailable.insert(service);
+    }
+}
+
+bool LocalSocialComposer::isAvailable(const std::string& service) {
+    return _available && _unavailable.count(service) == 0;
+}
+
+void LocalSocialComposer::compose(const Post& post, ComposeCompletion completion) {
+    std::string text = post.text;
+    if (!post.url.empty()) text += "\n" + post.url;
+    const std::string path = writeShared(post.service + "-post.txt", text);
+    if (!post.image.empty()) writeShared(post.service + "-post.png", post.image.encodePng());
+    RZJournal("social", "compose",
+              {{"service", post.service}, {"image", post.image.empty() ? "no" : "yes"}, {"file", path}});
+    finish("social", std::move(completion));
+}
+
+void LocalShareSheet::present(const std::vector<Item>& items, const std::string& subject,
+                              ComposeCompletion completion) {
+    std::string text = subject.empty() ? std::string() : "Subject: " + subject + "\n";
+    bool image = false;
+    for (const Item& item : items) {
+        if (item.kind == Item::kImage) {
+            writeShared("share-image.png", item.image.encodePng());
+            image = true;
+        } else {
+            text += (item.kind == Item::kUrl ? "URL: " : "") + item.text + "\n";
+        }
+    }
+    if (!image) std::remove((_options.sharedFolder + "share-image.png").c_str());
+    const std::string path = writeShared("share-text.txt", text);
+    RZJournal("share-sheet", "present",
+              {{"items", std::to_string(items.size())}, {"image", image ? "yes" : "no"}, {"file", path}});
+    finish("share-sheet", std::move(completion));
+}
