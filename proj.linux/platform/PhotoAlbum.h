@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+#include "Lib/RZKit/CCImage_Linux.h"
+
+// The phone's photo album: saves a picture into a named album. May be called from any
+// thread; it blocks while it writes.
+class PhotoAlbum {
+public:
+    virtual ~PhotoAlbum() = default;
+    // False with an error text when the picture could not be saved.
+    virtual bool saveImage(const CCImage_Linux& picture, const std::string& album,
+                           std::string* errorText) = 0;
+};
