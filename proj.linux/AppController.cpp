@@ -4,14 +4,16 @@
 
 #include "CCDirector.h"
 #include "Lib/MoreApp/MoreAppViewController.h"
-#include "platform/PlatformNotifications.h"
+#include "Lib/RZKit/RZShareKitHelper_Linux.h"
 #include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "audio/CDAudioManager.h"
+#include "platform/AnalyticsService.h"
 #include "platform/CCApplication.h"
 #include "platform/Configuration.h"
 #include "platform/Journal.h"
+#include "platform/PlatformNotifications.h"
 #include "platform/UrlService.h"
 #include "platform/linux/EAGLView.h"
 
@@ -73,9 +75,11 @@ bool AppController::didFinishLaunching(int width, int height) {
     Journal::write("ads", "create-ad-model");
     Journal::write("ads", "update-online-config");
     // 10. The analytics session with the tablet or phone key (a setting; never journaled).
-    Journal::write("analytics", "start-session",
-                   {{"key", razorbill::RZGameCommon::isRunOniPad() ? "kUmentAppKey_iPad" : "kUmentAppKey"},
-                    {"report-policy", "1"}});
+    if (AnalyticsService* analytics = AnalyticsService::shared())
+        analytics->startSession(
+            razorbill::RZSettings::stringForKey(razorbill::RZGameCommon::isRunOniPad() ? "kUmentAppKey_iPad"
+                                                                                       : "kUmentAppKey"),
+            1, "");
     // 11. The messaging client under its application identifier (empty registers nothing).
     razorbill::MessagingClient::shared()->registerApp(razorbill::RZSettings::stringForKey("kWeChatAppID"));
     return true;
@@ -109,6 +113,9 @@ void AppController::applicationDidEnterBackground() {
     Journal::write("app", "did-enter-background");
     engine::CCApplication::sharedApplication()->applicationDidEnterBackground();
     postNotification("UIApplicationDidEnterBackgroundNotification");
+    // The share kit keeps the platform of a message still waiting for its answer.
+    if (RZShareKitHelper_Linux* shareKit = RZShareKitHelper_Linux::sharedShareKit())
+        shareKit->applicationDidEnterBackground();
 }
 
 void AppController::applicationWillEnterForeground() {
@@ -146,6 +153,8 @@ bool AppController::handleOpenURL(const std::string& url) {
 void AppController::onMessagingResponse(const razorbill::MessagingResponse& response) {
     // The share kit hears how a message sent through the client ended.
     Journal::write("share", "did-share-wechat", {{"code", std::to_string(response.errorCode)}});
+    if (RZShareKitHelper_Linux* shareKit = RZShareKitHelper_Linux::sharedShareKit())
+        shareKit->didShareWechat(response.errorCode, response.errorText);
 }
 
 void AppController::showViewController(std::shared_ptr<razorbill::ViewController> controller) {
@@ -154,8 +163,9 @@ void AppController::showViewController(std::shared_ptr<razorbill::ViewController
 }
 
 void AppController::showMoreApps() {
-    auto controller = std::make_shared<MoreAppViewController>(
-        razorbill::Configuration::shared().isTablet() ? "MoreAppViewController_iPad" : "MoreAppViewController");
+    auto controller = std::make_shared<MoreAppViewController>(razorbill::Configuration::shared().isTablet()
+                                                                  ? "MoreAppViewController_iPad"
+                                                                  : "MoreAppViewController");
     showViewController(controller);
     controller->viewDidLoad();
 }

@@ -16,8 +16,9 @@
 #include "platform/linux/CCApplicationLifecycle.h"
 
 namespace engine {
+class CCObject;
 class EAGLView;
-}
+}  // namespace engine
 
 class AppController : public engine::CCApplicationLifecycleDelegate, public razorbill::MessagingDelegate {
 public:
@@ -61,9 +62,14 @@ public:
     // Prompts (AppControllerPrompts.cpp): rate page, support mail, in-house promotion,
     // update check and the store page.
     void openRateUrl();
+    void showRateAlert();
     void showGameSupport();
     void showInHouseAd();
     void checkUpdate();
+    // The "NewVersion" prompt; true when it was shown.
+    bool checkHomeUpdate();
+    // The analytics service's update result (a dictionary).
+    void didCheckUpdate(engine::CCObject* result);
     void openAppStore(const std::string& appId);
 
 private:

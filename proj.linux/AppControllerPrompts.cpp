@@ -1,18 +1,216 @@
-// The controller's prompts: rate page, support mail, in-house promotion, update check and
-// the store page. Journal only until their services exist.
+// The controller's prompts: the rate page, the two update prompts, the in-house promotion,
+// the support mail and the store page. What they say and do is in AppPrompts; this file
+// shows them through the platform's services.
+#include <memory>
+#include <string>
+
 #include "AppController.h"
+#include "AppPrompts.h"
+#include "BundleSettings.h"
+#include "Model/AppData.h"
+#include "Model/DataSource.h"
+#include "PhoneServices.h"
+#include "RZKit/RZSupport/RZBridge.h"
+#include "RZKit/RZSupport/RZGameCommon.h"
+#include "RZKit/RZSupport/RZLanguageHelper.h"
+#include "RZKit/RZSupport/RZSettings.h"
+#include "cocoa/CCDictionary.h"
+#include "platform/AlertService.h"
+#include "platform/AnalyticsService.h"
+#include "platform/Configuration.h"
 #include "platform/Journal.h"
+#include "platform/MainQueue.h"
+#include "platform/ShareServices.h"
+#include "platform/UrlService.h"
 
+using app_prompts::Alert;
 using razorbill::Journal;
+using razorbill::RZSettings;
 
-void AppController::openRateUrl() { Journal::write("prompt", "open-rate-url"); }
+namespace {
 
-void AppController::showGameSupport() { Journal::write("prompt", "show-game-support"); }
+// Asked the analytics service for fresh online parameters once in this run.
+bool RZUmengDidUpdateOnlineConfigParam = false;
 
-void AppController::showInHouseAd() { Journal::write("prompt", "show-in-house-ad"); }
+// The store's own scheme: review pages open in the store application.
+const char* const kStoreScheme = "itms-apps";
 
-void AppController::checkUpdate() { Journal::write("prompt", "check-update"); }
+bool chinese() { return razorbill::RZLanguageHelper::getCurrentLanguage() == razorbill::kRZLanguageChinese; }
+
+// The online parameter's cached value; null when there is none.
+const char* onlineParameter(const char* name, std::string* holder) {
+    AnalyticsService* service = AnalyticsService::shared();
+    if (!service) return nullptr;
+    if (!RZUmengDidUpdateOnlineConfigParam) {
+        service->updateOnlineConfig();
+        RZUmengDidUpdateOnlineConfigParam = true;
+    }
+    return service->getConfigParam(name, holder) ? holder->c_str() : nullptr;
+}
+
+std::string storePage(const std::string& appId) {
+    return app_prompts::storeWebPage(RZSettings::stringForKey("kAppStoreWebHost"), appId);
+}
+
+// An address from online parameters or an update result: only schemes the rule allows, and
+// only through the URL service (which never runs a program). True when it was opened.
+bool openOutsideUrl(const std::string& url) {
+    const bool allowed = app_prompts::isOpenableOutsideUrl(url, kStoreScheme, [](const std::string& scheme) {
+        return razorbill::Configuration::shared().isSchemeInstalled(scheme);
+    });
+    if (!allowed) {
+        Journal::write("prompt", "url-refused", {{"scheme", app_prompts::urlScheme(url)}});
+        return false;
+    }
+    return razorbill::UrlService::shared()->openUrl(url);
+}
+
+AppInfo* appInfo() {
+    DataSource* data = DataSource::sharedDataSource();
+    return data ? data->getAppInfo() : nullptr;
+}
+
+app_prompts::ButtonActions buttonActions() {
+    app_prompts::ButtonActions actions;
+    actions.openUrl = openOutsideUrl;
+    actions.openRateUrl = [] { RZOpenRateUrl(); };
+    actions.appUrl = [] {
+        engine::CCString* url = razorbill::RZGameCommon::getAppUrl();
+        return std::string(url ? url->getCString() : "");
+    };
+    actions.storePageFor = storePage;
+    actions.logEvent = [](const std::string& name) {
+        if (AnalyticsService* service = AnalyticsService::shared()) service->logEvent(name, "");
+    };
+    actions.getDidRate = [] { return appInfo() && appInfo()->getDidRate(); };
+    actions.setDidRate = [](bool value) {
+        if (appInfo()) appInfo()->setDidRate(value);
+    };
+    actions.getShowRatePlayTimes = [] { return appInfo() ? appInfo()->getShowRatePlayTimes() : 0; };
+    actions.setShowRatePlayTimes = [](int value) {
+        if (appInfo()) appInfo()->setShowRatePlayTimes(value);
+    };
+    actions.setPlayGameTimes = [](int value) {
+        if (appInfo()) appInfo()->setPlayGameTimes(value);
+    };
+    return actions;
+}
+
+// Shows the prompt; its buttons act through the controller's update address.
+void showPrompt(const Alert& alert, const std::string* updateUrl) {
+    razorbill::AlertRequest request;
+    request.tag = alert.tag;
+    request.title = alert.title;
+    request.message = alert.message;
+    if (alert.buttons.size() > 1) {
+        request.cancelButton = alert.buttons[0];
+        request.otherButtons.assign(alert.buttons.begin() + 1, alert.buttons.end());
+    } else {
+        request.otherButtons = alert.buttons;
+    }
+    const int tag = alert.tag;
+    const auto userObject = alert.userObject;
+    razorbill::AlertService::shared()->show(request, [tag, userObject, updateUrl](int button) {
+        app_prompts::handleButton(tag, button, userObject, updateUrl ? *updateUrl : std::string(),
+                                  buttonActions());
+    });
+}
+
+}  // namespace
+
+void AppController::openRateUrl() {
+    const std::string url = app_prompts::reviewUrl(
+        RZIsIOSVersionLargerEqual(7.1f), RZIsIOSVersionLargerEqual(7.0f), RZIsRunOnIPad(),
+        RZSettings::stringForKey("kAppStoreHost"), RZSettings::stringForKey("kAppStoreSecondHost"),
+        RZSettings::stringForKey("kAppID"));
+    Journal::write("prompt", "open-rate-url");
+    razorbill::UrlService::shared()->openUrl(url);
+}
+
+void AppController::showRateAlert() {
+    AppInfo* info = appInfo();
+    engine::CCString* name = info ? info->appName() : nullptr;
+    showPrompt(app_prompts::rateAlert(name ? name->getCString() : "", chinese()), nullptr);
+}
+
+void AppController::showGameSupport() {
+    const bool zh = chinese();
+    MailComposer* composer = phoneMailComposer();
+    if (!composer || !composer->canSendMail()) {
+        const Alert alert = app_prompts::noEmailAccountAlert(zh);
+        RZShowAlert(alert.title.c_str(), alert.message.c_str(), alert.buttons[0].c_str());
+        return;
+    }
+    AppInfo* info = appInfo();
+    engine::CCString* version = info ? info->currentAppVersion() : razorbill::RZGameCommon::getAppVersion();
+    const app_prompts::SupportMail mail = app_prompts::supportMail(
+        razorbill::BundleInfo::shared().name, version ? version->getCString() : "",
+        razorbill::Configuration::shared().deviceFamily(), "Linux",
+        razorbill::Configuration::shared().systemVersion(), RZSettings::stringForKey("kSupportEmail"), zh);
+    auto screen = std::make_shared<razorbill::ViewController>("MFMailComposeViewController");
+    showViewController(screen);
+    MailComposer::Mail composed;
+    composed.subject = mail.subject;
+    composed.recipients = {mail.recipient};
+    composed.body = mail.body;
+    composer->compose(composed, [](const ComposeOutcome&) {
+        // Dismissed whatever the result.
+        AppController* controller = AppController::sharedAppDelegate();
+        if (controller && controller->viewController())
+            controller->viewController()->dismissViewController(true);
+    });
+}
+
+void AppController::showInHouseAd() {
+    std::string value;
+    const char* parameter = onlineParameter("InHouseAd", &value);
+    Alert alert;
+    if (!app_prompts::inHouseAdAlert(
+            parameter, chinese(),
+            [](const std::string& url) { return razorbill::UrlService::shared()->canOpenUrl(url); }, &alert))
+        return;
+    showPrompt(alert, nullptr);
+}
+
+bool AppController::checkHomeUpdate() {
+    std::string value;
+    const char* parameter = onlineParameter("NewVersion", &value);
+    Alert alert;
+    if (!app_prompts::homeUpdateAlert(parameter, razorbill::BundleInfo::shared().version, chinese(), &alert))
+        return false;
+    showPrompt(alert, nullptr);
+    return true;
+}
+
+void AppController::checkUpdate() {
+    if (checkHomeUpdate()) return;
+    AnalyticsService* service = AnalyticsService::shared();
+    if (!service) return;
+    service->checkUpdate([](engine::CCDictionary* result) {
+        if (AppController* controller = AppController::sharedAppDelegate())
+            controller->didCheckUpdate(result);
+    });
+}
+
+void AppController::didCheckUpdate(engine::CCObject* result) {
+    Alert alert;
+    std::string path;
+    if (!app_prompts::analyticsUpdateAlert(result, chinese(), &alert, &path)) return;
+    updateUrl_ = path;
+    showPrompt(alert, &updateUrl_);
+}
 
 void AppController::openAppStore(const std::string& appId) {
-    Journal::write("prompt", "open-app-store", {{"app", appId}});
+    if (!razorbill::Configuration::shared().isServiceAvailable("store-sheet")) {
+        razorbill::UrlService::shared()->openUrl(storePage(appId));
+        return;
+    }
+    // The store product sheet; the stand-in's sheet is closed by the player at once.
+    Journal::write("store", "product-sheet", {{"app", appId}});
+    showViewController(std::make_shared<razorbill::ViewController>("SKStoreProductViewController"));
+    razorbill::MainQueue::post([] {
+        AppController* controller = AppController::sharedAppDelegate();
+        if (controller && controller->viewController())
+            controller->viewController()->dismissViewController(true);
+    });
 }

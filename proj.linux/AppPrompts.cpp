@@ -259,14 +259,14 @@ std::string urlScheme(const std::string& url) {
 }
 
 bool isOpenableOutsideUrl(const std::string& url, const std::string& storeScheme,
-                          const std::set<std::string>& installedSchemes) {
+                          const std::function<bool(const std::string&)>& isSchemeInstalled) {
     if (url.empty() || url.size() > kMaxOutsideUrlLength) return false;
     for (unsigned char c : url)
         if (c < 0x20 || c == 0x7f) return false;
     const std::string scheme = urlScheme(url);
     if (scheme.empty() || scheme == "file") return false;
     return scheme == "http" || scheme == "https" || scheme == storeScheme ||
-           installedSchemes.count(scheme) > 0;
+           (isSchemeInstalled && isSchemeInstalled(scheme));
 }
 
 }  // namespace app_prompts

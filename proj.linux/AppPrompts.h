@@ -4,7 +4,6 @@
 // their inputs, so the controller only shows and opens what they make.
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -87,7 +86,7 @@ void handleButton(int tag, int index, const std::map<std::string, std::string>& 
 // kMaxOutsideUrlLength bytes, no control characters, never file:.
 constexpr std::size_t kMaxOutsideUrlLength = 2048;
 bool isOpenableOutsideUrl(const std::string& url, const std::string& storeScheme,
-                          const std::set<std::string>& installedSchemes);
+                          const std::function<bool(const std::string&)>& isSchemeInstalled);
 // The scheme of an address, lower case; empty when it has none.
 std::string urlScheme(const std::string& url);
 

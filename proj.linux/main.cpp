@@ -1,6 +1,7 @@
 // The lanternfall program. Static construction makes the engine application object before
 // main runs; main hands control to the shell with the program's services.
 #include "CCDirector.h"
+#include "PhoneServices.h"
 #include "Shell.h"
 #include "label_nodes/CCLabelTTF.h"
 #include "layers_scenes_transitions_nodes/CCLayer.h"
@@ -37,7 +38,7 @@ public:
 PlaceholderApplication s_application;
 
 // The program's services: each installs itself and registers its script verbs here.
-void createServices() {}
+void createServices() { createPhoneServices(); }
 
 }  // namespace
 

@@ -23,9 +23,6 @@ bool chinese() { return razorbill::RZLanguageHelper::getCurrentLanguage() == raz
 
 }  // namespace
 
-// Made by the program's services (GameCenterServices_Linux.cpp).
-std::unique_ptr<GameCenterManager> makeProgramGameCenterManager();
-
 GameCenterManager::GameCenterManager(std::shared_ptr<LeaderboardService> service, Host host)
     : _service(std::move(service)),
       _host(std::move(host)),
@@ -37,7 +34,6 @@ GameCenterManager::~GameCenterManager() { *_self = nullptr; }
 
 GameCenterManager* GameCenterManager::sharedGameCenterManager() {
     std::lock_guard<std::mutex> guard(sharedLock());
-    if (!sharedManager()) sharedManager() = makeProgramGameCenterManager();
     return sharedManager().get();
 }
 

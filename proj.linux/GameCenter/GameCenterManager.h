@@ -28,7 +28,8 @@ public:
     GameCenterManager(std::shared_ptr<LeaderboardService> service, Host host);
     ~GameCenterManager();
 
-    // The process's manager, created on first use (under a lock) on the program's services.
+    // The process's manager (null until the program installs one). Under a lock: reports are
+    // answered from another thread.
     static GameCenterManager* sharedGameCenterManager();
     // Replaces (or, with null, drops) the process's manager; for the program's start and tests.
     static void setShared(std::unique_ptr<GameCenterManager> manager);

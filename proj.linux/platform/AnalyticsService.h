@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -14,6 +15,10 @@ extern const char* const kOnlineConfigDidFinishedNotification;
 // thread only; answers come later through the main queue.
 class AnalyticsService {
 public:
+    // The installed service, or null before the program installs one.
+    static AnalyticsService* shared();
+    static void install(std::unique_ptr<AnalyticsService> service);
+
     virtual ~AnalyticsService() = default;
 
     // The key is a secret of the build: it is used, never journaled.

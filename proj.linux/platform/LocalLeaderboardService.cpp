@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "RZKit/RZSupport/RZBridge.h"
+#include "platform/Configuration.h"
 
-LocalLeaderboardService::LocalLeaderboardService(Options options)
-    : _options(std::move(options)), _available(_options.available) {
+LocalLeaderboardService::LocalLeaderboardService(Options options) : _options(std::move(options)) {
     _worker = std::thread(&LocalLeaderboardService::workerLoop, this);
 }
 
@@ -19,35 +19,66 @@ LocalLeaderboardService::~LocalLeaderboardService() {
     _worker.join();
 }
 
-bool LocalLeaderboardService::setSignInOutcome(const std::string& words) {
+bool LocalLeaderboardService::parseSignInOutcome(const std::string& words, SignInOutcome* outcome,
+                                                 std::string* errorText) {
     const std::size_t space = words.find(' ');
     const std::string verb = words.substr(0, space);
-    const std::string text = space == std::string::npos ? std::string() : words.substr(space + 1);
+    *errorText = space == std::string::npos ? std::string() : words.substr(space + 1);
     if (verb == "signed-in") {
-        setSignInOutcome(kSignInSignedIn);
+        *outcome = kSignInSignedIn;
     } else if (verb == "login-signed-in") {
-        setSignInOutcome(kSignInLoginThenSignedIn);
+        *outcome = kSignInLoginThenSignedIn;
     } else if (verb == "login-cancelled") {
-        setSignInOutcome(kSignInLoginThenCancelled);
+        *outcome = kSignInLoginThenCancelled;
     } else if (verb == "login-failed") {
-        setSignInOutcome(kSignInLoginThenFailed, text);
+        *outcome = kSignInLoginThenFailed;
     } else if (verb == "failed") {
-        setSignInOutcome(kSignInFailed, text);
+        *outcome = kSignInFailed;
     } else {
         return false;
     }
     return true;
 }
 
+bool LocalLeaderboardService::setSignInOutcome(const std::string& words) {
+    SignInOutcome outcome;
+    std::string text;
+    if (!parseSignInOutcome(words, &outcome, &text)) return false;
+    razorbill::Configuration::shared().setAnswer(kService, "SignIn", words);
+    return true;
+}
+
 void LocalLeaderboardService::setSignInOutcome(SignInOutcome outcome, const std::string& errorText) {
-    _signInOutcome = outcome;
-    _signInErrorText = errorText;
+    static const char* const kWords[] = {"signed-in", "login-signed-in", "login-cancelled", "login-failed",
+                                         "failed"};
+    std::string words = kWords[outcome];
+    if (!errorText.empty()) words += " " + errorText;
+    razorbill::Configuration::shared().setAnswer(kService, "SignIn", words);
 }
 
 void LocalLeaderboardService::setReportFailure(const std::string& errorText) {
-    std::lock_guard<std::mutex> guard(_mutex);
-    _reportFailure = errorText;
+    razorbill::Configuration::shared().setAnswer(kService, "ReportError", errorText);
 }
+
+bool LocalLeaderboardService::isAvailable() {
+    return razorbill::Configuration::shared().isServiceAvailable(kService);
+}
+
+namespace {
+
+// The configured sign-in; unknown words sign in.
+LocalLeaderboardService::SignInOutcome configuredSignIn(std::string* errorText) {
+    LocalLeaderboardService::SignInOutcome outcome = LocalLeaderboardService::kSignInSignedIn;
+    const std::string words =
+        razorbill::Configuration::shared().answer(LocalLeaderboardService::kService, "SignIn", "signed-in");
+    if (!LocalLeaderboardService::parseSignInOutcome(words, &outcome, errorText)) {
+        outcome = LocalLeaderboardService::kSignInSignedIn;
+        errorText->clear();
+    }
+    return outcome;
+}
+
+}  // namespace
 
 void LocalLeaderboardService::answer(const SignInAnswer& answer) {
     SignInHandler handler = _handler;
@@ -59,8 +90,10 @@ void LocalLeaderboardService::answer(const SignInAnswer& answer) {
 void LocalLeaderboardService::authenticate(SignInHandler handler) {
     _handler = std::move(handler);
     RZJournal("leaderboard", "sign-in");
+    std::string errorText;
+    const SignInOutcome outcome = configuredSignIn(&errorText);
     SignInAnswer reply;
-    switch (_signInOutcome) {
+    switch (outcome) {
         case kSignInSignedIn:
             _authenticated = true;
             RZJournal("leaderboard", "signed-in");
@@ -68,8 +101,8 @@ void LocalLeaderboardService::authenticate(SignInHandler handler) {
         case kSignInFailed:
             reply.kind = SignInAnswer::kError;
             reply.errorCode = 3;
-            reply.errorDescription = _signInErrorText;
-            RZJournal("leaderboard", "sign-in-failed", {{"error", _signInErrorText}});
+            reply.errorDescription = errorText;
+            RZJournal("leaderboard", "sign-in-failed", {{"error", errorText}});
             break;
         default:
             reply.kind = SignInAnswer::kLoginScreen;
@@ -80,8 +113,10 @@ void LocalLeaderboardService::authenticate(SignInHandler handler) {
 
 void LocalLeaderboardService::loginScreenPresented() {
     RZJournal("leaderboard", "login-screen");
+    std::string errorText;
+    const SignInOutcome outcome = configuredSignIn(&errorText);
     SignInAnswer reply;
-    switch (_signInOutcome) {
+    switch (outcome) {
         case kSignInLoginThenCancelled:
             reply.kind = SignInAnswer::kError;
             reply.errorCode = kErrorCancelled;
@@ -91,8 +126,8 @@ void LocalLeaderboardService::loginScreenPresented() {
         case kSignInLoginThenFailed:
             reply.kind = SignInAnswer::kError;
             reply.errorCode = 3;
-            reply.errorDescription = _signInErrorText;
-            RZJournal("leaderboard", "sign-in-failed", {{"error", _signInErrorText}});
+            reply.errorDescription = errorText;
+            RZJournal("leaderboard", "sign-in-failed", {{"error", errorText}});
             break;
         default:
             _authenticated = true;
@@ -107,7 +142,10 @@ void LocalLeaderboardService::reportScore(const std::string& identifier, int64_t
     RZJournal("leaderboard", "report", {{"board", identifier}, {"score", std::to_string(value)}});
     {
         std::lock_guard<std::mutex> guard(_mutex);
-        _reports.push_back({identifier, value, std::move(completion)});
+        // The configuration is the main thread's: the outcome goes with the report.
+        _reports.push_back({identifier, value,
+                            razorbill::Configuration::shared().answer(kService, "ReportError"),
+                            std::move(completion)});
     }
     _wake.notify_all();
 }
@@ -120,7 +158,7 @@ void LocalLeaderboardService::workerLoop() {
         Report report = std::move(_reports.front());
         _reports.pop_front();
         _busy = true;
-        const std::string failure = _reportFailure;
+        const std::string failure = report.failure;
         if (failure.empty() && !_options.boardFilePath.empty()) {
             std::ofstream board(_options.boardFilePath, std::ios::app);
             board << report.identifier << ' ' << report.value << '\n';

@@ -9,9 +9,11 @@
 
 #include "platform/LeaderboardService.h"
 
-// The leaderboard stand-in: sign-in and report outcomes come from the settings and the
-// control script, reports are answered on a worker thread of its own, accepted scores are
-// appended to a local board file ("identifier value" lines), and every step is journaled.
+// The leaderboard stand-in: availability, sign-in and report outcomes come from the
+// configuration (settings Services.leaderboard.Available, .SignIn and .ReportError, changed
+// by the control script), reports are answered on a worker thread of its own, accepted
+// scores are appended to a local board file ("identifier value" lines), and every step is
+// journaled.
 class LocalLeaderboardService : public LeaderboardService {
 public:
     // How the next sign-in goes.
@@ -23,8 +25,9 @@ public:
         kSignInFailed,              // an error with a description at once
     };
 
+    static constexpr const char* kService = "leaderboard";
+
     struct Options {
-        bool available = true;
         std::string boardFilePath;  // empty: accepted scores are only journaled
         std::function<void(std::function<void()>)> postToMainThread;
     };
@@ -32,15 +35,16 @@ public:
     explicit LocalLeaderboardService(Options options);
     ~LocalLeaderboardService() override;
 
-    // Script and settings. Parses "signed-in", "login-signed-in", "login-cancelled",
-    // "login-failed TEXT", "failed TEXT"; false for anything else.
-    bool setSignInOutcome(const std::string& words);
-    void setSignInOutcome(SignInOutcome outcome, const std::string& errorText = "");
+    // Reads "signed-in", "login-signed-in", "login-cancelled", "login-failed TEXT" or
+    // "failed TEXT"; false for anything else.
+    static bool parseSignInOutcome(const std::string& words, SignInOutcome* outcome, std::string* errorText);
+    // The next sign-ins go so (words as above); false for words it does not know.
+    static bool setSignInOutcome(const std::string& words);
+    static void setSignInOutcome(SignInOutcome outcome, const std::string& errorText = "");
     // Reports from now on fail with the text (empty text: they succeed again).
-    void setReportFailure(const std::string& errorText);
-    void setAvailable(bool available) { _available = available; }
+    static void setReportFailure(const std::string& errorText);
 
-    bool isAvailable() override { return _available; }
+    bool isAvailable() override;
     bool isAuthenticated() override { return _authenticated; }
     void authenticate(SignInHandler handler) override;
     void loginScreenPresented() override;
@@ -58,15 +62,13 @@ private:
     void workerLoop();
 
     Options _options;
-    bool _available;
     bool _authenticated = false;
-    SignInOutcome _signInOutcome = kSignInSignedIn;
-    std::string _signInErrorText;
     SignInHandler _handler;
 
     struct Report {
         std::string identifier;
         int64_t value;
+        std::string failure;
         ReportCompletion completion;
     };
     mutable std::mutex _mutex;  // guards everything below
@@ -75,6 +77,5 @@ private:
     std::deque<Report> _reports;
     bool _busy = false;
     bool _quit = false;
-    std::string _reportFailure;
     std::thread _worker;
 };

@@ -7,6 +7,7 @@
 #include "RZKit/RZCoder/RZBase64Encode.h"
 #include "RZKit/RZSupport/RZBridge.h"
 #include "platform/CCFileUtils.h"
+#include "platform/Configuration.h"
 
 namespace {
 
@@ -45,6 +46,27 @@ std::string mimeType(const ComposeAttachment& attachment) {
 
 }  // namespace
 
+void LocalComposerBase::setAvailable(bool available) {
+    razorbill::Configuration::shared().setServiceAvailable(_service, available);
+}
+
+bool LocalComposerBase::available() const {
+    return razorbill::Configuration::shared().isServiceAvailable(_service);
+}
+
+bool LocalComposerBase::setOutcome(const std::string& words) {
+    if (!ComposeOutcome::parse(words, nullptr)) return false;
+    razorbill::Configuration::shared().setAnswer(_service, "Outcome", words);
+    return true;
+}
+
+ComposeOutcome LocalComposerBase::outcome() const {
+    ComposeOutcome outcome;
+    ComposeOutcome::parse(razorbill::Configuration::shared().answer(_service, "Outcome", "cancelled"),
+                          &outcome);
+    return outcome;
+}
+
 std::string LocalComposerBase::writeShared(const std::string& name, const std::vector<unsigned char>& bytes) {
     ::mkdir(_options.sharedFolder.c_str(), 0755);
     const std::string path = _options.sharedFolder + name;
@@ -56,7 +78,7 @@ std::string LocalComposerBase::writeShared(const std::string& name, const std::s
 }
 
 void LocalComposerBase::finish(const char* service, ComposeCompletion completion) {
-    const ComposeOutcome outcome = _outcome;
+    const ComposeOutcome outcome = this->outcome();
     const std::string name = service;
     _options.postToMainThread([name, outcome, completion] {
         RZJournal(name.c_str(), "finished", {{"outcome", outcome.name()}, {"text", outcome.text}});
@@ -108,16 +130,8 @@ void LocalMessageComposer::compose(const Message& message, ComposeCompletion com
     finish("message", std::move(completion));
 }
 
-void LocalSocialComposer::setServiceAvailable(const std::string& service, bool available) {
-    if (available) {
-        _unavailable.erase(service);
-    } else {
-        _unavailable.insert(service);
-    }
-}
-
 bool LocalSocialComposer::isAvailable(const std::string& service) {
-    return _available && _unavailable.count(service) == 0;
+    return available() && razorbill::Configuration::shared().isServiceAvailable(service);
 }
 
 void LocalSocialComposer::compose(const Post& post, ComposeCompletion completion) {

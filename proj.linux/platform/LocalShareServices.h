@@ -1,6 +1,5 @@
 #pragma once
 #include <functional>
-#include <set>
 #include <string>
 
 #include "platform/ShareServices.h"
@@ -9,7 +8,10 @@
 // shared folder under a fixed name when it comes up (the share sheet: share-text.txt and
 // share-image.png; mail: mail.eml; text message: message.txt and its attachment; social
 // posts: <service>-post.txt and <service>-post.png), journals it, and ends with the
-// outcome the settings or the control script set, at the main queue's next turn.
+// outcome the configuration gives (Services.<service>.Outcome, changed by the control
+// script; "cancelled" when none), at the main queue's next turn. Availability is the
+// configuration's too (Services.<service>.Available). Services: "mail", "message",
+// "share-sheet", and "facebook", "twitter", "weibo" for the social posts.
 struct ShareStandInOptions {
     std::string sharedFolder;  // ends in "/"; made when missing
     std::function<void(std::function<void()>)> postToMainThread;
@@ -18,10 +20,13 @@ struct ShareStandInOptions {
 // What every stand-in share screen has: availability and the outcome of the next screens.
 class LocalComposerBase {
 public:
-    explicit LocalComposerBase(ShareStandInOptions options) : _options(std::move(options)) {}
-    void setAvailable(bool available) { _available = available; }
-    void setOutcome(const ComposeOutcome& outcome) { _outcome = outcome; }
-    const ComposeOutcome& outcome() const { return _outcome; }
+    LocalComposerBase(std::string service, ShareStandInOptions options)
+        : _service(std::move(service)), _options(std::move(options)) {}
+    void setAvailable(bool available);
+    // False for words ComposeOutcome does not know.
+    bool setOutcome(const std::string& words);
+    ComposeOutcome outcome() const;
+    bool available() const;
 
 protected:
     // Writes a file into the shared folder; returns its path (empty on failure).
@@ -29,15 +34,14 @@ protected:
     std::string writeShared(const std::string& name, const std::string& text);
     void finish(const char* service, ComposeCompletion completion);
 
+    std::string _service;
     ShareStandInOptions _options;
-    bool _available = true;
-    ComposeOutcome _outcome;
 };
 
 class LocalMailComposer : public MailComposer, public LocalComposerBase {
 public:
-    using LocalComposerBase::LocalComposerBase;
-    bool canSendMail() override { return _available; }
+    explicit LocalMailComposer(ShareStandInOptions options) : LocalComposerBase("mail", std::move(options)) {}
+    bool canSendMail() override { return available(); }
     void compose(const Mail& mail, ComposeCompletion completion) override;
     // The message as an RFC 5322 text with MIME parts (all base64).
     static std::string toEml(const Mail& mail);
@@ -45,29 +49,28 @@ public:
 
 class LocalMessageComposer : public MessageComposer, public LocalComposerBase {
 public:
-    using LocalComposerBase::LocalComposerBase;
-    bool canSendText() override { return _available; }
+    explicit LocalMessageComposer(ShareStandInOptions options)
+        : LocalComposerBase("message", std::move(options)) {}
+    bool canSendText() override { return available(); }
     bool canSendSubject() override { return true; }
     bool canSendAttachments() override { return true; }
     void compose(const Message& message, ComposeCompletion completion) override;
 };
 
+// One outcome for the three services (Services.social.Outcome); availability per service.
 class LocalSocialComposer : public SocialComposer, public LocalComposerBase {
 public:
-    using LocalComposerBase::LocalComposerBase;
-    // Services without an account set up.
-    void setServiceAvailable(const std::string& service, bool available);
+    explicit LocalSocialComposer(ShareStandInOptions options)
+        : LocalComposerBase("social", std::move(options)) {}
     bool isAvailable(const std::string& service) override;
     void compose(const Post& post, ComposeCompletion completion) override;
-
-private:
-    std::set<std::string> _unavailable;
 };
 
 class LocalShareSheet : public ShareSheet, public LocalComposerBase {
 public:
-    using LocalComposerBase::LocalComposerBase;
-    bool isAvailable() override { return _available; }
+    explicit LocalShareSheet(ShareStandInOptions options)
+        : LocalComposerBase("share-sheet", std::move(options)) {}
+    bool isAvailable() override { return available(); }
     void present(const std::vector<Item>& items, const std::string& subject,
                  ComposeCompletion completion) override;
 };

@@ -206,7 +206,7 @@ TEST(PromptButtons, EachTagOpensItsAddressOrFallsBack) {
 }
 
 TEST(OutsideUrls, OnlyWebStoreAndInstalledSchemesWithinTheLengthCap) {
-    const std::set<std::string> installed = {"weixin"};
+    auto installed = [](const std::string& scheme) { return scheme == "weixin"; };
     struct Case {
         std::string url;
         bool ok;

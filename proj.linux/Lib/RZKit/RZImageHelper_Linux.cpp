@@ -13,9 +13,6 @@ std::unique_ptr<RZImageHelper_Linux>& sharedHelper() {
 
 }  // namespace
 
-// Made on the program's services (RZImageHelperServices_Linux.cpp).
-std::unique_ptr<RZImageHelper_Linux> makeProgramImageHelper();
-
 RZImageHelper_Linux::RZImageHelper_Linux(Host host)
     : _host(std::move(host)), _self(std::make_shared<RZImageHelper_Linux*>(this)) {}
 
@@ -24,10 +21,7 @@ RZImageHelper_Linux::~RZImageHelper_Linux() {
     *_self = nullptr;
 }
 
-RZImageHelper_Linux* RZImageHelper_Linux::sharedImageHelper() {
-    if (!sharedHelper()) sharedHelper() = makeProgramImageHelper();
-    return sharedHelper().get();
-}
+RZImageHelper_Linux* RZImageHelper_Linux::sharedImageHelper() { return sharedHelper().get(); }
 
 void RZImageHelper_Linux::setShared(std::unique_ptr<RZImageHelper_Linux> helper) {
     sharedHelper() = std::move(helper);

@@ -33,6 +33,7 @@ public:
     // Waits for saves still running.
     ~RZImageHelper_Linux();
 
+    // The program's helper (null until the program installs one).
     static RZImageHelper_Linux* sharedImageHelper();
     static void setShared(std::unique_ptr<RZImageHelper_Linux> helper);
 

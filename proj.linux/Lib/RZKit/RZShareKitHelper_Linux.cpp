@@ -13,6 +13,11 @@ std::unique_ptr<RZShareKitHelper_Linux>& sharedHelper() {
     return helper;
 }
 
+std::function<std::unique_ptr<RZShareKitHelper_Linux>()>& factory() {
+    static std::function<std::unique_ptr<RZShareKitHelper_Linux>()> make;
+    return make;
+}
+
 std::string textOf(const std::optional<std::string>& text) { return text ? *text : std::string(); }
 
 // "message\nlink", each part "" when absent.
@@ -22,16 +27,17 @@ std::string messageAndLink(const std::optional<std::string>& message, const std:
 
 }  // namespace
 
-// Made on the program's services (RZShareKitServices_Linux.cpp).
-std::unique_ptr<RZShareKitHelper_Linux> makeProgramShareKitHelper();
-
 RZShareKitHelper_Linux::RZShareKitHelper_Linux(Host host) : _host(std::move(host)) {
     if (_host.loadLastSharePlatform) _lastSharePlatform = _host.loadLastSharePlatform();
 }
 
 RZShareKitHelper_Linux* RZShareKitHelper_Linux::sharedShareKit() {
-    if (!sharedHelper()) sharedHelper() = makeProgramShareKitHelper();
+    if (!sharedHelper() && factory()) sharedHelper() = factory()();
     return sharedHelper().get();
+}
+
+void RZShareKitHelper_Linux::setFactory(std::function<std::unique_ptr<RZShareKitHelper_Linux>()> make) {
+    factory() = std::move(make);
 }
 
 void RZShareKitHelper_Linux::setShared(std::unique_ptr<RZShareKitHelper_Linux> helper) {

@@ -51,8 +51,12 @@ public:
 
     explicit RZShareKitHelper_Linux(Host host);
 
+    // The program's helper (null until the program installs one).
     static RZShareKitHelper_Linux* sharedShareKit();
     static void setShared(std::unique_ptr<RZShareKitHelper_Linux> helper);
+    // Makes the helper at its first use (it reads the user defaults, which the program opens
+    // only when it runs).
+    static void setFactory(std::function<std::unique_ptr<RZShareKitHelper_Linux>()> factory);
 
     void shareContent(int platform, const Text& title, const Text& message, const CCImage_Linux& image,
                       const Text& url);

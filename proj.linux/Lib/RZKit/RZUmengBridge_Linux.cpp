@@ -1,15 +1,30 @@
-// Bridge of the analytics facade: for now events are only journaled and no online
-// parameter is known.
-#include "RZKit/RZSupport/RZBridge.h"
+// Bridge of the analytics facade to the installed analytics service.
+#include <string>
+
 #include "RZKit/RZSupport/RZUmengHelper.h"
+#include "platform/AnalyticsService.h"
+
+namespace {
+
+// Asked for a refresh by this facade at least once in this run.
+bool RZUmengDidUpdateOnlineConfigParam = false;
+
+}  // namespace
 
 void RZUmengEventLabel(const char* eventId, const char* label) {
-    RZJournal("analytics", "event", {{"event", eventId ? eventId : ""}, {"label", label ? label : ""}});
+    if (AnalyticsService* service = AnalyticsService::shared())
+        service->logEvent(eventId ? eventId : "", label ? label : "");
 }
 
 bool RZUmengUpdateOnlineConfig() {
-    RZJournal("analytics", "update-online-config");
+    if (AnalyticsService* service = AnalyticsService::shared()) service->updateOnlineConfig();
+    RZUmengDidUpdateOnlineConfigParam = true;
     return true;
 }
 
-engine::CCString* RZUmengGetConfigParams(const char*) { return nullptr; }
+engine::CCString* RZUmengGetConfigParams(const char* name) {
+    AnalyticsService* service = AnalyticsService::shared();
+    std::string value;
+    if (!service || !service->getConfigParam(name ? name : "", &value)) return nullptr;
+    return engine::CCString::create(value);
+}

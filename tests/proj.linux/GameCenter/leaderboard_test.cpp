@@ -9,6 +9,7 @@
 #include "GameCenter/GameCenterManager.h"
 #include "GameCenter/LeaderboardQueue.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
+#include "platform/Configuration.h"
 #include "platform/LocalLeaderboardService.h"
 #include "support/temp_files.h"
 
@@ -81,6 +82,7 @@ protected:
     void TearDown() override {
         manager.reset();
         service.reset();
+        razorbill::Configuration::shared().reset();
         razorbill::RZLanguageHelper::setCurrentLanguage(static_cast<razorbill::RZLanguageType>(0));
     }
 

@@ -29,8 +29,8 @@ std::string pythonPlist(const std::string& pythonDict) {
     lftest::TempFolder folder("lf_plist");
     const std::string path = folder / "p.plist";
     const std::string command =
-        "/usr/bin/python3 -c 'import plistlib,sys; open(sys.argv[1],\"wb\").write(plistlib.dumps(" + pythonDict +
-        "))' " + path;
+        "/usr/bin/python3 -c 'import plistlib,sys; open(sys.argv[1],\"wb\").write(plistlib.dumps(" +
+        pythonDict + "))' " + path;
     if (std::system(command.c_str()) != 0) return std::string();
     const std::vector<unsigned char> bytes = lftest::readFile(path);
     return std::string(bytes.begin(), bytes.end());

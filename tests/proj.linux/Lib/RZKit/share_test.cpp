@@ -9,6 +9,7 @@
 #include "Lib/RZKit/CCImage_Linux.h"
 #include "Lib/RZKit/RZShareKitHelper_Linux.h"
 #include "platform/CCImage.h"
+#include "platform/Configuration.h"
 #include "platform/LocalShareServices.h"
 #include "support/temp_files.h"
 
@@ -70,6 +71,7 @@ TEST(ShareSheetItems, WithAPictureMessageAndLinkShareOneText) {
 
 class ShareTest : public ::testing::Test {
 protected:
+    void TearDown() override { razorbill::Configuration::shared().reset(); }
     void SetUp() override {
         ShareStandInOptions options;
         options.sharedFolder = folder / "Shared/";
@@ -113,9 +115,7 @@ protected:
 
 TEST_F(ShareTest, ShareSheetWritesTextAndPictureAndReportsTheChosenActivity) {
     auto kit = helper(true);
-    ComposeOutcome outcome;
-    ASSERT_TRUE(ComposeOutcome::parse("completed mail", &outcome));
-    sheet->setOutcome(outcome);
+    ASSERT_TRUE(sheet->setOutcome("completed mail"));
     engine::CCImage* image = redImage();
     kit->shareContent(0, Text("Lanternfall"), Text("I ran 00:12.34"), CCImage_Linux(image),
                       Text("https://a.example"));
@@ -128,7 +128,7 @@ TEST_F(ShareTest, ShareSheetWritesTextAndPictureAndReportsTheChosenActivity) {
               "(4, 2) (255, 0, 0, 255)\n");
     EXPECT_EQ(drain(), "Engine: RZShareKitCallback::didShare: 4\n");
 
-    sheet->setOutcome(ComposeOutcome());  // cancelled: nothing reported
+    sheet->setOutcome("cancelled");  // nothing reported
     kit->shareContent(0, std::nullopt, Text("only text"), CCImage_Linux(), std::nullopt);
     EXPECT_EQ(drain(), "");
     EXPECT_FALSE(lftest::readFile(folder / "Shared/share-text.txt").empty());
@@ -137,9 +137,7 @@ TEST_F(ShareTest, ShareSheetWritesTextAndPictureAndReportsTheChosenActivity) {
 
 TEST_F(ShareTest, WithoutAShareSheetMailCarriesTheJpegAttachment) {
     auto kit = helper(false);
-    ComposeOutcome outcome;
-    ASSERT_TRUE(ComposeOutcome::parse("failed Server said no", &outcome));
-    mail->setOutcome(outcome);
+    ASSERT_TRUE(mail->setOutcome("failed Server said no"));
     engine::CCImage* image = redImage();
     kit->shareContent(0, Text("Lanternfall\r\nBcc: x@y"), std::nullopt, CCImage_Linux(image),
                       Text("https://a.example"));
@@ -160,7 +158,7 @@ TEST_F(ShareTest, UnavailableServicesAreExplained) {
     auto kit = helper(false);
     mail->setAvailable(false);
     message->setAvailable(false);
-    social->setServiceAvailable("twitter", false);
+    razorbill::Configuration::shared().setServiceAvailable("twitter", false);
     for (int platform : {0, 5, 7})
         kit->shareContent(platform, std::nullopt, Text("m"), CCImage_Linux(), std::nullopt);
     EXPECT_EQ(alerts,
@@ -168,9 +166,7 @@ TEST_F(ShareTest, UnavailableServicesAreExplained) {
                                         "Sorry, we can't send message on your device.",
                                         "Can't send twitter, please set Twitter account first in Settings"}));
     EXPECT_EQ(drain(), "");
-    ComposeOutcome sent;
-    ComposeOutcome::parse("sent", &sent);
-    social->setOutcome(sent);
+    ASSERT_TRUE(social->setOutcome("sent"));
     kit->shareContent(6, std::nullopt, Text("m"), CCImage_Linux(), Text("https://a.example"));
     EXPECT_EQ(drain(), "Engine: RZShareKitCallback::didShare: 6\n");
     const std::vector<unsigned char> post = lftest::readFile(folder / "Shared/facebook-post.txt");

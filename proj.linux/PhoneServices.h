@@ -1,0 +1,27 @@
+#pragma once
+// The stand-ins of the phone services this program reaches through the leaderboard, share,
+// analytics and photo-album helpers: created at start-up, before the control script is
+// read, with their "service ..." script verbs.
+//
+//   service leaderboard sign-in WORDS   signed-in | login-signed-in | login-cancelled |
+//                                       login-failed TEXT | failed TEXT
+//   service leaderboard report ok|fail [TEXT]
+//   service mail|message|share-sheet|social outcome WORDS
+//                                       sent | saved | cancelled | failed TEXT |
+//                                       completed ACTIVITY (the share sheet)
+//   service photo-album ok|fail [TEXT]
+//
+// Where their files go: <data-dir>/Shared/ (share screens), <data-dir>/Pictures/<album>/,
+// <data-dir>/leaderboard-board.txt (accepted scores); without --data-dir the documents
+// folder stands for <data-dir>.
+#include <string>
+
+class MailComposer;
+
+void createPhoneServices();
+
+// The mail composer stand-in (null before createPhoneServices).
+MailComposer* phoneMailComposer();
+
+// The folder the stand-ins write into, ending in "/".
+std::string phoneServicesFolder();
