@@ -5,6 +5,7 @@
 #include "CCDirector.h"
 #include "Lib/MoreApp/MoreAppViewController.h"
 #include "Lib/RZKit/RZShareKitHelper_Linux.h"
+#include "PhoneServices.h"
 #include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZSettings.h"
@@ -48,6 +49,7 @@ AppController::~AppController() {
 bool AppController::didFinishLaunching(int width, int height) {
     Journal::write("app", "did-finish-launching");
     engine::CCApplicationLifecycle::setDelegate(this);
+    startPhoneServices();
 
     // 1. The window over the whole screen.
     window_ = std::make_unique<razorbill::Window>(static_cast<float>(width), static_cast<float>(height));

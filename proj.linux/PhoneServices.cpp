@@ -192,7 +192,13 @@ void createPhoneServices() {
     Journal::isOpen();
     Configuration::shared();
     std::atexit(destroyPhoneServices);
+    registerVerbs();
+}
 
+void startPhoneServices() {
+    static bool started = false;
+    if (started) return;
+    started = true;
     const std::string folder = phoneServicesFolder();
     const std::string documents = engine::CCFileUtilsLinux::getDocumentsPath();
 
@@ -244,6 +250,4 @@ void createPhoneServices() {
     };
     image.chinese = chinese;
     RZImageHelper_Linux::setShared(std::make_unique<RZImageHelper_Linux>(image));
-
-    registerVerbs();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The stand-ins of the phone services this program reaches through the leaderboard, share,
-// analytics and photo-album helpers: created at start-up, before the control script is
-// read, with their "service ..." script verbs.
+// analytics and photo-album helpers. Their "service ..." script verbs are registered at
+// start-up, before the control script is read; the services themselves are made when the
+// application launches, since they read and write files (a refused command line or script
+// writes nothing).
 //
 //   service leaderboard sign-in WORDS   signed-in | login-signed-in | login-cancelled |
 //                                       login-failed TEXT | failed TEXT
@@ -19,6 +21,8 @@
 class MailComposer;
 
 void createPhoneServices();
+// Makes the services once; the application controller calls it as it launches.
+void startPhoneServices();
 
 // The mail composer stand-in (null before createPhoneServices).
 MailComposer* phoneMailComposer();
