@@ -115,9 +115,6 @@ void AppController::applicationDidEnterBackground() {
     Journal::write("app", "did-enter-background");
     engine::CCApplication::sharedApplication()->applicationDidEnterBackground();
     postNotification("UIApplicationDidEnterBackgroundNotification");
-    // The share kit keeps the platform of a message still waiting for its answer.
-    if (RZShareKitHelper_Linux* shareKit = RZShareKitHelper_Linux::sharedShareKit())
-        shareKit->applicationDidEnterBackground();
 }
 
 void AppController::applicationWillEnterForeground() {

@@ -21,6 +21,7 @@
 #include "platform/LocalShareServices.h"
 #include "platform/MainQueue.h"
 #include "platform/MessagingClient.h"
+#include "platform/PlatformNotifications.h"
 #include "platform/UrlService.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/CCFileUtilsLinux.h"
@@ -64,6 +65,9 @@ std::string joined(const ScriptArgs& args, std::size_t from) {
 // The helpers go before the main queue and the journal they post to and write into.
 void destroyPhoneServices() {
     RZImageHelper_Linux::setShared(nullptr);
+    RZShareKitHelper_Linux::setFactory(nullptr);  // never made now
+    if (RZShareKitHelper_Linux* shareKit = RZShareKitHelper_Linux::sharedShareKit())
+        razorbill::PlatformNotifications::removeObserver(shareKit);
     RZShareKitHelper_Linux::setShared(nullptr);
     GameCenterManager::setShared(nullptr);
     AnalyticsService::install(nullptr);
@@ -171,7 +175,12 @@ std::unique_ptr<RZShareKitHelper_Linux> makeShareKit() {
         razorbill::UserDefaults::standard().synchronize();
     };
     host.chinese = chinese();
-    return std::make_unique<RZShareKitHelper_Linux>(host);
+    auto helper = std::make_unique<RZShareKitHelper_Linux>(host);
+    // Keeps the platform of a message still waiting for its answer when the game leaves.
+    RZShareKitHelper_Linux* observer = helper.get();
+    razorbill::PlatformNotifications::addObserver(observer, "UIApplicationDidEnterBackgroundNotification",
+                                                  [observer] { observer->applicationDidEnterBackground(); });
+    return helper;
 }
 
 }  // namespace
@@ -191,6 +200,7 @@ void createPhoneServices() {
     MainQueue::pending();
     Journal::isOpen();
     Configuration::shared();
+    razorbill::PlatformNotifications::removeObserver(nullptr);
     std::atexit(destroyPhoneServices);
     registerVerbs();
 }

@@ -7,7 +7,7 @@ namespace engine {
 class CCDictionary;
 }
 
-// Posted on the engine's notification centre, on the main thread, when a fetch of the
+// Posted on the platform's notification centre, on the main thread, when a fetch of the
 // online parameters has brought new values.
 extern const char* const kOnlineConfigDidFinishedNotification;
 

@@ -10,7 +10,7 @@
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
 #include "network/HttpClient.h"
-#include "support/CCNotificationCenter.h"
+#include "platform/PlatformNotifications.h"
 
 const char* const kOnlineConfigDidFinishedNotification = "OnlineConfigDidFinishedNotification";
 
@@ -127,8 +127,7 @@ void LocalAnalyticsService::fetched(const OnlineParameters::Values& values, cons
     _parameters.replace(values);
     RZJournal("analytics", "online-config-finished",
               {{"source", source}, {"count", std::to_string(values.size())}});
-    engine::CCNotificationCenter::sharedNotificationCenter()->postNotification(
-        kOnlineConfigDidFinishedNotification);
+    razorbill::PlatformNotifications::post(kOnlineConfigDidFinishedNotification);
 }
 
 bool LocalAnalyticsService::getConfigParam(const std::string& name, std::string* value) {

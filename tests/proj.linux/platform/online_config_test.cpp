@@ -17,7 +17,7 @@
 #include "cocoa/CCString.h"
 #include "network/HttpClient.h"
 #include "platform/LocalAnalyticsService.h"
-#include "support/CCNotificationCenter.h"
+#include "platform/PlatformNotifications.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestCertificateAuthority.h"
 #include "support/temp_files.h"
@@ -37,9 +37,9 @@ std::string pythonPlist(const std::string& pythonDict) {
 }
 
 // Counts the finished notifications and the threads they came on.
-class NotificationCounter : public engine::CCObject {
+class NotificationCounter {
 public:
-    void onFinished(engine::CCObject*) {
+    void onFinished() {
         ++count;
         onMainThread = onMainThread && std::this_thread::get_id() == mainThread;
     }
@@ -61,10 +61,9 @@ protected:
         client->setCACertificateFile(authority.certificateFile().c_str());
         client->setTimeoutForConnect(10);
         client->setTimeoutForRead(30);
-        counter = new NotificationCounter();
-        engine::CCNotificationCenter::sharedNotificationCenter()->addObserver(
-            counter, callfuncO_selector(NotificationCounter::onFinished),
-            kOnlineConfigDidFinishedNotification, nullptr);
+        counter = std::make_unique<NotificationCounter>();
+        razorbill::PlatformNotifications::addObserver(counter.get(), kOnlineConfigDidFinishedNotification,
+                                                      [this] { counter->onFinished(); });
         good = pythonPlist("{\"InterstitialAdPriority\": \"2\", \"NewVersion\": \"{}\", \"Ignored\": 5}");
         ASSERT_FALSE(good.empty());
     }
@@ -73,8 +72,7 @@ protected:
         service.reset();
         server->stop();
         engine::CCHttpClient::destroyInstance();
-        engine::CCNotificationCenter::sharedNotificationCenter()->removeAllObservers(counter);
-        counter->release();
+        razorbill::PlatformNotifications::removeObserver(counter.get());
         engine::CCPoolManager::sharedPoolManager()->pop();
     }
 
@@ -119,7 +117,7 @@ protected:
     std::unique_ptr<lftest::LoopbackHttpServer> server;
     std::unique_ptr<LocalAnalyticsService> service;
     std::vector<std::function<void()>> posted;
-    NotificationCounter* counter = nullptr;
+    std::unique_ptr<NotificationCounter> counter;
     std::string good;
     int frames = 0;
 };
