@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "EngineExtension/AnimationUtil.h"
+#include "GameSound/GameSound.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "actions/CCActionAnimate.h"
 #include "actions/CCActionInterval.h"
@@ -21,9 +22,6 @@ float resFloat(int phone, int tablet) {
     // Fit types 0, 1, 2, 5, others (tablets), and the value in the pixels of type 7.
     return RZResNumber::create(phone, phone, 0, 0, tablet, tablet)->floatValue();
 }
-
-// The jump's sound, through the game's sound table.
-void playJumpEffect() {}
 
 }  // namespace
 
@@ -92,7 +90,7 @@ void HeroSprite::jump() {
         default:
             break;
     }
-    playJumpEffect();
+    GameSound::sharedGameSound()->playEffect(kSoundEffectJump, false);
     heroStatus = kHeroStatusJumping;
     velocity = jumpSpeed;
     shadowSprite->setVisible(false);

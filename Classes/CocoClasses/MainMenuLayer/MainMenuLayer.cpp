@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "CCDirector.h"
+#include "CocoClasses/GameLayer/GameLayer.h"
 #include "CocoClasses/MainMenuLayer/FeatureAlert.h"
 #include "CocoClasses/MainMenuLayer/RateAlert.h"
 #include "CocoClasses/MainMenuLayer/SettingsAlert.h"
@@ -75,7 +76,7 @@ MainMenuLayer* MainMenuLayer::create() {
     return nullptr;
 }
 
-CCScene* MainMenuLayer::playScene() { return CCScene::create(); }
+CCScene* MainMenuLayer::playScene() { return GameLayer::scene(); }
 
 bool MainMenuLayer::init() {
     if (!CCLayerBoard::init()) return false;

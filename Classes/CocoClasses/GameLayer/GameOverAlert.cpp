@@ -1,0 +1,241 @@
+#include "CocoClasses/GameLayer/GameOverAlert.h"
+
+#include <string>
+
+#include "CCDirector.h"
+#include "CocoClasses/GameLayer/GameLayer.h"
+#include "CocoClasses/GameLayer/TimeText.h"
+#include "CocoClasses/MainMenuLayer/MainMenuLayer.h"
+#include "EngineExtension/CCLabelSpriteFrame.h"
+#include "EngineExtension/PanelLayout.h"
+#include "Model/DataSource.h"
+#include "Model/GameData.h"
+#include "RZKit/RZShareKit/RZShareKitHelper.h"
+#include "RZKit/RZSupport/RZAdController.h"
+#include "RZKit/RZSupport/RZGameCenter.h"
+#include "RZKit/RZSupport/RZGameCommon.h"
+#include "RZKit/RZSupport/RZLanguageHelper.h"
+#include "RZKit/RZSupport/RZResolutionHelper.h"
+#include "RZKit/RZSupport/RZSettings.h"
+#include "cocoa/CCString.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "menu_nodes/CCMenu.h"
+#include "menu_nodes/CCMenuItem.h"
+#include "misc_nodes/CCRenderTexture.h"
+#include "platform/CCImage.h"
+#include "sprite_nodes/CCSprite.h"
+
+using namespace engine;
+using namespace razorbill;
+
+namespace {
+
+// Setting naming the leaderboard of the best time.
+const char* const kSettingLeaderboardID = "kLeaderboardID";
+
+bool chinese() { return RZLanguageHelper::getCurrentLanguage() == kRZLanguageChinese; }
+
+CCSprite* frameSprite(const char* zh, const char* en) {
+    return CCSprite::createWithSpriteFrameName(chinese() ? zh : en);
+}
+
+CCMenuItemSprite* frameButton(const char* normalFrame, const char* pressedFrame, CCObject* target,
+                              SEL_MenuHandler selector) {
+    CCSprite* normal = CCSprite::createWithSpriteFrameName(normalFrame);
+    CCSprite* pressed = CCSprite::createWithSpriteFrameName(pressedFrame);
+    if (!normal || !pressed) return nullptr;
+    CCMenuItemSprite* item = CCMenuItemSprite::create(normal, pressed, target, selector);
+    item->setAnchorPoint(ccp(0.5f, 0.5f));
+    return item;
+}
+
+// A panel point given once for the largest tablet: half of it on tablets, 0.24 of it on phones.
+CCPoint panelPoint(float x, float y) {
+    return PanelLayout::byResolution(ccp(x, y), ccp(x * 0.48f, y * 0.48f), ccp(x * 0.5f, y * 0.5f));
+}
+
+CCPoint labelOffset() { return PanelLayout::byFit(ccp(-4, 0), ccp(-2, 0), ccp(-4, 0)); }
+
+}  // namespace
+
+GameOverAlert* GameOverAlert::create() {
+    auto* alert = new GameOverAlert();
+    if (alert->initWithBackgroundNode(CCSprite::create("Common/AlertBg_1.pvr.ccz"))) {
+        alert->autorelease();
+        return alert;
+    }
+    delete alert;
+    return nullptr;
+}
+
+bool GameOverAlert::initWithBackgroundNode(CCNodeRGBA* panel) {
+    if (!CCAlertBase::initWithBackgroundNode(panel)) return false;
+    load();
+    return createView();
+}
+
+void GameOverAlert::load() {
+    CCLayerBoard::load();
+    loadTextureForKey("Common/Common");
+}
+
+void GameOverAlert::unload() {
+    unloadTextureForKey("Common/AlertBg_1");
+    CCLayerBoard::unload();
+}
+
+CCString* GameOverAlert::getTimeString(int hundredths) {
+    char text[32];
+    TimeText::formatHundredths(hundredths, text, sizeof text);
+    return CCString::create(text);
+}
+
+bool GameOverAlert::createView() {
+    if (!CCAlertBase::createView()) return false;
+    setAnimationType(kCCAlertAnimationTop);
+
+    // The record is stored, saved and reported before the panel is on screen, so leaving the
+    // panel at once keeps it.
+    GameUser* user = DataSource::sharedDataSource()->getGameUser();
+    const int time = user->getTime();
+    const bool newRecord = user->getTopTime() < time;
+    if (newRecord) {
+        user->setTopTime(time);
+        DataSource::saveDataSource();
+        const std::string board = RZSettings::stringForKey(kSettingLeaderboardID);
+        RZGameCenter::reportScore(time, board.c_str());
+    }
+
+    const float half = BackgroundNode ? BackgroundNode->getContentSize().width / 2 : 0.0f;
+    const float half7 = half * 1.6f;
+
+    if (CCSprite* titleBg = CCSprite::createWithSpriteFrameName("Common/titleBg.png")) {
+        titleBg->setAnchorPoint(ccp(0.5f, 0));
+        titleBg->setPosition(PanelLayout::byFit(ccp(half, 294), ccp(half, 136.32f), ccp(half7, 294)));
+        titleBg->setCascadeOpacityEnabled(true);
+        addChild(titleBg, -1);
+        if (CCSprite* title = frameSprite("GameLayer/gameOver-zh.png", "GameLayer/gameOver-en.png")) {
+            const CCSize size = titleBg->getContentSize();
+            title->setAnchorPoint(ccp(0.5f, 0.5f));
+            title->setPosition(ccp(size.width / 2, size.height / 2));
+            titleBg->addChild(title);
+        }
+    }
+
+    CCSprite* recordBg = CCSprite::createWithSpriteFrameName("GameLayer/recordBg.png");
+    if (recordBg) {
+        recordBg->setAnchorPoint(ccp(0.5f, 0));
+        recordBg->setPosition(PanelLayout::byFit(ccp(half, 88), ccp(half, 42.24f), ccp(half7, 88)));
+        addChild(recordBg);
+        const struct {
+            const char* zh;
+            const char* en;
+            CCPoint at;
+        } captions[] = {
+            {"GameLayer/topTime-zh.png", "GameLayer/topTime-en.png", panelPoint(32, 224)},
+            {"GameLayer/time-zh.png", "GameLayer/time-en.png", panelPoint(32, 94)},
+        };
+        for (const auto& caption : captions) {
+            if (CCSprite* sprite = frameSprite(caption.zh, caption.en)) {
+                sprite->setAnchorPoint(ccp(0, 0.5f));
+                sprite->setPosition(caption.at);
+                recordBg->addChild(sprite);
+            }
+        }
+        const struct {
+            int time;
+            CCPoint at;
+        } labels[] = {{user->getTopTime(), panelPoint(400, 224)}, {time, panelPoint(400, 94)}};
+        for (const auto& spec : labels) {
+            CCLabelSpriteFrame* label = CCLabelSpriteFrame::create(
+                getTimeString(spec.time)->getCString(), "GameLayer/record/", "GameLayer/GameLayer.pvr.ccz");
+            if (!label) continue;
+            label->setAnchorPoint(ccp(0, 0.5f));
+            label->setPosition(spec.at);
+            label->setCharacterOffset(labelOffset());
+            recordBg->addChild(label);
+        }
+    }
+
+    if (newRecord) {
+        if (CCSprite* badgeBg = CCSprite::createWithSpriteFrameName("GameLayer/bestRecordBg.png")) {
+            badgeBg->setAnchorPoint(ccp(0, 0.5f));
+            badgeBg->setPosition(panelPoint(-60, 522));
+            addChild(badgeBg);
+            if (CCSprite* badge = frameSprite("GameLayer/bestRecord-zh.png", "GameLayer/bestRecord-en.png")) {
+                badge->setAnchorPoint(ccp(0.5f, 0.5f));
+                badge->setPosition(panelPoint(268, 115));
+                badgeBg->addChild(badge);
+            }
+        }
+    }
+
+    const struct {
+        const char* normal;
+        const char* pressed;
+        SEL_MenuHandler action;
+        CCPoint at;
+    } buttons[] = {
+        {"GameLayer/button_main_1.png", "GameLayer/button_main_2.png",
+         menu_selector(GameOverAlert::mainMenuItemAction),
+         PanelLayout::byFit(ccp(half - 115, 17), ccp(half - 55.2f, 8.16f), ccp(half7 - 115, 17))},
+        {"GameLayer/button_share_1.png", "GameLayer/button_share_2.png",
+         menu_selector(GameOverAlert::shareMenuItemAction),
+         PanelLayout::byFit(ccp(half, 17), ccp(half, 8.16f), ccp(half7, 17))},
+        {"GameLayer/button_retry_1.png", "GameLayer/button_retry_2.png",
+         menu_selector(GameOverAlert::restartMenuItemAction),
+         PanelLayout::byFit(ccp(half + 115, 17), ccp(half + 55.2f, 8.16f), ccp(half7 + 115, 17))},
+    };
+    for (const auto& spec : buttons) {
+        if (CCMenuItemSprite* button = frameButton(spec.normal, spec.pressed, this, spec.action)) {
+            button->setPosition(spec.at);
+            boardMenu->addChild(button);
+        }
+    }
+    return true;
+}
+
+void GameOverAlert::showActionDone() {
+    CCAlertBase::showActionDone();
+    playEffect(kSoundEffectBreakRecord);
+}
+
+void GameOverAlert::dismissActionDone() { CCAlertBase::dismissActionDone(); }
+
+void GameOverAlert::mainMenuItemAction(CCObject*) {
+    playEffect(kSoundEffectButtonTap);
+    boardMenu->setEnabled(false);
+    if (auto* game = dynamic_cast<GameLayer*>(getParent())) game->unload();
+    unload();
+    RZAdController::dismissBannerAd();
+    replaseScene(MainMenuLayer::scene());
+}
+
+void GameOverAlert::restartMenuItemAction(CCObject*) {
+    playEffect(kSoundEffectButtonTap);
+    boardMenu->setEnabled(false);
+    CCDirector::sharedDirector()->replaceScene(GameLayer::scene());
+}
+
+void GameOverAlert::shareMenuItemAction(CCObject*) {
+    playEffect(kSoundEffectButtonTap);
+    CCDirector* director = CCDirector::sharedDirector();
+    const CCSize win = director->getWinSize();
+    CCImage* image = nullptr;
+    CCRenderTexture* target =
+        CCRenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
+    if (target && director->getRunningScene()) {
+        target->begin();
+        director->getRunningScene()->visit();
+        target->end();
+        image = target->newCCImage(true);
+        if (image) image->autorelease();
+    }
+    const char* title = chinese() ? "灯火长街" : "Lanternfall!";
+    CCString* time = getTimeString(DataSource::sharedDataSource()->getGameUser()->getTime());
+    CCString* message = CCString::createWithFormat(
+        chinese() ? "我在游戏中坚持了%ss，快来挑战我!!" : "OMG,I scored %ss in Lanternfall!!",
+        time->getCString());
+    CCString* url = RZGameCommon::getAppUrl();
+    RZShareKitHelper::shareContent(title, message->getCString(), image, url ? url->getCString() : nullptr);
+}
