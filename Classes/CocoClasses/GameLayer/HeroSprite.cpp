@@ -25,7 +25,10 @@ float resFloat(int phone, int tablet) {
 
 }  // namespace
 
-HeroSprite::~HeroSprite() { CC_SAFE_RELEASE(runAnimation); }
+HeroSprite::~HeroSprite() {
+    CC_SAFE_RELEASE(runCycle);
+    CC_SAFE_RELEASE(runAnimation);
+}
 
 HeroSprite* HeroSprite::createWithType(HeroType type) {
     auto* hero = new HeroSprite();
@@ -54,6 +57,10 @@ bool HeroSprite::initWithType(HeroType type) {
     std::snprintf(name, sizeof name, "Pet_%d/run_", static_cast<int>(type));
     runAnimation = AnimationUtil::createAnimationWithFameName(name, 0.12f, false);
     CC_SAFE_RETAIN(runAnimation);
+    if (runAnimation) {
+        runCycle = CCRepeatForever::create(CCAnimate::create(runAnimation));
+        runCycle->retain();
+    }
 
     shadowSprite = CCSprite::createWithSpriteFrameName("GameLayer/shadow.png");
     if (!shadowSprite) shadowSprite = CCSprite::create();
@@ -77,7 +84,7 @@ void HeroSprite::run() {
     if (heroStatus == kHeroStatusRunning) return;
     heroStatus = kHeroStatusRunning;
     shadowSprite->setVisible(true);
-    if (runAnimation) bodySprite->runAction(CCRepeatForever::create(CCAnimate::create(runAnimation)));
+    if (runCycle) bodySprite->runAction(runCycle);
 }
 
 void HeroSprite::jump() {

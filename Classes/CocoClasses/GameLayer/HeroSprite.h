@@ -4,6 +4,7 @@
 
 namespace engine {
 class CCAnimation;
+class CCRepeatForever;
 class CCSprite;
 }  // namespace engine
 
@@ -72,4 +73,7 @@ private:
     float velocity = 0.f;
     HeroType heroType = kHeroType1;
     engine::CCSprite* shadowSprite = nullptr;
+    // The running cycle over runAnimation, made once: every landing restarts it, so steady
+    // play makes no new actions.
+    engine::CCRepeatForever* runCycle = nullptr;
 };

@@ -200,6 +200,10 @@ void ItemLayer::advanceColumns() {
         return;
     }
     columnArray->addObject(gapColumn);
-    FallItemArray_1->addObject(CCInteger::create(column));
-    FallItemArray_2->addObject(CCInteger::create(column));
+    // Held by the lists alone: no autorelease pool entry for a record made mid-frame.
+    for (CCArray* list : {FallItemArray_1, FallItemArray_2}) {
+        auto* gap = new CCInteger(column);
+        list->addObject(gap);
+        gap->release();
+    }
 }

@@ -247,6 +247,9 @@ void EAGLView::swapBuffers() {
         pendingHooks_.clear();
     }
     SDL_GL_SwapWindow(window_);
+    // Headless the surface is a pbuffer, whose swap does nothing: without a flush llvmpipe
+    // keeps every frame's draws queued and memory grows by tens of kilobytes per draw call.
+    if (isHeadless()) glFlush();
 }
 
 int EAGLView::addPresentHook(std::function<void()> hook) {

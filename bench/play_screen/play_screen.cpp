@@ -1,0 +1,244 @@
+// The play screen in steady play: the game's art at 1136 x 640 on a headless GL view (Mesa's
+// llvmpipe), the director stepped at a fixed 1/60 s, both pets kept alive by jumping at every
+// gap. Prints the menu-to-play switch (sheet loading and the first frame), then for the frames
+// after the first second: draw calls, heap allocations, update + visit CPU time, whole-frame
+// time, and the peak RSS.
+//
+//   bench_play_screen [frames] [--resources DIR]
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "AppDelegate/TextureKeySetting.h"
+#include "CCDirector.h"
+#include "CCScheduler.h"
+#include "CocoClasses/GameLayer/GameLayer.h"
+#include "CocoClasses/GameLayer/HeroSprite.h"
+#include "CocoClasses/GameLayer/ItemLayer.h"
+#include "CocoClasses/MainMenuLayer/MainMenuLayer.h"
+#include "EngineExtension/CCLabelSpriteFrame.h"
+#include "EngineExtension/CCRandomUtil.h"
+#include "Model/DataSource.h"
+#include "RZKit/RZSupport/RZPlatformInfo.h"
+#include "RZKit/RZSupport/RZResolutionHelper.h"
+#include "RZKit/RZSupport/RZSettings.h"
+#include "cocoa/CCArray.h"
+#include "cocoa/CCAutoreleasePool.h"
+#include "cocoa/CCDictionary.h"
+#include "cocoa/CCInteger.h"
+#include "cocoa/CCString.h"
+#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "math/kmGLMatrix.h"
+#include "menu_nodes/CCMenu.h"
+#include "menu_nodes/CCMenuItem.h"
+#include "platform/CCEGLView.h"
+#include "platform/CCFileUtils.h"
+#include "platform/linux/CCFileUtilsLinux.h"
+#include "support/CCFrameClock.h"
+#include "support/allocation_counter.h"
+#include "support/headless_view.h"
+#include "textures/CCTexture2D.h"
+
+using namespace engine;
+using namespace razorbill;
+
+namespace {
+
+const double kFrame = 1.0 / 60;
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Settings.plist of the resources, as the shell feeds it.
+void feedSettings(const std::string& resources) {
+    CCDictionary* settings = CCDictionary::createWithContentsOfFile((resources + "/Settings.plist").c_str());
+    CCDictElement* element = nullptr;
+    CCDICT_FOREACH(settings, element) {
+        if (auto* value = dynamic_cast<CCString*>(element->getObject())) {
+            RZSettings::setStringForKey(element->getStrKey(), value->getCString());
+        }
+    }
+}
+
+// The screen set up as the application delegate does it for the tall phone.
+void fitScreen() {
+    RZResolutionHelper* helper = RZResolutionHelper::sharedResolutionHelper();
+    const CCSize design = helper->getDesignResolution();
+    CCEGLView::sharedOpenGLView()->setDesignResolutionSize(design.width, design.height, kResolutionShowAll);
+    CCDirector::sharedDirector()->setContentScaleFactor(helper->getFitContentScale());
+    std::vector<std::string> paths{helper->getSearchPatch()->getCString(), "Sound", "Font"};
+    if (helper->getFitResolutionType() == kRZFitResolution320x568) paths.push_back("640x960");
+    CCFileUtils::sharedFileUtils()->setSearchPaths(paths);
+}
+
+// Jumps a running pet when the next gap is just ahead of its feet, so play goes on for ever.
+void keepAlive(GameLayer* layer, HeroSprite* hero, CCArray* gaps) {
+    if (hero->getHeroStatus() != kHeroStatusRunning) return;
+    ItemLayer* ground = layer->getItemLayer();
+    const double footRight = hero->getPositionX() + hero->getHeroRect().getMaxX();
+    for (CCObject* object : *gaps) {
+        const double gapLeft = static_cast<CCInteger*>(object)->getValue() * ground->getItemWidth() +
+                               ground->getItemLayerOffsetX();
+        const double ahead = gapLeft - footRight;
+        if (ahead < -1) continue;
+        if (ahead < 12) hero->jump();
+        return;
+    }
+}
+
+// Resident memory now, in MB.
+double residentMB() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 1800;
+    std::string resources = LF_RESOURCE_DIR;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--resources") && i + 1 < argc)
+            resources = argv[++i];
+        else
+            frames = std::max(120, std::atoi(argv[i]));
+    }
+
+    if (!bench_support::headlessView(1136, 640)) {
+        std::fprintf(stderr, "no headless GL view\n");
+        return 1;
+    }
+    char data[] = "/tmp/lf_bench_play_XXXXXX";
+    if (!mkdtemp(data)) return 1;
+    CCFileUtilsLinux::setResourceRoot(resources);
+    CCFileUtilsLinux::setDataDirectory(data);
+    feedSettings(resources);
+    RZPlatformInfo::setFrameSize(CCSize(1136, 640));
+    CCDirector* director = CCDirector::sharedDirector();
+    CCVirtualClock clock(100.0);
+    director->setFrameClock(&clock);
+    director->setOpenGLView(CCEGLView::sharedOpenGLView());
+    director->setDisplayStats(false);
+    fitScreen();
+    CCTexture2D::PVRImagesHavePremultipliedAlpha(true);
+    applyTextureKeySetting();
+    CCRandomUtil::seed(1);
+    DataSource::sharedDataSource();
+    auto step = [&] {
+        clock.advance(kFrame);
+        director->mainLoop();
+    };
+
+    // The menu first, then the switch to play as its button does it, without the fade.
+    const double viewMB = residentMB();
+    director->runWithScene(MainMenuLayer::scene());
+    for (int i = 0; i < 60; ++i) step();
+    const double switchStart = wallSeconds();
+    CCScene* play = GameLayer::scene();
+    director->replaceScene(play);
+    step();
+    const double switchSeconds = wallSeconds() - switchStart;
+    const double menuMB = residentMB();
+    auto* layer = static_cast<GameLayer*>(play->getChildren()->objectAtIndex(0));
+
+    // The first tap starts play.
+    const int64_t id = 1;
+    const float x = 568, y = 320;
+    CCEGLView::sharedOpenGLView()->handleTouchesBegin(1, &id, &x, &y);
+    CCEGLView::sharedOpenGLView()->handleTouchesEnd(1, &id, &x, &y);
+
+    CCScheduler* scheduler = director->getScheduler();
+    long draws = 0, allocations = 0, maxDraws = 0, framesWithAllocations = 0, quietFrames = 0,
+         quietAllocations = 0;
+    double updateVisitCpu = 0, frameWall = 0, worstUpdateVisit = 0;
+    int measured = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+        keepAlive(layer, layer->getHeroSprite_1(), layer->getItemLayer()->getFallItemArray_1());
+        keepAlive(layer, layer->getHeroSprite_2(), layer->getItemLayer()->getFallItemArray_2());
+        if (frame < 60) {
+            step();
+            continue;
+        }
+        // One frame as the director's main loop runs it, with the update and the visit timed.
+        const long allocationsBefore = bench_support::allocationCount();
+        const int statuses =
+            layer->getHeroSprite_1()->getHeroStatus() * 10 + layer->getHeroSprite_2()->getHeroStatus();
+        const unsigned gapsBefore = layer->getItemLayer()->getFallItemArray_1()->count();
+        g_uNumberOfDraws = 0;
+        const double wallStart = wallSeconds();
+        clock.advance(kFrame);
+        const double cpu0 = cpuSeconds();
+        scheduler->update(static_cast<float>(kFrame));
+        const double cpu1 = cpuSeconds();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const double cpu2 = cpuSeconds();
+        kmGLPushMatrix();
+        director->getRunningScene()->visit();
+        kmGLPopMatrix();
+        const double cpu3 = cpuSeconds();
+        director->getOpenGLView()->swapBuffers();
+        CCPoolManager::sharedPoolManager()->pop();
+        frameWall += wallSeconds() - wallStart;
+        const double updateVisit = (cpu1 - cpu0) + (cpu3 - cpu2);
+        updateVisitCpu += updateVisit;
+        worstUpdateVisit = std::max(worstUpdateVisit, updateVisit);
+        const long made = bench_support::allocationCount() - allocationsBefore;
+        allocations += made;
+        framesWithAllocations += made > 0;
+        const bool quiet = statuses == layer->getHeroSprite_1()->getHeroStatus() * 10 +
+                                           layer->getHeroSprite_2()->getHeroStatus() &&
+                           layer->getItemLayer()->getFallItemArray_1()->count() <= gapsBefore;
+        if (quiet) {
+            quietFrames += 1;
+            quietAllocations += made;
+        }
+        draws += g_uNumberOfDraws;
+        maxDraws = std::max<long>(maxDraws, g_uNumberOfDraws);
+        ++measured;
+    }
+    const bool alive = layer->getHeroSprite_1()->getHeroStatus() != kHeroStatusDead &&
+                       layer->getHeroSprite_2()->getHeroStatus() != kHeroStatusDead;
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("menu-to-play switch (sheets + first frame): %.1f ms\n", switchSeconds * 1e3);
+    std::printf("steady play, %d frames after the first second (pets alive: %s, %.1f s survived)\n", measured,
+                alive ? "yes" : "no", layer->getElapsedTime());
+    std::printf("  draw calls per frame: %.2f (max %ld)\n", double(draws) / measured, maxDraws);
+    std::printf("  heap allocations per frame: %.3f (%ld frames of %d allocated)\n",
+                double(allocations) / measured, framesWithAllocations, measured);
+    std::printf("    of which in frames without a jump, a landing or a new gap: %ld in %ld frames\n",
+                quietAllocations, quietFrames);
+    std::printf("  update + visit CPU per frame: %.3f ms (worst %.3f ms)\n", updateVisitCpu / measured * 1e3,
+                worstUpdateVisit * 1e3);
+    std::printf("  whole frame with llvmpipe rasterising: %.3f ms\n", frameWall / measured * 1e3);
+    std::printf("malloc in use: %.1f MB, mmap %.1f MB\n", mallinfo2().uordblks / 1048576.0,
+                mallinfo2().hblkhd / 1048576.0);
+    std::printf(
+        "peak RSS: %.1f MB (resident: %.1f MB with the GL view, %.1f MB once play showed, %.1f MB at the "
+        "end)\n",
+        usage.ru_maxrss / 1024.0, viewMB, menuMB, residentMB());
+    std::system((std::string("rm -rf '") + data + "'").c_str());
+    return 0;
+}
