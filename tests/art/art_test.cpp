@@ -25,6 +25,7 @@
 #include "cocoa/CCDictionary.h"
 #include "cocoa/CCString.h"
 #include "platform/CCFileUtils.h"
+#include "platform/CCImage.h"
 #include "platform/linux/CCFileUtilsLinux.h"
 #include "shaders/CCShaderCache.h"
 #include "shaders/ccGLStateCache.h"
@@ -467,6 +468,33 @@ TEST_F(ArtSoundTest, MusicLoopsWithoutAGapOrClick) {
     for (size_t i = 1; i < samples.size(); ++i)
         largestStep = std::max(largestStep, std::abs(samples[i] - samples[i - 1]));
     EXPECT_LE(std::abs(samples.front() - samples.back()), std::max(200, largestStep / 4));
+}
+
+// --- Font ----------------------------------------------------------------------------------
+
+// The one font name the game asks for, "Arial", has no file in "Font": fontconfig's sans
+// serif face stands in, and characters it lacks come from a face that has them. So every
+// character of the test screen's Chinese texts is drawn as its own glyph, none as the box of a
+// missing one (which would look the same for all of them).
+TEST_F(ArtSoundTest, ArialResolvesThroughFontconfigWithEveryChineseGlyph) {
+    CCFileUtils::sharedFileUtils()->setSearchPaths({"640x960", "Sound", "Font"});
+    auto render = [](const std::string& text) {
+        CCImage image;
+        EXPECT_TRUE(image.initWithString(text.c_str(), 0, 0, CCImage::kAlignCenter, "Arial", 24)) << text;
+        return std::string(reinterpret_cast<const char*>(image.getData()), static_cast<size_t>(image.getDataLen()));
+    };
+    const std::string missing = render("\xEE\x80\x80");  // U+E000, a private character no font draws
+    const char* characters[] = {"请", "选", "择", "测", "试", "语", "言", "和", "分", "辨",
+                                "率", "英", "文", "中", "动", "匹", "配", "进", "入", "游", "戏"};
+    std::vector<std::string> glyphs;
+    for (const char* c : characters) {
+        SCOPED_TRACE(c);
+        const std::string glyph = render(c);
+        EXPECT_NE(glyph.find_first_not_of('\0'), std::string::npos) << "nothing drawn";
+        EXPECT_NE(glyph, missing);
+        for (const std::string& other : glyphs) EXPECT_NE(glyph, other);
+        glyphs.push_back(glyph);
+    }
 }
 
 // --- Generator -----------------------------------------------------------------------------
