@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "CCDirector.h"
+#include "GameSound/GameSound.h"
 #include "Lib/MoreApp/MoreAppViewController.h"
 #include "Lib/RZKit/RZShareKitHelper_Linux.h"
 #include "PhoneServices.h"
@@ -104,7 +105,7 @@ void AppController::applicationDidBecomeActive() {
     badgeNumber_ = 0;
     engine::CCDirector::sharedDirector()->resume();
     // The game's sound table restarts the music it played last.
-    Journal::write("sound", "play-last-background-sound");
+    GameSound::sharedGameSound()->playLastBackgroundSound();
     // A banner already in the view hierarchy loads a new ad.
     Journal::write("ads", "reload-visible-banner");
     postNotification("UIApplicationDidBecomeActiveNotification");

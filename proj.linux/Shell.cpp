@@ -36,7 +36,6 @@
 #include "platform/linux/CCFileUtilsLinux.h"
 #include "platform/linux/EAGLView.h"
 
-
 namespace razorbill {
 
 namespace {

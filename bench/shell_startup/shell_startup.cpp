@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         std::vector<std::string> args{LF_LANTERNFALL_PROGRAM, "--headless", "--fixed-dt", "--frames", "1",
-                                      "--data-dir", data};
+                                      "--data-dir",           data};
         std::vector<char*> argvSpawn;
         for (std::string& arg : args) argvSpawn.push_back(&arg[0]);
         argvSpawn.push_back(nullptr);
@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
         times.push_back(shown - started);
     }
     std::sort(times.begin(), times.end());
-    std::printf("start to first presented frame, headless, %d runs: median %.3f s, min %.3f s, max %.3f s\n", runs,
-                times[times.size() / 2], times.front(), times.back());
+    std::printf("start to first presented frame, headless, %d runs: median %.3f s, min %.3f s, max %.3f s\n",
+                runs, times[times.size() / 2], times.front(), times.back());
     std::system((std::string("rm -rf '") + folder + "'").c_str());
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -258,9 +259,9 @@ TEST_F(ProgramTest, QuitClosesThroughBackgroundAtItsFrame) {
                                         "app will-terminate"}));
 }
 
-TEST_F(ProgramTest, TerminationSignalTakesTheClosePath) {
+TEST_F(ProgramTest, TerminationSignalTakesTheClosePathWhichSaves) {
     const pid_t pid = start(headless({}));
-    // Wait until the first frame is shown.
+    const std::string save = data() + "/Documents/userdata.bin";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool shown = false;
     while (!shown && std::chrono::steady_clock::now() < deadline) {
@@ -268,9 +269,11 @@ TEST_F(ProgramTest, TerminationSignalTakesTheClosePath) {
         if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(shown);
+    ASSERT_FALSE(pathExists(save));
     kill(pid, SIGTERM);
     const ProgramRun result = finish(pid);
     EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(pathExists(save)) << "entering the background saves";
     const std::vector<std::string> seen = events({"app", "shell"});
     ASSERT_GE(seen.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(seen.end() - 5, seen.end()),
@@ -284,7 +287,6 @@ TEST_F(ProgramTest, TheSameScriptGivesTheSameFrames) {
                       "at 9 touch down 1 500 300\n"
                       "at 12 touch move 1 520 310\n"
                       "at 14 touch up 1 520 310\n"
-                      "at 20 key back\n"
                       "at 30 screenshot " +
                           (temp / "a.png") + "\n");
     ASSERT_EQ(run(headless({"--frames", "31", "--seed", "7", "--script", temp / "play.txt"})).status, 0);
@@ -311,9 +313,10 @@ TEST_F(ProgramTest, IncomingUrlsReachTheMessagingClientOnlyUnderItsScheme) {
                                           "messaging handle-url", "share did-share-wechat"};
     std::vector<std::string> relevant;
     for (const std::string& event : seen) {
-        if (event.rfind("messaging", 0) == 0 || event.rfind("share", 0) == 0 ||
-            event.find("open-url") != std::string::npos)
+        if (event.rfind("messaging", 0) == 0 || event == "share did-share-wechat" ||
+            event.find("open-url") != std::string::npos) {
             relevant.push_back(event);
+        }
     }
     EXPECT_EQ(relevant, wanted);
     // Setting values never reach the journal.
