@@ -259,26 +259,33 @@ TEST_F(ProgramTest, QuitClosesThroughBackgroundAtItsFrame) {
                                         "app will-terminate"}));
 }
 
-TEST_F(ProgramTest, TerminationSignalTakesTheClosePathWhichSaves) {
-    const pid_t pid = start(headless({}));
-    const std::string save = data() + "/Documents/userdata.bin";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool shown = false;
-    while (!shown && std::chrono::steady_clock::now() < deadline) {
-        shown = readText(journal()).find("first-frame") != std::string::npos;
-        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+TEST_F(ProgramTest, InterruptAndTerminationSignalsTakeTheClosePathWhichSaves) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        std::system(("rm -rf '" + data() + "'").c_str());
+        const pid_t pid = start(headless({}));
+        const std::string save = data() + "/Documents/userdata.bin";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool shown = false;
+        while (!shown && std::chrono::steady_clock::now() < deadline) {
+            shown = readText(journal()).find("first-frame") != std::string::npos;
+            if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!shown || pathExists(save)) {
+            kill(pid, SIGKILL);
+            finish(pid);
+            FAIL() << (shown ? "saved before the close" : "no frame shown");
+        }
+        kill(pid, signal);
+        const ProgramRun result = finish(pid);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(pathExists(save)) << "entering the background saves";
+        const std::vector<std::string> seen = events({"app", "shell"});
+        ASSERT_GE(seen.size(), 5u);
+        EXPECT_EQ(std::vector<std::string>(seen.end() - 5, seen.end()),
+                  (std::vector<std::string>{"shell stop-signal", "app will-resign-active",
+                                            "app did-enter-background", "app will-terminate", "shell end"}));
     }
-    ASSERT_TRUE(shown);
-    ASSERT_FALSE(pathExists(save));
-    kill(pid, SIGTERM);
-    const ProgramRun result = finish(pid);
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(pathExists(save)) << "entering the background saves";
-    const std::vector<std::string> seen = events({"app", "shell"});
-    ASSERT_GE(seen.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(seen.end() - 5, seen.end()),
-              (std::vector<std::string>{"shell stop-signal", "app will-resign-active",
-                                        "app did-enter-background", "app will-terminate", "shell end"}));
 }
 
 TEST_F(ProgramTest, TheSameScriptGivesTheSameFrames) {
