@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_files.h"
+
+namespace {
+
+std::vector<std::string> lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> found;
+    for (std::string line; std::getline(in, line);) found.push_back(line);
+    return found;
+}
+
+// The real program, headless, plays one game to a new record and shares from the game-over
+// panel: the report reaches the local board and the share sheet's files the shared folder.
+TEST(PhoneServicesProgram, ANewRecordIsReportedAndTheGameOverShareWritesItsFiles) {
+    lftest::TempFolder temp("lf_services_program");
+    lftest::writeText(temp / "script.txt",
+                      "at 120 tap 193 480\n"  // menu: play
+                      "at 180 tap 568 320\n"  // the first tap starts the run; no jumps, so a pet falls
+                      "at 700 tap 567 454\n"  // game over: share
+                      "at 760 quit\n");
+    const std::string home = temp / "home";
+    const std::string command =
+        "HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/config' XDG_DATA_HOME='" + home +
+        "/data' XDG_CACHE_HOME='" + home + "/cache' XDG_STATE_HOME='" + home + "/state' '" +
+        LF_LANTERNFALL_PROGRAM + "' --headless --fixed-dt --seed 1 --lang en --data-dir '" + (temp / "data") +
+        "' --script '" + (temp / "script.txt") + "' > '" + (temp / "out.txt") + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::string reported;
+    bool accepted = false;
+    bool presented = false;
+    for (const std::string& line : lines(temp / "data/journal.jsonl")) {
+        if (line.find("\"service\":\"leaderboard\",\"event\":\"report\"") != std::string::npos) {
+            const std::size_t at = line.find("\"score\":\"") + 9;
+            reported = line.substr(at, line.find('"', at) - at);
+        }
+        accepted = accepted || line.find("\"event\":\"report-accepted\"") != std::string::npos;
+        presented =
+            presented || line.find("\"service\":\"share-sheet\",\"event\":\"present\"") != std::string::npos;
+    }
+    ASSERT_FALSE(reported.empty()) << "no report in the journal";
+    EXPECT_GT(std::stoi(reported), 0);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(lines(temp / "data/leaderboard-board.txt"),
+              std::vector<std::string>{"lanternfall.besttime " + reported});
+
+    EXPECT_TRUE(presented);
+    const std::vector<std::string> text = lines(temp / "data/Shared/share-text.txt");
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), "https://apps.example.org/app/id100000001?mt=8");
+    std::string size;
+    if (FILE* pipe = popen(("/usr/bin/python3 -c 'from PIL import Image; import sys; "
+                            "print(Image.open(sys.argv[1]).size)' '" +
+                            (temp / "data/Shared/share-image.png") + "'")
+                               .c_str(),
+                           "r")) {
+        char buffer[64];
+        while (std::fgets(buffer, sizeof buffer, pipe)) size += buffer;
+        pclose(pipe);
+    }
+    EXPECT_EQ(size, "(1136, 640)\n");
+}
+
+}  // namespace
