@@ -1,0 +1,30 @@
+#pragma once
+
+#include <vector>
+
+namespace razorbill {
+
+struct OfferWallPointRecord;
+
+// The YouMi offer wall and interstitial: starts the service, shows its own wall or its
+// interstitial, and hands the points the service reports to the points handler as units.
+// Nothing in the game creates it. Main thread.
+class RZYouMiHelper_Linux {
+public:
+    static RZYouMiHelper_Linux* sharedYouMiHelper();
+    static void purgeSharedYouMiHelper();
+
+    // Starts the service with the application's YouMi id and secret (settings) and asks it
+    // to check for points.
+    void setUpWall();
+    void showWall();
+    bool showInterstitialAd();
+    // The service's points: one unit per record; the handler hears of them once.
+    void youMiPointsGot(const std::vector<OfferWallPointRecord>& records);
+
+private:
+    RZYouMiHelper_Linux();
+    ~RZYouMiHelper_Linux();
+};
+
+}  // namespace razorbill

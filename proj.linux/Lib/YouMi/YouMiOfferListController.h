@@ -1,0 +1,120 @@
+#pragma once
+// The YouMi offer screens as a headless view model: the list of the service's offers, page
+// by page, with their icons, task texts and the detail prompt. What the screen shows is kept
+// here for tests and written to the journal ("youmi-offers") as it changes. Main thread.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cocoa/CCObject.h"
+#include "platform/OfferWallService.h"
+#include "platform/ViewModel.h"
+
+namespace engine {
+class CCHttpClient;
+class CCHttpResponse;
+class CCImage;
+}  // namespace engine
+
+class YouMiOfferItem;
+
+// Told when an item's icon download ends (with the icon, or none).
+class YouMiOfferItemDelegate {
+public:
+    virtual ~YouMiOfferItemDelegate() = default;
+    virtual void offerItemDidLoadIcon(YouMiOfferItem* item, engine::CCImage* icon) = 0;
+};
+
+// One offer and its icon.
+class YouMiOfferItem : public engine::CCObject {
+public:
+    explicit YouMiOfferItem(const razorbill::OfferWallOffer& offer);
+    ~YouMiOfferItem() override;
+
+    const razorbill::OfferWallOffer& offer() const { return offer_; }
+    engine::CCImage* icon() const { return icon_; }
+    bool isLoadingIcon() const { return loading_; }
+    void setDelegate(YouMiOfferItemDelegate* delegate) { delegate_ = delegate; }
+
+    // Downloads the small icon (http or https, 30 s at most); nothing without an address.
+    void startLoadingIcon();
+    void cancelLoadingIcon();
+    void didLoadIcon(engine::CCHttpClient* client, engine::CCHttpResponse* response);
+
+private:
+    razorbill::OfferWallOffer offer_;
+    engine::CCImage* icon_ = nullptr;
+    bool loading_ = false;
+    int download_ = 0;  // the running download's number; answers of others are dropped
+    YouMiOfferItemDelegate* delegate_ = nullptr;
+};
+
+// What one row shows.
+struct YouMiOfferCell {
+    bool more = false;  // the more-offers row
+    std::string identifier;
+    float height = 0;
+    unsigned char background = 255;  // grey level
+    // Offer rows.
+    std::string title, description, step, point, pointName, status;
+    bool pointHidden = false, pointNameHidden = false, statusHidden = true;
+    bool hasIcon = false;
+    // The more-offers row.
+    std::string loadLabel;
+    bool selectable = true;
+};
+
+class YouMiOfferListController : public razorbill::ViewController, public YouMiOfferItemDelegate {
+public:
+    static constexpr int kPageSize = 20;
+    static constexpr const char* kHelpAlertKey = "YouMiOfferHelpAlertKey";
+
+    explicit YouMiOfferListController(const std::string& pointName);
+    ~YouMiOfferListController() override;
+
+    void viewDidLoad();
+    void backAction();
+    void retryAction();
+    void applicationWillEnterForeground();
+
+    int numberOfRows() const;
+    YouMiOfferCell cellForRow(int row);
+    void didSelectRow(int row);
+    // Scrolling came to rest with these rows in view.
+    void scrollDidEnd(int firstVisible, int lastVisible);
+
+    void offerItemDidLoadIcon(YouMiOfferItem* item, engine::CCImage* icon) override;
+
+    bool prefersStatusBarHidden() const override { return true; }
+
+    const std::string& titleText() const { return title_; }
+    bool isListVisible() const { return listVisible_; }
+    bool areFailViewsVisible() const { return failVisible_; }
+    bool areLoadingViewsVisible() const { return loadingVisible_; }
+    bool isLoading() const { return loading_; }
+    bool hasMoreOffers() const { return hasMoreOffers_; }
+    int currentPage() const { return currentPage_; }
+    bool neverShowHelp() const { return neverShowHelp_; }
+    YouMiOfferItem* item(int row) const;
+
+private:
+    void startOver();
+    void requestPage();
+    void showLoadingViews(bool shown);
+    void record(const char* event, const std::string& detail = std::string());
+
+    std::string pointName_;
+    std::string title_;
+    bool neverShowHelp_ = false;
+    int currentPage_ = 0;
+    std::vector<YouMiOfferItem*> offers_;  // retained
+    bool loading_ = false;
+    bool hasMoreOffers_ = true;
+    YouMiOfferItem* selected_ = nullptr;  // retained
+    bool listVisible_ = false;
+    bool failVisible_ = false;
+    bool loadingVisible_ = false;
+    bool dragging_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
