@@ -337,6 +337,30 @@ TEST_F(GameLayerTest, WhenBothPetsWouldFallOnlyPetOneDiesThatFrameAndOneAlertOpe
     EXPECT_EQ(alerts, 1);
 }
 
+TEST_F(GameLayerTest, AJumpAskedForWhileFallingFiresAfterTheLandingOnlyWithAGapAhead) {
+    GameLayer* layer = start();
+    layer->getItemLayer()->setRandomSource([](int) { return 10; });  // blocks only
+    tap(1, ccp(300, 200));
+    HeroSprite* pet = layer->getHeroSprite_1();
+    tap(2, centre(layer->getJumpMenuItem_1()));
+    ASSERT_EQ(pet->getHeroStatus(), kHeroStatusJumping);
+    step(16);  // past the apex: falling
+    ASSERT_LT(pet->getVelocity(), 0.f);
+    tap(3, centre(layer->getJumpMenuItem_1()));
+    EXPECT_TRUE(pet->isShouldJump());
+    step(13);  // lands on the 29th frame after its jump
+    ASSERT_EQ(pet->getHeroStatus(), kHeroStatusRunning);
+    // No gap in its list: the buffered jump waits.
+    step(3);
+    EXPECT_EQ(pet->getHeroStatus(), kHeroStatusRunning);
+    EXPECT_TRUE(pet->isShouldJump());
+    // A gap far ahead: the next frame makes the jump.
+    layer->getItemLayer()->getFallItemArray_1()->addObject(CCInteger::create(1000));
+    step();
+    EXPECT_EQ(pet->getHeroStatus(), kHeroStatusJumping);
+    EXPECT_FALSE(pet->isShouldJump());
+}
+
 TEST_F(GameLayerTest, BackKeyPausesThenLeavesFromThePauseAlert) {
     GameLayer* layer = start();
     tap(1, ccp(300, 200));
