@@ -108,6 +108,11 @@ void CDPerformOnMainThread(std::function<void()> task) {
     mainQueue().push_back(std::move(task));
 }
 
+int CDPendingMainThreadItems() {
+    std::lock_guard<std::mutex> lock(queueMutex());
+    return static_cast<int>(mainQueue().size());
+}
+
 int CDPumpMainThread() {
     if (!CDIsMainThread()) return 0;
     // Only what was queued before the pump started: tasks queued by tasks wait for the next one.

@@ -26,4 +26,7 @@ void CDPerformOnMainThread(std::function<void()> task);
 // thread; the platform shell calls it once per frame. Returns the number of items delivered.
 int CDPumpMainThread();
 
+// Items queued for the main thread and not yet delivered.
+int CDPendingMainThreadItems();
+
 }  // namespace audio

@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "audio/AudioFilePlayer.h"
 #include "audio/CDAudioManager.h"
 #include "audio/CDConfig.h"
 #include "audio/CDNotifications.h"
@@ -137,8 +139,14 @@ TEST_F(AudioManagerTest, MusicWaitsWhileAnotherApplicationPlays) {
     ASSERT_NE(channel->audioSourcePlayer(), nullptr);
     EXPECT_EQ(channel->numberOfLoops(), -1);
     EXPECT_FALSE(manager->isBackgroundMusicPlaying());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A player of our own, playing, shows the mixer running meanwhile: by the time it has
+    // handed over a tenth of a second, a started channel would have handed over some too.
+    std::unique_ptr<AudioFilePlayer> witness = AudioFilePlayer::create(music.c_str());
+    ASSERT_NE(witness, nullptr);
+    ASSERT_TRUE(witness->play());
+    ASSERT_TRUE(waitFor([&] { return witness->framesPlayed() > witness->sampleRate() / 10; }));
     EXPECT_EQ(channel->audioSourcePlayer()->framesPlayed(), 0);
+    witness->stop();
 }
 
 TEST_F(AudioManagerTest, MusicStreamsOnItsOwnWhileTheMainThreadDoesNothing) {

@@ -116,6 +116,7 @@ TEST(Decoder, RefusedFilesGiveNull) {
         {fixture("not_audio.wav"), "CDloadWaveAudioData(): %s: libsndfile: "},
         {fixture("truncated.wav"), ""},  // read as far as it goes
         {fixture("not_audio.mp3"), "CDloadCafAudioData(): %s: libmpg123: "},
+        {fixture("cut_vorbis.ogg"), "CDloadCafAudioData(): %s: "},  // cut inside its setup header
         {fixture("missing.wav"), "CDloadWaveAudioData(): %s: No such file or directory"},
         {folderNamedWav, "CDloadWaveAudioData(): %s: not a regular file"},
         {empty, "CDloadWaveAudioData(): %s: libsndfile: "},

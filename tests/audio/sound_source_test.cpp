@@ -249,6 +249,8 @@ TEST_F(SoundSourceTest, FadersSetTheirPropertyAndStopTheTargetAtTheEnd) {
 
 TEST(LongAudioFader, PausesTheChannelAtTheEnd) {
     CDAudioSession::sharedSession()->reset();
+    // The mode a test before this one configured stays for the next manager: ask for music.
+    CDAudioManager::configure(kAMModeFxPlusMusicIfNoOtherAudio);
     CDAudioManager* manager = CDAudioManager::sharedManager();
     CDLongAudioSource* music = manager->backgroundMusic();
     manager->playBackgroundMusic(fixture("music_stereo.mp3").c_str(), true);
@@ -304,7 +306,12 @@ TEST_F(SoundSourceTest, BackgroundLoadingReportsProgressThenCompletesOnTheMainTh
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_EQ(engine->asynchLoadProgress(), 1.0f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The completion is queued for the main thread, not heard before it pumps.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (CDPendingMainThreadItems() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_GT(CDPendingMainThreadItems(), 0);
     EXPECT_EQ(completions, 0);
     ASSERT_TRUE(waitFor([&] { return completions == 1; }));
     EXPECT_TRUE(engine->validateBufferId(5));

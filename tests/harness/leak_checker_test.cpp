@@ -32,4 +32,41 @@ TEST(LeakChecker, SurvivesAThreadLocalBlockStartingSixteenBytesIntoAPage) {
 #endif
 }
 
+// The suppressions hide what the GL driver, fontconfig and D-Bus keep for themselves, never a
+// whole library we ask for objects: a surface of ours left behind through SDL is reported,
+// while a program that releases what it made passes quietly.
+TEST(LeakChecker, ReportsOurLeaksThroughSdlButNotTheLibrariesOwnMemory) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "built without AddressSanitizer";
+#else
+    struct Case {
+        const char* mode;
+        bool reported;
+    };
+    for (const Case& c : {Case{"none", false}, Case{"surface", true}}) {
+        SCOPED_TRACE(c.mode);
+        const std::string command = "LSAN_OPTIONS=suppressions='" + std::string(LF_LSAN_SUPPRESSIONS) +
+                                    "':print_suppressions=0 '" + std::string(LF_LIBRARY_LEAK_PROBE) + "' " +
+                                    c.mode + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        const int status = pclose(pipe);
+
+        ASSERT_TRUE(WIFEXITED(status)) << output;
+        ASSERT_NE(output.find("probe: done"), std::string::npos) << output;
+        if (c.reported) {
+            EXPECT_NE(WEXITSTATUS(status), 0) << output;
+            EXPECT_NE(output.find("LeakSanitizer: detected memory leaks"), std::string::npos) << output;
+            EXPECT_NE(output.find("libSDL2"), std::string::npos) << output;
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+            EXPECT_EQ(output.find("detected memory leaks"), std::string::npos) << output;
+        }
+    }
+#endif
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "cocoa/CCGeometry.h"
 #include "platform/CCEGLView.h"
 #include "platform/linux/EAGLView.h"
+#include "shaders/ccGLStateCache.h"
 
 namespace lftest {
 
@@ -138,7 +139,15 @@ engine::CCDirector* attachDirector(engine::CCFrameClock* clock) {
 
 void GLTest::SetUp() {
     ASSERT_NE(HeadlessGL::view(frameWidth(), frameHeight()), nullptr);
+    // The fresh cache takes no vertex array object, buffer or attribute as bound: make the
+    // context match it, whatever the previous test in this process left behind.
     engine::ccGLInvalidateStateCache();
+    engine::ccGLBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    for (GLuint attrib = 0; attrib < engine::kCCVertexAttrib_MAX; ++attrib)
+        glDisableVertexAttribArray(attrib);
+    glUseProgram(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, frameWidth(), frameHeight());
     glDisable(GL_SCISSOR_TEST);

@@ -21,5 +21,9 @@ lame --quiet -b 96 tmp_mp3_src.wav music_stereo.mp3
 rm -f tmp_mp3_src.wav
 # A header that promises more data than the file holds, cut inside a frame.
 head -c 5001 tone_mono16.wav > truncated.wav
+# Ogg Vorbis cut inside its setup header (the second page): refused.
+sox -n -r 22050 -c 1 tmp_vorbis.ogg synth 0.3 sine 440 vol 0.5
+head -c 1775 tmp_vorbis.ogg > cut_vorbis.ogg
+rm -f tmp_vorbis.ogg
 printf 'this is not a sound file at all, just text\n' > not_audio.wav
 cp not_audio.wav not_audio.mp3

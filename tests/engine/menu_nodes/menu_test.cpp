@@ -32,12 +32,9 @@ class MenuTest : public lftest::SceneFixture {
 protected:
     void SetUp() override {
         lftest::SceneFixture::SetUp();
-        // Exact conversions, so that touches on the very edges land where they are aimed.
+        // Exact conversions, so that touches on the very edges land where they are aimed (the
+        // director, and with it the projection, is new for every test).
         director->setProjection(kCCDirectorProjection2D);
-    }
-    void TearDown() override {
-        lftest::SceneFixture::TearDown();
-        director->setProjection(kCCDirectorProjection3D);
     }
 
     // A 100 x 40 item with the tag, centred at the offset from the window's centre.

@@ -132,6 +132,9 @@ TEST_F(ApplicationTest, TargetPlatformIsPhoneUnlessTablet) {
 }
 
 TEST(ApplicationDeathTest, OnlyOneApplicationObject) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check is an assertion, which this build leaves out";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CCDirector.h"
+#include "actions/CCActionManager.h"
 #include "cocoa/CCSet.h"
 #include "layers_scenes_transitions_nodes/CCScene.h"
 #include "platform/CCEGLView.h"
@@ -105,15 +106,15 @@ protected:
     void TearDown() override {
         engine::EAGLView::sharedEGLView()->setPresentHook(nullptr);
         view->cancelAllTouches();
-        // Leave nothing running for the next test.
-        if (director->getRunningScene()) {
-            director->replaceScene(engine::CCScene::create());
-            frame();
-            frame();
-        }
-        dispatcher->removeAllDelegates();
-        dispatcher->setDispatchEvents(true);
-        director->setFrameClock(nullptr);
+        // Leave nothing running for the next test: ending the director retires the running
+        // scene and its caches, and the next test starts with a new director. Actions still
+        // held for nodes outside the scene would keep those nodes and the action manager alive
+        // through each other.
+        director->getActionManager()->removeAllActions();
+        director->end();
+        frame();
+        director = nullptr;
+        dispatcher = nullptr;
         eventLog() = nullptr;
         GLTest::TearDown();
     }
