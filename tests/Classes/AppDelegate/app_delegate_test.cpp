@@ -8,6 +8,7 @@
 #include "AppDelegate/TestLayer.h"
 #include "AppDelegate/TextureKeySetting.h"
 #include "CCDirector.h"
+#include "actions/CCActionManager.h"
 #include "CocoClasses/MainMenuLayer/MainMenuLayer.h"
 #include "CocoClasses/Splash/SplashLayer.h"
 #include "Model/DataSource.h"
@@ -63,13 +64,12 @@ protected:
         DataSource::purgeDataSource();
     }
     void TearDown() override {
+        // Leave nothing running for the next test: ending the director retires the running
+        // scene, and the next test starts with a new director.
         CCDirector* director = CCDirector::sharedDirector();
-        if (director->getRunningScene()) {
-            director->replaceScene(CCScene::create());
-            frame();
-            frame();
-        }
-        director->setFrameClock(nullptr);
+        director->getActionManager()->removeAllActions();
+        director->end();
+        frame();
         DataSource::purgeDataSource();
         CCFileUtilsLinux::setDataDirectory("");
         RZPlatformInfo::reset();

@@ -113,8 +113,9 @@ protected:
         director->getActionManager()->removeAllActions();
         director->end();
         frame();
-        director = nullptr;
-        dispatcher = nullptr;
+        // What a subclass still tidies after this goes to the director of the next test.
+        director = engine::CCDirector::sharedDirector();
+        dispatcher = director->getTouchDispatcher();
         eventLog() = nullptr;
         GLTest::TearDown();
     }
