@@ -9,6 +9,8 @@
 #include "AppDelegate/TextureKeySetting.h"
 #include "CCDirector.h"
 #include "actions/CCActionManager.h"
+#include "audio/CDAudioManager.h"
+#include "audio/CDNotifications.h"
 #include "CocoClasses/MainMenuLayer/MainMenuLayer.h"
 #include "CocoClasses/Splash/SplashLayer.h"
 #include "Model/DataSource.h"
@@ -70,6 +72,9 @@ protected:
         director->getActionManager()->removeAllActions();
         director->end();
         frame();
+        // The game's sound closes its devices: OpenAL Soft asserts at exit on open ones.
+        audio::CDAudioManager::end();
+        audio::CDPumpMainThread();
         DataSource::purgeDataSource();
         CCFileUtilsLinux::setDataDirectory("");
         RZPlatformInfo::reset();
