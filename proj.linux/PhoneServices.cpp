@@ -201,6 +201,14 @@ void createPhoneServices() {
     Journal::isOpen();
     Configuration::shared();
     razorbill::PlatformNotifications::removeObserver(nullptr);
+    // The slots the exit handler empties, too: a slot made later would be destroyed before the
+    // handler runs, which then frees its helper a second time (an abort at exit in Release).
+    RZImageHelper_Linux::sharedImageHelper();
+    RZShareKitHelper_Linux::sharedShareKit();  // no factory yet: makes nothing
+    GameCenterManager::sharedGameCenterManager();
+    AnalyticsService::shared();
+    photoAlbum();
+    shareScreens();
     std::atexit(destroyPhoneServices);
     registerVerbs();
 }
