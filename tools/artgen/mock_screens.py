@@ -116,19 +116,23 @@ def alert(s, panel_name, draw):
     # A canvas with room around the panel for ribbons and buttons that stick out.
     pad = int(80 * s.scale * (2.08 if s.tablet else 1))
     canvas = Image.new("RGBA", (panel.width + 2 * pad, panel.height + 2 * pad), (0, 0, 0, 0))
-    canvas.alpha_composite(panel, (pad, pad))
+    behind = canvas.copy()
     inner = Screen.__new__(Screen)
     inner.__dict__.update(s.__dict__)
     inner.image = canvas
     off = pad / s.scale
 
-    def put(name, x, y, ax=0.5, ay=0.5, tint=None):
-        inner.put(name, x + off, y + off, ax, ay, tint=tint)
+    def put(name, x, y, ax=0.5, ay=0.5, tint=None, under=False):
+        # Children at a negative z (the title ribbon and its title) draw before the panel.
+        inner.put(name, x + off, y + off, ax, ay, tint=tint, target=behind if under else None)
 
     def label(prefix, text, x, y, offset):
         inner.label(prefix, text, x + off, y + off, offset)
 
     draw(put, label, w, h)
+    behind.alpha_composite(panel, (pad, pad))
+    behind.alpha_composite(canvas)
+    canvas = behind
     s.dim()
     x = int((s.image.width - canvas.width) / 2)
     y = int((s.image.height - canvas.height) / 2)
@@ -150,9 +154,9 @@ def toggles(s, put, w, lang, music_y, sound_y):
 def settings_alert(s, lang):
     def draw(put, label, w, h):
         title_y = by_fit(s, 270, 125)
-        put("Common/titleBg.png", w / 2, title_y, ay=0.0)
+        put("Common/titleBg.png", w / 2, title_y, ay=0.0, under=True)
         tw, th = s.size("Common/titleBg.png")
-        put("MainMenuLayer/setting-%s.png" % lang, w / 2, title_y + th / 2)
+        put("MainMenuLayer/setting-%s.png" % lang, w / 2, title_y + th / 2, under=True)
         toggles(s, put, w, lang, by_fit(s, 212, 100), by_fit(s, 115, 54))
         put("Common/button_close.png", *(by_fit(s, (814 / 2, 520 / 2), (389 / 2, 252 / 2))))
         put("MainMenuLayer/button_support_1.png", w / 2 - by_fit(s, 58, 28), by_fit(s, 17, 9))
@@ -209,9 +213,9 @@ def game_over_alert(s, lang, record=True):
     k = 0.5 if s.tablet else 0.24
     def draw(put, label, w, h):
         title_y = by_fit(s, 294, 136.32)
-        put("Common/titleBg.png", w / 2, title_y, ay=0.0)
+        put("Common/titleBg.png", w / 2, title_y, ay=0.0, under=True)
         tw, th = s.size("Common/titleBg.png")
-        put("GameLayer/gameOver-%s.png" % lang, w / 2, title_y + th / 2)
+        put("GameLayer/gameOver-%s.png" % lang, w / 2, title_y + th / 2, under=True)
         rb_y = by_fit(s, 88, 42.24)
         rw, rh = s.size("GameLayer/recordBg.png")
         put("GameLayer/recordBg.png", w / 2, rb_y, ay=0.0)
