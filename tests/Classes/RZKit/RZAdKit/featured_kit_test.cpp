@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "adkit_test_support.h"
 #include "featured_server.h"
 #include "network/HttpClient.h"
+#include "platform/AnalyticsService.h"
 #include "platform/Configuration.h"
 #include "support/CCNotificationCenter.h"
 #include "support/gl_fixture.h"
@@ -432,6 +436,108 @@ TEST_F(InstalledGamesTest, RewardedGameClickedAgainIsDroppedWithoutASecondReward
     kit()->check();
     EXPECT_TRUE(batches->batches.empty());
     EXPECT_EQ(kit()->getClickedUnits()->count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The analytics service: events in order, and online parameters the test sets.
+class RecordingAnalytics : public AnalyticsService {
+public:
+    static std::vector<std::string>& events() {
+        static std::vector<std::string> list;
+        return list;
+    }
+    static std::map<std::string, std::string>& parameters() {
+        static std::map<std::string, std::string> values;
+        return values;
+    }
+    void startSession(const std::string&, int, const std::string&) override {}
+    void logEvent(const std::string& name, const std::string& label) override {
+        events().push_back(name + "|" + label);
+    }
+    void updateOnlineConfig() override {}
+    bool getConfigParam(const std::string& name, std::string* value) override {
+        auto it = parameters().find(name);
+        if (it == parameters().end()) return false;
+        *value = it->second;
+        return true;
+    }
+    void checkUpdate(std::function<void(engine::CCDictionary*)>) override {}
+};
+
+class KitAnalyticsTest : public InstalledGamesTest {
+protected:
+    void SetUp() override {
+        InstalledGamesTest::SetUp();
+        RecordingAnalytics::events().clear();
+        RecordingAnalytics::parameters().clear();
+        AnalyticsService::install(std::make_unique<RecordingAnalytics>());
+    }
+    void TearDown() override {
+        AnalyticsService::install(nullptr);
+        InstalledGamesTest::TearDown();
+    }
+    void setMode(const std::string& mode) {
+        RecordingAnalytics::parameters()["RZAdKitFeatureAlertDisplay"] = mode;
+    }
+};
+
+TEST_F(KitAnalyticsTest, DisplayModeIsReadOnceFromTheOnlineParameter) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 1}, {"1 ", 1}, {"", 1}, {"02", 1}, {"-1", 1}};
+    for (const auto& c : cases) {
+        setMode(c.first);
+        RZAdKitHelper::purgeSharedAdKitHelper();
+        EXPECT_EQ(kit()->getFeatureAlertDisplayMode(), c.second) << "\"" << c.first << "\"";
+    }
+    RecordingAnalytics::parameters().clear();
+    RZAdKitHelper::purgeSharedAdKitHelper();
+    EXPECT_EQ(kit()->getFeatureAlertDisplayMode(), 1);
+    setMode("0");
+    EXPECT_EQ(kit()->getFeatureAlertDisplayMode(), 1);
+}
+
+struct ModeCase {
+    const char* mode;
+    long long sinceLastPopUp;  // seconds; negative: a stamp in the future
+    bool shown;
+};
+
+class DisplayModeTest : public KitAnalyticsTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(DisplayModeTest, PopUpAtTheTimeEdges) {
+    setMode(GetParam().mode);
+    writeFiveGames(",\"showFeatureAlertDate\":" + dateRecord(1700000000 - GetParam().sinceLastPopUp));
+    EXPECT_EQ(showNext(), GetParam().shown ? "a" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, DisplayModeTest,
+                         ::testing::Values(ModeCase{"0", 999999, false}, ModeCase{"1", 0, true},
+                                           ModeCase{"2", 3599, false}, ModeCase{"2", 3600, true},
+                                           ModeCase{"2", -60, true}, ModeCase{"3", 86399, false},
+                                           ModeCase{"3", 86400, true}, ModeCase{"3", -86400, true}));
+
+TEST_F(KitAnalyticsTest, RewardFlowEventsInOrderAndOnce) {
+    writeFiveGames();
+    EXPECT_EQ(showNext(), "a");
+    auto* a = static_cast<RZAdUnit*>(kit()->getFeatureUnitList()->objectAtIndex(0));
+    kit()->clickedToInstallAdUnit(kAdTypeFeatured, a);
+    kit()->check();
+    install("sa");
+    kit()->check();
+    kit()->check();
+    RZAdKitHelper::purgeSharedAdKitHelper();
+    kit()->check();
+    EXPECT_EQ(RecordingAnalytics::events(),
+              (std::vector<std::string>{"RZAdKitFeatured|Game a_Display", "RZAdKitFeatured|Game a_Click",
+                                        "RZAdKitFeatured|Game a_Install", "PointWall|Razorbill"}));
+    EXPECT_EQ(batches->batches.size(), 1u);
+    // A point-wall unit's events go under the other id; a missing name is empty.
+    RecordingAnalytics::events().clear();
+    kit()->clickedToInstallAdUnit(kAdTypePointWall, RZAdUnit::create());
+    EXPECT_EQ(RecordingAnalytics::events(), std::vector<std::string>{"RZAdKitPointWall|_Click"});
 }
 
 }  // namespace
