@@ -13,9 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_program.h"
 #include "support/temp_files.h"
 
 namespace {
+
+// Long enough for a slow, loaded machine; shorter than the test runner's own limit, so an
+// overrun is reported here and the program killed.
+constexpr double kProgramDeadlineSeconds = 240;
 
 bool pathExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -50,41 +55,34 @@ class ProgramTest : public ::testing::Test {
 protected:
     // Starts the program with the given arguments; its home and XDG folders are in the temp
     // folder, so nothing of the machine's user is read or written.
-    pid_t start(const std::vector<std::string>& args) {
+    void start(const std::vector<std::string>& args) {
         std::vector<std::string> all{LF_LANTERNFALL_PROGRAM};
         all.insert(all.end(), args.begin(), args.end());
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const std::string home = temp / "home";
-            setenv("HOME", home.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-            setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-            setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
-            setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
-            const int out = open((temp / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = open((temp / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(out, 1);
-            dup2(err, 2);
-            std::vector<char*> argv;
-            for (std::string& arg : all) argv.push_back(&arg[0]);
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        return pid;
+        const std::string home = temp / "home";
+        ASSERT_TRUE(program.start(all,
+                                  {{"HOME", home},
+                                   {"XDG_CONFIG_HOME", home + "/config"},
+                                   {"XDG_DATA_HOME", home + "/data"},
+                                   {"XDG_CACHE_HOME", home + "/cache"},
+                                   {"XDG_STATE_HOME", home + "/state"}},
+                                  temp / "stdout", temp / "stderr"));
     }
 
-    ProgramRun finish(pid_t pid) {
+    // Waits for the end of the program; one that overruns its deadline is killed and counts
+    // as a failure.
+    ProgramRun finish() {
         ProgramRun run;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.status = program.wait(kProgramDeadlineSeconds);
         run.out = readText(temp / "stdout");
         run.err = readText(temp / "stderr");
+        EXPECT_NE(run.status, lftest::ChildProgram::kTimedOut) << "the program overran its deadline";
         return run;
     }
 
-    ProgramRun run(const std::vector<std::string>& args) { return finish(start(args)); }
+    ProgramRun run(const std::vector<std::string>& args) {
+        start(args);
+        return finish();
+    }
 
     // The headless, fixed-step run of every test, with its data in data/.
     std::vector<std::string> headless(std::vector<std::string> more) {
@@ -120,6 +118,8 @@ protected:
     }
 
     lftest::TempFolder temp{"lf_program"};
+    // Declared after the folder, so the program is gone before its folder is removed.
+    lftest::ChildProgram program;
 };
 
 TEST_F(ProgramTest, HelpListsEveryFlag) {
@@ -263,7 +263,8 @@ TEST_F(ProgramTest, InterruptAndTerminationSignalsTakeTheClosePathWhichSaves) {
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         std::system(("rm -rf '" + data() + "'").c_str());
-        const pid_t pid = start(headless({}));
+        // Runs until the signal; the frame limit only bounds a run whose signal never comes.
+        start(headless({"--frames", "1000000"}));
         const std::string save = data() + "/Documents/userdata.bin";
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         bool shown = false;
@@ -271,13 +272,11 @@ TEST_F(ProgramTest, InterruptAndTerminationSignalsTakeTheClosePathWhichSaves) {
             shown = readText(journal()).find("first-frame") != std::string::npos;
             if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        if (!shown || pathExists(save)) {
-            kill(pid, SIGKILL);
-            finish(pid);
-            FAIL() << (shown ? "saved before the close" : "no frame shown");
-        }
-        kill(pid, signal);
-        const ProgramRun result = finish(pid);
+        // On failing here the fixture's program is killed with its process group.
+        ASSERT_TRUE(shown) << "no frame shown";
+        ASSERT_FALSE(pathExists(save)) << "saved before the close";
+        program.signal(signal);
+        const ProgramRun result = finish();
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_TRUE(pathExists(save)) << "entering the background saves";
         const std::vector<std::string> seen = events({"app", "shell"});

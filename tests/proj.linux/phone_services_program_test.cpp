@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_program.h"
 #include "support/temp_files.h"
 
 namespace {
@@ -27,12 +28,27 @@ TEST(PhoneServicesProgram, ANewRecordIsReportedAndTheGameOverShareWritesItsFiles
                       "at 700 tap 567 454\n"  // game over: share
                       "at 760 quit\n");
     const std::string home = temp / "home";
-    const std::string command =
-        "HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/config' XDG_DATA_HOME='" + home +
-        "/data' XDG_CACHE_HOME='" + home + "/cache' XDG_STATE_HOME='" + home + "/state' '" +
-        LF_LANTERNFALL_PROGRAM + "' --headless --fixed-dt --seed 1 --lang en --data-dir '" + (temp / "data") +
-        "' --script '" + (temp / "script.txt") + "' > '" + (temp / "out.txt") + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    // The frame limit bounds the run should the quit never come; the program is killed with its
+    // process group if it overruns the deadline (shorter than the test runner's limit) or the
+    // test ends early.
+    lftest::ChildProgram program;
+    ASSERT_TRUE(
+        program.start({LF_LANTERNFALL_PROGRAM, "--headless", "--fixed-dt", "--frames", "900", "--seed", "1",
+                       "--lang", "en", "--data-dir", temp / "data", "--script", temp / "script.txt"},
+                      {{"HOME", home},
+                       {"XDG_CONFIG_HOME", home + "/config"},
+                       {"XDG_DATA_HOME", home + "/data"},
+                       {"XDG_CACHE_HOME", home + "/cache"},
+                       {"XDG_STATE_HOME", home + "/state"}},
+                      temp / "out.txt", temp / "out.txt"));
+    const int status = program.wait(240);
+    if (status != 0) {
+        std::string output;
+        for (const std::string& line : lines(temp / "out.txt")) output += line + "\n";
+        FAIL() << "status " << status << " (" << lftest::ChildProgram::kTimedOut
+               << ": overran the deadline)\n"
+               << output;
+    }
 
     std::string reported;
     bool accepted = false;

@@ -1,0 +1,44 @@
+#pragma once
+// A program started by a test in its own process group. However the test ends (a pass, a
+// failed assertion, a deadline, the test process itself killed) the program does not outlive it.
+
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lftest {
+
+class ChildProgram {
+public:
+    // Exit status of a run whose deadline passed (its process group was killed).
+    static constexpr int kTimedOut = -2;
+
+    ChildProgram() = default;
+    ~ChildProgram();
+    ChildProgram(const ChildProgram&) = delete;
+    ChildProgram& operator=(const ChildProgram&) = delete;
+
+    // Starts argv[0] with the extra environment, its output and errors going to the given
+    // files (both may be one file). False when it cannot be started.
+    bool start(const std::vector<std::string>& argv,
+               const std::vector<std::pair<std::string, std::string>>& environment,
+               const std::string& outPath, const std::string& errPath);
+
+    // Waits for the end: the exit code, 128 + the signal that ended it, or kTimedOut when the
+    // deadline passed first, in which case the whole group is killed.
+    int wait(double deadlineSeconds);
+
+    // Sends a signal to the program while it runs.
+    void signal(int number);
+
+    bool running() const { return m_pid > 0; }
+
+private:
+    void killGroup();
+
+    pid_t m_pid = -1;
+};
+
+}  // namespace lftest
