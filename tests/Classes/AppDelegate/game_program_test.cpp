@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "support/child_program.h"
 #include "support/temp_files.h"
 
 namespace {
@@ -49,19 +51,24 @@ protected:
     // Runs the program headless for the given frames (it then closes its window, which saves);
     // its home and XDG folders lie in the temp folder. With a mix file, OpenAL Soft's wave
     // backend writes what the program played into it, in real time.
+    // The program is killed with its process group should it overrun its deadline or the test
+    // end early.
     int runProgram(int frames, const std::string& mixFile = std::string()) {
         const std::string home = folder / "home";
-        std::string audio;
+        std::vector<std::pair<std::string, std::string>> environment = {
+            {"HOME", home}, {"XDG_CONFIG_HOME", home + "/config"}, {"XDG_DATA_HOME", home + "/data"}};
+        std::vector<std::string> args = {LF_LANTERNFALL_PROGRAM, "--headless"};
         if (!mixFile.empty()) {
             lftest::writeText(folder / "alsoft.conf", "[wave]\nfile = " + mixFile + "\n");
-            audio = "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + quoted(folder / "alsoft.conf") + " ";
+            environment.push_back({"ALSOFT_DRIVERS", "wave"});
+            environment.push_back({"ALSOFT_CONF", folder / "alsoft.conf"});
+        } else {
+            args.push_back("--fixed-dt");
         }
-        const std::string command =
-            audio + "HOME=" + quoted(home) + " XDG_CONFIG_HOME=" + quoted(home + "/config") +
-            " XDG_DATA_HOME=" + quoted(home + "/data") + " " + quoted(LF_LANTERNFALL_PROGRAM) +
-            " --headless " + (mixFile.empty() ? "--fixed-dt " : "") + "--frames " + std::to_string(frames) +
-            " --data-dir " + quoted(folder / "data") + " > " + quoted(folder / "log") + " 2>&1";
-        return std::system(command.c_str());
+        args.insert(args.end(), {"--frames", std::to_string(frames), "--data-dir", folder / "data"});
+        lftest::ChildProgram program;
+        if (!program.start(args, environment, folder / "log", folder / "log")) return -1;
+        return program.wait(90);
     }
     // RMS amplitude of the mix from the given second on, measured by sox.
     static double rmsFrom(const std::string& mixFile, double second) {
