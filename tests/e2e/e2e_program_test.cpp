@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_files.h"
+
+namespace {
+
+const std::string kScripts = std::string(LF_TEST_SOURCE_DIR) + "/e2e/scripts/";
+const std::string kArchiveTool = std::string(LF_TEST_SOURCE_DIR) + "/Classes/RZKit/data/archive_tool.py";
+const char* const kSaveKey = "kTorchLedgerCipherZ";
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+struct ProgramRun {
+    int rawStatus = -1;
+    std::string err;
+    bool exitedCleanly() const { return WIFEXITED(rawStatus) && WEXITSTATUS(rawStatus) == 0; }
+};
+
+// The real program, headless, in its own home and data folders; the script's relative
+// screenshot names land in the working folder `temp`.
+class EndToEnd : public ::testing::Test {
+protected:
+    lftest::TempFolder temp{"lf_e2e"};
+
+    std::string data() const { return temp / "data"; }
+
+    ProgramRun run(const std::vector<std::string>& arguments) {
+        const std::string home = temp / "home";
+        std::string command =
+            "cd " + quoted(temp.path()) + " && HOME=" + quoted(home) +
+            " XDG_CONFIG_HOME=" + quoted(home + "/config") + " XDG_DATA_HOME=" + quoted(home + "/data") +
+            " XDG_CACHE_HOME=" + quoted(home + "/cache") + " " + quoted(LF_LANTERNFALL_PROGRAM) +
+            " --headless --fixed-dt --lang en --data-dir " + quoted(data());
+        for (const std::string& argument : arguments) command += " " + quoted(argument);
+        command += " > " + quoted(temp / "out.txt") + " 2> " + quoted(temp / "err.txt");
+        ProgramRun result;
+        result.rawStatus = std::system(command.c_str());
+        result.err = readText(temp / "err.txt");
+        return result;
+    }
+
+    // The stored save, decoded by the independent archive tool.
+    std::string savedText() {
+        const std::string hex = output("/usr/bin/python3 " + quoted(kArchiveTool) + " decode " +
+                                       quoted(data() + "/Documents/userdata.bin") + " " + kSaveKey);
+        std::string text;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        return text;
+    }
+};
+
+// The exit path frees every phone-service helper exactly once: a plain run ends with status
+// 0, never with an abort from the allocator (seen in Release only).
+TEST_F(EndToEnd, APlainRunExitsNormally) {
+    const ProgramRun result = run({"--frames", "120", "--seed", "1"});
+    EXPECT_TRUE(result.exitedCleanly()) << "status " << result.rawStatus << "\n" << result.err;
+    EXPECT_EQ(result.err.find("double free"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("corrupted"), std::string::npos) << result.err;
+}
+
+// A first start played to a fall: the game-over panel, the new best time stored in the save
+// and reported to the leaderboard, and the restart's fresh run.
+TEST_F(EndToEnd, AFirstStartPlayedToAFallStoresANewBestTime) {
+    const ProgramRun result = run({"--seed", "1", "--script", kScripts + "first_start.txt"});
+    ASSERT_TRUE(result.exitedCleanly()) << "status " << result.rawStatus << "\n" << result.err;
+
+    const std::string save = savedText();
+    const std::size_t at = save.find("\"TopTime\":");
+    ASSERT_NE(at, std::string::npos) << save;
+    const int best = std::atoi(save.c_str() + at + 10);
+    EXPECT_GT(best, 0);
+    EXPECT_NE(save.find("\"playGameTimes\":"), std::string::npos);
+
+    const std::string journal = readText(data() + "/journal.jsonl");
+    EXPECT_NE(journal.find("\"score\":\"" + std::to_string(best) + "\""), std::string::npos) << journal;
+    for (const char* shot : {"game-over.png", "restart.png"}) {
+        EXPECT_EQ(output("/usr/bin/python3 -c 'from PIL import Image; import sys; "
+                         "print(Image.open(sys.argv[1]).size)' " +
+                         quoted(temp / shot)),
+                  "(1136, 640)\n")
+            << shot;
+    }
+}
+
+}  // namespace
