@@ -5,12 +5,15 @@
 #include "CCDirector.h"
 #include "GameSound/GameSound.h"
 #include "Lib/MoreApp/MoreAppViewController.h"
+#include "Lib/RZKit/AdConfig.h"
+#include "Lib/RZKit/AdModel.h"
 #include "Lib/RZKit/RZShareKitHelper_Linux.h"
 #include "PhoneServices.h"
 #include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "audio/CDAudioManager.h"
+#include "platform/AdOverlay.h"
 #include "platform/AnalyticsService.h"
 #include "platform/CCApplication.h"
 #include "platform/Configuration.h"
@@ -41,6 +44,8 @@ AppController* AppController::sharedAppDelegate() { return s_sharedController; }
 AppController::AppController() { s_sharedController = this; }
 
 AppController::~AppController() {
+    razorbill::AdOverlay::uninstall();
+    adModel_.reset();
     if (engine::CCApplicationLifecycle::getDelegate() == this)
         engine::CCApplicationLifecycle::setDelegate(nullptr);
     if (glView_) glView_->release();
@@ -74,9 +79,11 @@ bool AppController::didFinishLaunching(int width, int height) {
     window_->setStatusBarHidden(true);
     // 7. The game's applicationDidFinishLaunching, then the display link.
     engine::CCApplication::sharedApplication()->run();
-    // 8-9. The advertisement model and its online identifiers.
-    Journal::write("ads", "create-ad-model");
-    Journal::write("ads", "update-online-config");
+    // 8-9. The advertisement model and its online identifiers; the banner and interstitial
+    // are drawn over each finished frame.
+    createAdModel();
+    razorbill::AdConfig::sharedAdConfig()->updateOnlineConfig();
+    razorbill::AdOverlay::install(glView_);
     // 10. The analytics session with the tablet or phone key (a setting; never journaled).
     if (AnalyticsService* analytics = AnalyticsService::shared())
         analytics->startSession(
@@ -107,7 +114,8 @@ void AppController::applicationDidBecomeActive() {
     // The game's sound table restarts the music it played last.
     GameSound::sharedGameSound()->playLastBackgroundSound();
     // A banner already in the view hierarchy loads a new ad.
-    Journal::write("ads", "reload-visible-banner");
+    if (adModel_ && adModel_->hasAdBannerView() && adModel_->adBannerView()->hasSuperview())
+        adModel_->adBannerView()->loadRequest({"Simulator"});
     postNotification("UIApplicationDidBecomeActiveNotification");
     audio::CDApplicationDidBecomeActive();
 }

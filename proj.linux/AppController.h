@@ -11,6 +11,9 @@
 #include <string>
 
 #include "RootViewController.h"
+#include "cocoa/CCGeometry.h"
+#include "platform/AdNetwork.h"
+#include "platform/InterstitialProvider.h"
 #include "platform/MessagingClient.h"
 #include "platform/ViewModel.h"
 #include "platform/linux/CCApplicationLifecycle.h"
@@ -20,7 +23,15 @@ class CCObject;
 class EAGLView;
 }  // namespace engine
 
-class AppController : public engine::CCApplicationLifecycleDelegate, public razorbill::MessagingDelegate {
+namespace razorbill {
+class AdModel;
+}
+
+class AppController : public engine::CCApplicationLifecycleDelegate,
+                      public razorbill::MessagingDelegate,
+                      public razorbill::AdBannerDelegate,
+                      public razorbill::AdInterstitialDelegate,
+                      public razorbill::InterstitialProvider {
 public:
     // The running controller, or null before launch.
     static AppController* sharedAppDelegate();
@@ -72,13 +83,41 @@ public:
     void didCheckUpdate(engine::CCObject* result);
     void openAppStore(const std::string& appId);
 
+    // The AdMob banner and interstitial (AppControllerAds.cpp). Positions are window points,
+    // origin top left; type is an AdAnimationType (the edge the banner slides in from).
+    void showBannerAdAnimation(int type, float x, float y);
+    void showBannerAdAnimation(int type, float x, float y, float duration);
+    void showBannerAdPosition(const engine::CCPoint& target, const engine::CCPoint& origin);
+    void dismissBannerAd();
+    void prepareInterstitialAd() override;
+    bool showInterstitialAd() override;
+    razorbill::AdModel* adModel() const { return adModel_.get(); }
+    // Pixels per window point (drawable size over window size).
+    float screenScale() const;
+
+    // The AdMob client's callbacks.
+    void adViewDidReceiveAd(razorbill::AdBannerView* view) override;
+    void adViewDidFailToReceiveAd(razorbill::AdBannerView* view, const std::string& reason) override;
+    void interstitialDidReceiveAd(razorbill::AdInterstitial* ad) override;
+    void interstitialDidFailToReceiveAd(razorbill::AdInterstitial* ad, const std::string& reason) override;
+    void interstitialDidDismissScreen(razorbill::AdInterstitial* ad) override;
+
+    // Makes the ad model alone, without a window (tests).
+    void createAdModel();
+
 private:
+    void loadNewInterstitial();
+    void dropInterstitial();
+    void presentInterstitial();
+    void slideBanner(const engine::CCPoint& to, bool easeOut);
+
     // The platform notification that follows a life-cycle entry.
     void postNotification(const char* name);
 
     std::unique_ptr<razorbill::Window> window_;
     std::shared_ptr<RootViewController> viewController_;
     engine::EAGLView* glView_ = nullptr;  // retained
+    std::unique_ptr<razorbill::AdModel> adModel_;
     std::string updateUrl_;               // download address the update alert offers
     int badgeNumber_ = 0;
 };

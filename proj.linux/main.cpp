@@ -1,6 +1,7 @@
 // The lanternfall program. Static construction makes the game's application object, which
 // registers itself as the engine's one application, before main runs; main hands control to
 // the shell with the program's services.
+#include "AdServices.h"
 #include "AppDelegate/AppDelegate.h"
 #include "PhoneServices.h"
 #include "Shell.h"
@@ -11,7 +12,10 @@ AppDelegate s_application;
 
 // The program's services: each installs itself (XxxService::install) and registers its
 // script verbs (ScriptRegistry::shared().add) here, before the script is read.
-void createServices() { createPhoneServices(); }
+void createServices() {
+    createPhoneServices();
+    createAdServices();
+}
 
 }  // namespace
 

@@ -3,7 +3,12 @@
 #include <string>
 
 #include "RZKit/RZSupport/RZBridge.h"
+#include "RZKit/RZSupport/RZUmengHelper.h"
+#include "cocoa/CCGeometry.h"
+#include "platform/CCEGLView.h"
 #include "support/CCNotificationCenter.h"
+
+using namespace engine;
 
 namespace razorbill {
 
@@ -12,41 +17,78 @@ const char* const kNotificationWillDismissBannerAd = "kNotificationWillDismissBa
 
 namespace {
 int s_interstitialAdPriority = 0;
+float s_bannerAdHeight = 0.0f;
 }  // namespace
 
-void RZAdController::updateInterstitialAdPriority() { RZJournal("ads", "update-interstitial-priority"); }
+void RZAdController::updateInterstitialAdPriority() {
+    CCString* value = RZUmengHelper::getConfigParams("InterstitialAdPriority");
+    if (!value) return;
+    const std::string& text = value->getString();
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '4') s_interstitialAdPriority = text[0] - '0';
+}
 
 int RZAdController::interstitialAdPriority() { return s_interstitialAdPriority; }
 
-bool RZAdController::showInterstitialAd() {
-    RZJournal("ads", "show-interstitial", {{"result", "not-available"}});
-    return false;
-}
+bool RZAdController::showInterstitialAd() { return RZShowInterstitialAd(); }
 
 void RZAdController::showBannerAd(AdAnimationType type, float x, float y) {
-    RZJournal("ads", "show-banner",
-              {{"animation", std::to_string(static_cast<int>(type))},
-               {"x", std::to_string(static_cast<int>(x))},
-               {"y", std::to_string(static_cast<int>(y))}});
+    RZShowBannerAd(static_cast<int>(type), x, y);
 }
 
-void RZAdController::dismissBannerAd() { RZJournal("ads", "dismiss-banner"); }
+void RZAdController::dismissBannerAd() { RZDismissBannerAd(); }
 
-bool RZAdController::isDisplayingBannerAd() { return false; }
+bool RZAdController::isDisplayingBannerAd() { return RZIsDisplayingBannerAd(); }
 
-float RZAdController::getBannerAdHeight() { return 0.0f; }
+float RZAdController::getBannerAdHeight() { return isDisplayingBannerAd() ? s_bannerAdHeight : 0.0f; }
 
-void RZAdController::setBannerAdHeightInternal(float, float) { RZJournal("ads", "banner-height"); }
+void RZAdController::setBannerAdHeightInternal(float y, float height) {
+    CCEGLView* view = CCEGLView::sharedOpenGLView();
+    const CCRect& viewport = view->getViewPortRect();
+    float top = y;
+    float h = height;
+    float vy = viewport.origin.y;
+    float vh = viewport.size.height;
+    const float scale = view->getScaleY();
+    if (scale != 0.0f) {
+        top /= scale;
+        h /= scale;
+        vy /= scale;
+        vh /= scale;
+    }
+    float stored = h;
+    if (top < vy) {
+        const float clipped = h - (vy - top);
+        stored = clipped > 0.0f ? clipped : 0.0f;
+    } else if (top + h > vy + vh) {
+        const float clipped = h - (top + h - vy - vh);
+        stored = clipped > 0.0f ? clipped : 0.0f;
+    }
+    s_bannerAdHeight = stored;
+}
 
 void RZAdController::postWillShowBannerAdNotification() {
-    engine::CCNotificationCenter::sharedNotificationCenter()->postNotification(kNotificationWillShowBannerAd);
+    CCNotificationCenter::sharedNotificationCenter()->postNotification(kNotificationWillShowBannerAd);
 }
 
 void RZAdController::postWillDismissBannerAdNotification() {
-    engine::CCNotificationCenter::sharedNotificationCenter()->postNotification(
-        kNotificationWillDismissBannerAd);
+    CCNotificationCenter::sharedNotificationCenter()->postNotification(kNotificationWillDismissBannerAd);
 }
 
 void RZAdController::showInHouseAd() { RZShowInHouseAd(); }
 
+void RZAdController::resetForTesting() {
+    s_interstitialAdPriority = 0;
+    s_bannerAdHeight = 0.0f;
+}
+
 }  // namespace razorbill
+
+void RZSetBannerAdHeight(float y, float height) {
+    razorbill::RZAdController::setBannerAdHeightInternal(y, height);
+}
+
+void RZPostWillShowBannerAdNotification() { razorbill::RZAdController::postWillShowBannerAdNotification(); }
+
+void RZPostWillDismissBannerAdNotification() {
+    razorbill::RZAdController::postWillDismissBannerAdNotification();
+}

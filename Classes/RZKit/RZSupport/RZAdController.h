@@ -14,10 +14,12 @@ enum AdAnimationType {
 extern const char* const kNotificationWillShowBannerAd;
 extern const char* const kNotificationWillDismissBannerAd;
 
-// The game's door to interstitials and the banner. Until the advertising services exist the
-// calls are written to the journal and answer "nothing shown".
+// The game's door to interstitials and the banner, through the platform's bridge functions.
+// Main thread only.
 class RZAdController {
 public:
+    // Reads the online parameter "InterstitialAdPriority": exactly one digit 0-4 sets the
+    // priority; anything else leaves it as it was.
     static void updateInterstitialAdPriority();
     static int interstitialAdPriority();
     // Whether an interstitial was put on screen.
@@ -26,12 +28,17 @@ public:
     static void showBannerAd(AdAnimationType type, float x, float y);
     static void dismissBannerAd();
     static bool isDisplayingBannerAd();
-    // Height of the shown banner in design units; 0 while none is displayed.
+    // Height of the shown banner in design units, clipped to the GL viewport; 0 while none
+    // is displayed.
     static float getBannerAdHeight();
+    // y and height in screen pixels.
     static void setBannerAdHeightInternal(float y, float height);
     static void postWillShowBannerAdNotification();
     static void postWillDismissBannerAdNotification();
     static void showInHouseAd();
+
+    // Back to the start of a run (tests).
+    static void resetForTesting();
 };
 
 }  // namespace razorbill

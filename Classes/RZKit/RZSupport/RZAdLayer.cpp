@@ -18,8 +18,13 @@ bool RZAdLayer::init() {
 
 void RZAdLayer::onEnter() {
     CCLayer::onEnter();
-    // A screen entered while the banner is up starts in its banner layout.
-    if (RZAdController::isDisplayingBannerAd()) willShowAd(nullptr);
+    // A screen entered while the banner is up starts in its banner layout; one that left in
+    // the banner layout and comes back after the banner went puts its controls back.
+    if (RZAdController::isDisplayingBannerAd()) {
+        willShowAd(nullptr);
+    } else if (inAdUI) {
+        willDismissAd(nullptr);
+    }
     CCNotificationCenter* center = CCNotificationCenter::sharedNotificationCenter();
     center->addObserver(this, callfuncO_selector(RZAdLayer::willShowAd), kNotificationWillShowBannerAd,
                         nullptr);

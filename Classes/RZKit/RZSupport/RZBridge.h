@@ -37,6 +37,19 @@ bool RZIsFileExistAtPath(const char* path);
 bool RZCreateFolderAtPath(const char* path);
 int RZJniGameExit(int code);
 
+// Advertising. The first five reach the platform's ad networks; the last three are how the
+// platform hands banner results back to the game side (defined with RZAdController).
+void RZPrepareInterstitialAd();
+bool RZShowInterstitialAd();
+// type: an AdAnimationType; (x, y): the banner's top-left corner in window points, y down.
+void RZShowBannerAd(int type, float x, float y);
+void RZDismissBannerAd();
+bool RZIsDisplayingBannerAd();
+// The banner's top y and height in screen pixels.
+void RZSetBannerAdHeight(float y, float height);
+void RZPostWillShowBannerAdNotification();
+void RZPostWillDismissBannerAdNotification();
+
 // Writes one line to the platform's journal: the frame, the service and the event, plus
 // fields (text values; never keys or secrets). The journal-only stand-ins of services that
 // are not built yet record their calls through it.

@@ -1,6 +1,7 @@
 #include "RZKit/RZSupport/RZThirdPartyLib.h"
 
 #include "RZKit/RZAdKit/RZAdKitHelper.h"
+#include "RZKit/RZShareKit/RZShareKitHelper.h"
 #include "RZKit/RZSupport/RZAdController.h"
 #include "RZKit/RZSupport/RZBridge.h"
 
@@ -11,17 +12,17 @@ bool s_bannerAdInitialized = false;
 bool s_interstitialAdInitialized = false;
 }  // namespace
 
+// The banner is made when it is first shown.
 void RZThirdPartyLib::initBannerAd() {
     if (s_bannerAdInitialized) return;
     s_bannerAdInitialized = true;
-    RZJournal("ads", "init-banner");
 }
 
 void RZThirdPartyLib::initInstersitialAd() {
     if (s_interstitialAdInitialized) return;
     s_interstitialAdInitialized = true;
     RZAdController::updateInterstitialAdPriority();
-    RZJournal("ads", "prepare-interstitial", {{"result", "not-available"}});
+    RZPrepareInterstitialAd();
 }
 
 void RZThirdPartyLib::initRZAdKit() {
@@ -29,6 +30,11 @@ void RZThirdPartyLib::initRZAdKit() {
     RZAdKitHelper::checkReward();
 }
 
-void RZThirdPartyLib::initRZShareKit() { RZJournal("share", "init"); }
+void RZThirdPartyLib::initRZShareKit() { RZShareKitHelper::initShareKit(); }
+
+void RZThirdPartyLib::resetForTesting() {
+    s_bannerAdInitialized = false;
+    s_interstitialAdInitialized = false;
+}
 
 }  // namespace razorbill

@@ -10,6 +10,9 @@ public:
     static void initInstersitialAd();
     static void initRZAdKit();
     static void initRZShareKit();
+
+    // The one-shot flags back to false (tests).
+    static void resetForTesting();
 };
 
 }  // namespace razorbill

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "AppController.h"
+#include "Lib/RZKit/AdModel.h"
 #include "RZKit/RZSupport/RZAdController.h"
 #include "RZKit/RZSupport/RZAdLayer.h"
 #include "cocoa/CCAutoreleasePool.h"
@@ -53,25 +55,71 @@ TEST_F(AdLayerTest, EachBannerChangeReachesTheLayoutOnceWhileOnStage) {
         << "the centre holds no registration of the layer";
 }
 
-TEST_F(AdLayerTest, LeavingInTheBannerLayoutKeepsItForTheNextEntry) {
+TEST_F(AdLayerTest, WritesTheExactLogLinesOfEachStep) {
+    CountingAdLayer* layer = CountingAdLayer::make();
+    layer->onEnter();
+    testing::internal::CaptureStdout();
+    RZAdController::postWillShowBannerAdNotification();
+    RZAdController::postWillShowBannerAdNotification();
+    RZAdController::postWillDismissBannerAdNotification();
+    RZAdController::postWillDismissBannerAdNotification();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Engine: RZAdLayer::willShowAd\n"
+              "Engine: RZAdLayer::willChangeToAdUI\n"
+              "Engine: RZAdLayer::willShowAd\n"
+              "Engine: RZAdLayer::willDismissAd\n"
+              "Engine: RZAdLayer::willChangeToNormalUI\n"
+              "Engine: RZAdLayer::willDismissAd\n");
+    layer->onExit();
+}
+
+// The banner's state as the platform reports it: an application controller with its ad model.
+class AdLayerWithBannerTest : public AdLayerTest {
+protected:
+    void SetUp() override { controller.createAdModel(); }
+    void setBannerDisplayed(bool displayed) { controller.adModel()->adBannerDidDisplay = displayed; }
+    AppController controller;
+};
+
+TEST_F(AdLayerWithBannerTest, AScreenEnteredWhileTheBannerIsUpStartsInItsBannerLayout) {
+    setBannerDisplayed(true);
+    CountingAdLayer* layer = CountingAdLayer::make();
+    layer->onEnter();
+    EXPECT_EQ(layer->toAd, 1) << "during onEnter, before any notification";
+    RZAdController::postWillShowBannerAdNotification();
+    EXPECT_EQ(layer->toAd, 1);
+    layer->onExit();
+}
+
+TEST_F(AdLayerWithBannerTest, LeavingInTheBannerLayoutWhileItStaysKeepsItForTheNextEntry) {
     CountingAdLayer* layer = CountingAdLayer::make();
     layer->onEnter();
     RZAdController::postWillShowBannerAdNotification();
+    setBannerDisplayed(true);
     layer->onExit();
     layer->onEnter();
     EXPECT_TRUE(layer->isInAdUI());
-    RZAdController::postWillShowBannerAdNotification();
-    EXPECT_EQ(layer->toAd, 1);
+    EXPECT_EQ(layer->toAd, 1) << "no second change to the banner layout";
     RZAdController::postWillDismissBannerAdNotification();
     EXPECT_EQ(layer->toNormal, 1);
     layer->onExit();
 }
 
-TEST_F(AdLayerTest, JournalOnlyAdvertisingAnswersNothingShown) {
-    EXPECT_FALSE(RZAdController::showInterstitialAd());
-    EXPECT_FALSE(RZAdController::isDisplayingBannerAd());
-    EXPECT_EQ(RZAdController::getBannerAdHeight(), 0.0f);
-    EXPECT_EQ(RZAdController::interstitialAdPriority(), 0);
+TEST_F(AdLayerWithBannerTest, ABannerThatWentWhileOffStagePutsTheControlsBackOnEntry) {
+    setBannerDisplayed(true);
+    CountingAdLayer* layer = CountingAdLayer::make();
+    layer->onEnter();
+    layer->onExit();
+    setBannerDisplayed(false);  // dismissed while the layer was away: it heard nothing
+    RZAdController::postWillDismissBannerAdNotification();
+    EXPECT_TRUE(layer->isInAdUI());
+    testing::internal::CaptureStdout();
+    layer->onEnter();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Engine: RZAdLayer::willDismissAd\nEngine: RZAdLayer::willChangeToNormalUI\n");
+    EXPECT_FALSE(layer->isInAdUI());
+    EXPECT_EQ(layer->toNormal, 1);
+    layer->onExit();
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+#include "platform/AdOverlay.h"
+
+#include <climits>
+
+#include "CCDirector.h"
+#include "label_nodes/CCLabelTTF.h"
+#include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "platform/AdNetwork.h"
+#include "platform/CCEGLView.h"
+#include "platform/CCPlatformMacros.h"
+#include "platform/linux/EAGLView.h"
+#include "touch_dispatcher/CCTouchDelegateProtocol.h"
+#include "touch_dispatcher/CCTouchDispatcher.h"
+
+using namespace engine;
+
+namespace razorbill {
+
+namespace {
+
+const ccColor4B kBannerColor = {236, 196, 64, 255};
+const ccColor4B kInterstitialColor = {24, 28, 48, 255};
+const ccColor3B kBannerTextColor = {40, 32, 16};
+const ccColor3B kInterstitialTextColor = {240, 240, 240};
+
+// Takes every touch while an interstitial is up; lifting the finger closes it.
+class InterstitialTouchShield : public CCObject, public CCTargetedTouchDelegate {
+public:
+    bool ccTouchBegan(CCTouch*, CCEvent*) override { return AdNetwork::showingInterstitial() != nullptr; }
+    void ccTouchEnded(CCTouch*, CCEvent*) override { AdNetwork::closeInterstitial(); }
+};
+
+struct OverlayState {
+    EAGLView* view = nullptr;
+    int hook = 0;
+    CCLayerColor* banner = nullptr;
+    CCLayerColor* interstitial = nullptr;
+    InterstitialTouchShield* shield = nullptr;
+    bool shieldAdded = false;
+};
+
+OverlayState& overlay() {
+    static OverlayState state;
+    return state;
+}
+
+CCLayerColor* makePanel(const ccColor4B& color, const char* text, const ccColor3B& textColor) {
+    CCLayerColor* panel = CCLayerColor::create(color);
+    panel->retain();
+    if (CCLabelTTF* label = CCLabelTTF::create(text, "DejaVu Sans", 16)) {
+        label->setColor(textColor);
+        label->setTag(1);
+        panel->addChild(label);
+    }
+    return panel;
+}
+
+// A rectangle in window points (top-left origin) in the design coordinates the frame was
+// drawn in.
+CCRect toDesign(const CCRect& rect, float screenScale) {
+    CCEGLView* glView = CCEGLView::sharedOpenGLView();
+    const CCRect& viewport = glView->getViewPortRect();
+    const float frameHeight = glView->getFrameSize().height;
+    const float sx = glView->getScaleX() != 0 ? glView->getScaleX() : 1.0f;
+    const float sy = glView->getScaleY() != 0 ? glView->getScaleY() : 1.0f;
+    const float px = rect.origin.x * screenScale;
+    const float py = rect.origin.y * screenScale;
+    const float pw = rect.size.width * screenScale;
+    const float ph = rect.size.height * screenScale;
+    return CCRect((px - viewport.origin.x) / sx, (frameHeight - py - ph - viewport.origin.y) / sy, pw / sx,
+                  ph / sy);
+}
+
+void drawPanel(CCLayerColor* panel, const CCRect& design, float fontSize) {
+    panel->setPosition(design.origin);
+    panel->setContentSize(design.size);
+    if (auto* label = dynamic_cast<CCLabelTTF*>(panel->getChildByTag(1))) {
+        label->setFontSize(fontSize);
+        label->setPosition(ccp(design.size.width / 2, design.size.height / 2));
+    }
+    panel->visit();
+}
+
+void onPresent() {
+    OverlayState& state = overlay();
+    AdNetwork::advance(CCDirector::sharedDirector()->getDeltaTime());
+    const AdNetwork::Overlay what = AdNetwork::overlay();
+    const float screenScale = state.view ? state.view->contentScaleFactor() : 1.0f;
+    for (const CCRect& frame : what.banners) {
+        const CCRect design = toDesign(frame, screenScale);
+        drawPanel(state.banner, design, design.size.height * 0.4f);
+    }
+    if (what.interstitial) {
+        const CCSize visible = CCDirector::sharedDirector()->getWinSize();
+        drawPanel(state.interstitial, CCRect(0, 0, visible.width, visible.height), visible.height / 14);
+    }
+    CCTouchDispatcher* touches = CCDirector::sharedDirector()->getTouchDispatcher();
+    if (what.interstitial != state.shieldAdded && touches) {
+        if (what.interstitial) {
+            touches->addTargetedDelegate(state.shield, INT_MIN, true);
+        } else {
+            touches->removeDelegate(state.shield);
+        }
+        state.shieldAdded = what.interstitial;
+    }
+}
+
+}  // namespace
+
+void AdOverlay::install(EAGLView* view) {
+    OverlayState& state = overlay();
+    if (state.view || !view) return;
+    state.view = view;
+    state.banner = makePanel(kBannerColor, "Advertisement", kBannerTextColor);
+    state.interstitial =
+        makePanel(kInterstitialColor, "Advertisement - tap to close", kInterstitialTextColor);
+    state.shield = new InterstitialTouchShield();
+    state.hook = view->addPresentHook(onPresent);
+}
+
+void AdOverlay::uninstall() {
+    OverlayState& state = overlay();
+    if (!state.view) return;
+    state.view->removePresentHook(state.hook);
+    if (state.shieldAdded) {
+        if (CCTouchDispatcher* touches = CCDirector::sharedDirector()->getTouchDispatcher())
+            touches->removeDelegate(state.shield);
+    }
+    CC_SAFE_RELEASE(state.banner);
+    CC_SAFE_RELEASE(state.interstitial);
+    CC_SAFE_RELEASE(state.shield);
+    state = OverlayState();
+}
+
+}  // namespace razorbill
