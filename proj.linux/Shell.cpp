@@ -16,6 +16,7 @@
 #include "EngineExtension/CCRandomUtil.h"
 #include "RZKit/RZSupport/RZPlatformInfo.h"
 #include "audio/CDNotifications.h"
+#include "audio/SimpleAudioEngine_Linux.h"
 #include "cocoa/CCAutoreleasePool.h"
 #include "platform/AlertService.h"
 #include "platform/AudioSessionService.h"
@@ -240,6 +241,7 @@ int Shell::run() {
     director->end();
     director->mainLoop();
     engine::CCDirectorCaller::destroy();
+    audio::SimpleAudioEngine_Linux::end();  // closes its OpenAL devices before the library unloads
     engine::CCPoolManager::purgePoolManager();
     controller_ = nullptr;
     MainQueue::clear();

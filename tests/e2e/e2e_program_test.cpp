@@ -89,6 +89,18 @@ TEST_F(EndToEnd, APlainRunExitsNormally) {
     EXPECT_EQ(result.err.find("corrupted"), std::string::npos) << result.err;
 }
 
+// Leaving from the menu with the back key ends the director first; the audio engine still
+// closes its OpenAL devices, or the library's own exit cleanup races its mixer threads and
+// aborts now and then.
+TEST_F(EndToEnd, TheBackKeyFromTheMenuExitsNormallyWithTheAudioDevicesClosed) {
+    const ProgramRun result = run({"--seed", "1", "--script", kScripts + "back_key_exit.txt"});
+    EXPECT_TRUE(result.exitedCleanly()) << "status " << result.rawStatus << "\n" << result.err;
+    EXPECT_EQ(result.err.find("devices not closed"), std::string::npos) << result.err;
+    const std::string journal = readText(data() + "/journal.jsonl");
+    EXPECT_NE(journal.find("\"frame\":260,\"service\":\"shell\",\"event\":\"end\""), std::string::npos)
+        << "the menu's back key did not close the program at its frame";
+}
+
 // A first start played to a fall: the game-over panel, the new best time stored in the save
 // and reported to the leaderboard, and the restart's fresh run.
 TEST_F(EndToEnd, AFirstStartPlayedToAFallStoresANewBestTime) {
