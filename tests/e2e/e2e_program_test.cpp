@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_program.h"
 #include "support/temp_files.h"
 
 namespace {
@@ -41,9 +43,10 @@ std::string output(const std::string& command) {
 }
 
 struct ProgramRun {
-    int rawStatus = -1;
+    // The exit code, 128 + the signal that ended it, or lftest::ChildProgram::kTimedOut.
+    int status = -1;
     std::string err;
-    bool exitedCleanly() const { return WIFEXITED(rawStatus) && WEXITSTATUS(rawStatus) == 0; }
+    bool exitedCleanly() const { return status == 0; }
 };
 
 // The real program, headless, in its own home and data folders; the script's relative
@@ -54,17 +57,25 @@ protected:
 
     std::string data() const { return temp / "data"; }
 
+    // The program is killed with its process group should it overrun its deadline or the test
+    // end early; a run without its own frame limit gets one.
     ProgramRun run(const std::vector<std::string>& arguments) {
         const std::string home = temp / "home";
-        std::string command =
-            "cd " + quoted(temp.path()) + " && HOME=" + quoted(home) +
-            " XDG_CONFIG_HOME=" + quoted(home + "/config") + " XDG_DATA_HOME=" + quoted(home + "/data") +
-            " XDG_CACHE_HOME=" + quoted(home + "/cache") + " " + quoted(LF_LANTERNFALL_PROGRAM) +
-            " --headless --fixed-dt --lang en --data-dir " + quoted(data());
-        for (const std::string& argument : arguments) command += " " + quoted(argument);
-        command += " > " + quoted(temp / "out.txt") + " 2> " + quoted(temp / "err.txt");
+        std::vector<std::string> args = {LF_LANTERNFALL_PROGRAM, "--headless", "--fixed-dt", "--lang", "en",
+                                         "--data-dir",           data()};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        if (std::find(arguments.begin(), arguments.end(), "--frames") == arguments.end())
+            args.insert(args.end(), {"--frames", "2000"});
+        lftest::ChildProgram program;
         ProgramRun result;
-        result.rawStatus = std::system(command.c_str());
+        if (program.start(args,
+                          {{"HOME", home},
+                           {"XDG_CONFIG_HOME", home + "/config"},
+                           {"XDG_DATA_HOME", home + "/data"},
+                           {"XDG_CACHE_HOME", home + "/cache"}},
+                          temp / "out.txt", temp / "err.txt", temp.path())) {
+            result.status = program.wait(240);
+        }
         result.err = readText(temp / "err.txt");
         return result;
     }
@@ -84,7 +95,7 @@ protected:
 // 0, never with an abort from the allocator (seen in Release only).
 TEST_F(EndToEnd, APlainRunExitsNormally) {
     const ProgramRun result = run({"--frames", "120", "--seed", "1"});
-    EXPECT_TRUE(result.exitedCleanly()) << "status " << result.rawStatus << "\n" << result.err;
+    EXPECT_TRUE(result.exitedCleanly()) << "status " << result.status << "\n" << result.err;
     EXPECT_EQ(result.err.find("double free"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("corrupted"), std::string::npos) << result.err;
 }
@@ -94,7 +105,7 @@ TEST_F(EndToEnd, APlainRunExitsNormally) {
 // aborts now and then.
 TEST_F(EndToEnd, TheBackKeyFromTheMenuExitsNormallyWithTheAudioDevicesClosed) {
     const ProgramRun result = run({"--seed", "1", "--script", kScripts + "back_key_exit.txt"});
-    EXPECT_TRUE(result.exitedCleanly()) << "status " << result.rawStatus << "\n" << result.err;
+    EXPECT_TRUE(result.exitedCleanly()) << "status " << result.status << "\n" << result.err;
     EXPECT_EQ(result.err.find("devices not closed"), std::string::npos) << result.err;
     const std::string journal = readText(data() + "/journal.jsonl");
     EXPECT_NE(journal.find("\"frame\":260,\"service\":\"shell\",\"event\":\"end\""), std::string::npos)
@@ -105,7 +116,7 @@ TEST_F(EndToEnd, TheBackKeyFromTheMenuExitsNormallyWithTheAudioDevicesClosed) {
 // and reported to the leaderboard, and the restart's fresh run.
 TEST_F(EndToEnd, AFirstStartPlayedToAFallStoresANewBestTime) {
     const ProgramRun result = run({"--seed", "1", "--script", kScripts + "first_start.txt"});
-    ASSERT_TRUE(result.exitedCleanly()) << "status " << result.rawStatus << "\n" << result.err;
+    ASSERT_TRUE(result.exitedCleanly()) << "status " << result.status << "\n" << result.err;
 
     const std::string save = savedText();
     const std::size_t at = save.find("\"TopTime\":");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_program.h"
 #include "support/temp_files.h"
 
 namespace {
@@ -25,13 +26,26 @@ protected:
                    const std::vector<std::string>& shots) {
         const std::string dir = temp / name;
         lftest::writeText(dir + ".txt", script);
-        std::string command = "env HOME='" + dir + "-home' XDG_CONFIG_HOME='" + dir + "-home/config' '" +
-                              std::string(LF_LANTERNFALL_PROGRAM) +
-                              "' --headless --fixed-dt --seed 1 --size 960x640 --data-dir '" + dir +
-                              "' --script '" + dir + ".txt'";
-        for (const std::string& shot : shots) command += " --screenshot-at " + shot;
-        command += " > '" + dir + ".out' 2>&1";
-        return std::system(command.c_str()) == 0;
+        // The frame limit bounds a run whose quit never comes; the program is killed with its
+        // process group should it overrun its deadline or the test end early.
+        std::vector<std::string> args = {LF_LANTERNFALL_PROGRAM,
+                                         "--headless",
+                                         "--fixed-dt",
+                                         "--frames",
+                                         "2000",
+                                         "--seed",
+                                         "1",
+                                         "--size",
+                                         "960x640",
+                                         "--data-dir",
+                                         dir,
+                                         "--script",
+                                         dir + ".txt"};
+        for (const std::string& shot : shots) args.insert(args.end(), {"--screenshot-at", shot});
+        lftest::ChildProgram program;
+        return program.start(args, {{"HOME", dir + "-home"}, {"XDG_CONFIG_HOME", dir + "-home/config"}},
+                             dir + ".out", dir + ".out") &&
+               program.wait(240) == 0;
     }
 
     Pixel pixel(const std::string& png, int x, int y) {

@@ -16,7 +16,8 @@ ChildProgram::~ChildProgram() { killGroup(); }
 
 bool ChildProgram::start(const std::vector<std::string>& argv,
                          const std::vector<std::pair<std::string, std::string>>& environment,
-                         const std::string& outPath, const std::string& errPath) {
+                         const std::string& outPath, const std::string& errPath,
+                         const std::string& workingFolder) {
     if (argv.empty() || running()) return false;
     std::vector<std::string> args = argv;
     std::vector<char*> pointers;
@@ -30,6 +31,7 @@ bool ChildProgram::start(const std::vector<std::string>& argv,
         // Killed with the test process, even by SIGKILL from a test runner's timeout.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(127);
+        if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(127);
         for (const auto& variable : environment) setenv(variable.first.c_str(), variable.second.c_str(), 1);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         // One file for both shares one offset, as "> file 2>&1" would.

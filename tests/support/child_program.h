@@ -21,10 +21,12 @@ public:
     ChildProgram& operator=(const ChildProgram&) = delete;
 
     // Starts argv[0] with the extra environment, its output and errors going to the given
-    // files (both may be one file). False when it cannot be started.
+    // files (both may be one file), in the given working folder if one is given. False when it
+    // cannot be started.
     bool start(const std::vector<std::string>& argv,
                const std::vector<std::pair<std::string, std::string>>& environment,
-               const std::string& outPath, const std::string& errPath);
+               const std::string& outPath, const std::string& errPath,
+               const std::string& workingFolder = std::string());
 
     // Waits for the end: the exit code, 128 + the signal that ended it, or kTimedOut when the
     // deadline passed first, in which case the whole group is killed.
