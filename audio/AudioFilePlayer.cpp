@@ -16,7 +16,7 @@
 
 #include "audio/CDConfig.h"
 #include "audio/CDNotifications.h"
-#include "platform/CCCommon.h"
+#include "engine/platform/CCCommon.h"
 #include "audio/CDOpenALSupport.h"
 #include "audio/CDSoundEngine.h"
 

@@ -12,8 +12,8 @@
 #include "audio/CDConfig.h"
 #include "audio/CDNotifications.h"
 #include "audio/CDSoundEngine.h"
-#include "platform/CCPlatformMacros.h"
-#include "support/CCNotificationCenter.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/support/CCNotificationCenter.h"
 
 namespace audio {
 

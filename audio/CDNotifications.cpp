@@ -1,6 +1,6 @@
 #include "audio/CDNotifications.h"
 
-#include "support/CCNotificationCenter.h"
+#include "engine/support/CCNotificationCenter.h"
 
 #include <deque>
 #include <mutex>

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "audio/CDConfig.h"
-#include "platform/CCCommon.h"
+#include "engine/platform/CCCommon.h"
 
 namespace audio {
 

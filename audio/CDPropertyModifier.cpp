@@ -6,7 +6,7 @@
 #include "audio/CDAudioManager.h"
 #include "audio/CDSoundEngine.h"
 #include "audio/CDSoundSource.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 namespace audio {
 

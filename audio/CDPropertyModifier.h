@@ -2,7 +2,7 @@
 // Interpolated changes of one property over time: the interpolator, the modifier base and the
 // faders for music volume, source gain, pan and pitch, and the engine's master gain.
 
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCObject.h"
 
 namespace audio {
 

@@ -11,15 +11,15 @@
 #include <new>
 
 #include "audio/CDNotifications.h"
-#include "platform/CCCommon.h"
-#include "cocoa/CCArray.h"
-#include "cocoa/CCBool.h"
-#include "cocoa/CCDouble.h"
-#include "cocoa/CCFloat.h"
-#include "cocoa/CCInteger.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCBool.h"
+#include "engine/cocoa/CCDouble.h"
+#include "engine/cocoa/CCFloat.h"
+#include "engine/cocoa/CCInteger.h"
 #include "audio/CDOpenALSupport.h"
 #include "audio/CDSoundSource.h"
-#include "platform/linux/CCFileUtilsLinux.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 
 namespace audio {
 

@@ -10,8 +10,8 @@
 #include "audio/CDConfig.h"
 #include "audio/CDNotifications.h"
 #include "audio/CDSoundEngine.h"
-#include "cocoa/CCArray.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 namespace audio {
 

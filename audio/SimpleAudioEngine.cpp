@@ -6,7 +6,7 @@
 #include <typeinfo>
 
 #include "audio/SimpleAudioEngine_Linux.h"
-#include "platform/CCFileUtils.h"
+#include "engine/platform/CCFileUtils.h"
 
 namespace audio {
 

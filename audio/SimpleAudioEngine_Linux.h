@@ -2,7 +2,7 @@
 // The platform side of the simple audio interface: maps each operation onto the audio
 // manager, its sound engine and a buffer manager. Paths arrive as full paths.
 
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCObject.h"
 
 namespace audio {
 

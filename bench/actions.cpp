@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "CCScheduler.h"
-#include "actions/CCActionEase.h"
-#include "actions/CCActionInstant.h"
-#include "actions/CCActionInterval.h"
-#include "actions/CCActionManager.h"
-#include "base_nodes/CCNode.h"
-#include "cocoa/CCAutoreleasePool.h"
+#include "engine/CCScheduler.h"
+#include "engine/actions/CCActionEase.h"
+#include "engine/actions/CCActionInstant.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/actions/CCActionManager.h"
+#include "engine/base_nodes/CCNode.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
 #include "support/allocation_counter.h"
 
 using namespace engine;

@@ -18,7 +18,7 @@
 #include "audio/CDSoundEngine.h"
 #include "audio/SimpleAudioEngine.h"
 #include "audio/SimpleAudioEngine_Linux.h"
-#include "cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
 
 extern char** environ;
 

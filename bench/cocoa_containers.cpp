@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "cocoa/CCArray.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCInteger.h"
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCInteger.h"
+#include "engine/cocoa/CCString.h"
 
 using namespace engine;
 

@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "math/kmGLMatrix.h"
-#include "shaders/CCGLProgram.h"
-#include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
+#include "engine/math/kmGLMatrix.h"
+#include "engine/shaders/CCGLProgram.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/shaders/ccGLStateCache.h"
 #include "support/headless_view.h"
 
 using namespace engine;

@@ -17,12 +17,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cocoa/CCAutoreleasePool.h"
-#include "cocoa/CCDictionary.h"
-#include "platform/CCFileUtils.h"
-#include "platform/CCImage.h"
-#include "platform/linux/CCFileUtilsLinux.h"
-#include "platform/linux/CCImageCodecs.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/CCImage.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "engine/platform/linux/CCImageCodecs.h"
 
 using namespace engine;
 

@@ -15,7 +15,7 @@
 #include "RZKit/RZCoder/RZCoding.h"
 #include "RZKit/RZCoder/RZKeyedArchiver.h"
 #include "RZKit/RZJson/RZJSON.h"
-#include "engine.h"
+#include "engine/engine.h"
 
 using namespace engine;
 using namespace razorbill;

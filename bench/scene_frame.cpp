@@ -7,18 +7,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "CCDirector.h"
-#include "actions/CCActionInterval.h"
-#include "base_nodes/CCNode.h"
-#include "layers_scenes_transitions_nodes/CCScene.h"
-#include "platform/CCEGLView.h"
-#include "platform/linux/EAGLView.h"
-#include "shaders/ccGLStateCache.h"
-#include "sprite_nodes/CCSprite.h"
-#include "support/CCFrameClock.h"
+#include "engine/CCDirector.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/base_nodes/CCNode.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/shaders/ccGLStateCache.h"
+#include "engine/sprite_nodes/CCSprite.h"
+#include "engine/support/CCFrameClock.h"
 #include "support/allocation_counter.h"
 #include "support/headless_view.h"
-#include "textures/CCTexture2D.h"
+#include "engine/textures/CCTexture2D.h"
 
 using namespace engine;
 

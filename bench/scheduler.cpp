@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "CCScheduler.h"
+#include "engine/CCScheduler.h"
 #include "support/allocation_counter.h"
 
 using namespace engine;

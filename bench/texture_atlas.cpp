@@ -6,14 +6,14 @@
 
 #include <vector>
 
-#include "cocoa/CCGeometry.h"
-#include "math/kmGLMatrix.h"
-#include "math/kmMat4.h"
-#include "shaders/CCGLProgram.h"
-#include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureAtlas.h"
+#include "engine/cocoa/CCGeometry.h"
+#include "engine/math/kmGLMatrix.h"
+#include "engine/math/kmMat4.h"
+#include "engine/shaders/CCGLProgram.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/shaders/ccGLStateCache.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureAtlas.h"
 #include "support/headless_view.h"
 
 using namespace engine;

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "cocoa/CCSet.h"
-#include "touch_dispatcher/CCTouch.h"
-#include "touch_dispatcher/CCTouchDelegateProtocol.h"
-#include "touch_dispatcher/CCTouchDispatcher.h"
+#include "engine/cocoa/CCSet.h"
+#include "engine/touch_dispatcher/CCTouch.h"
+#include "engine/touch_dispatcher/CCTouchDelegateProtocol.h"
+#include "engine/touch_dispatcher/CCTouchDispatcher.h"
 
 using namespace engine;
 

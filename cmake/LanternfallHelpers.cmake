@@ -21,9 +21,21 @@ function(lanternfall_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# lanternfall_add_library(NAME name ALIAS ns::alias DIR dir [EXCLUDE regex...])
-# One static library made of every .cpp below DIR; the include root is DIR's parent
-# chain given by INCLUDE (defaults to DIR).
+# lanternfall_namespaced_root(<out-var> <namespace> <source-dir>)
+# Makes an include root holding only <namespace>, a link to <source-dir>, so a library's
+# headers are included as "<namespace>/..." and nothing else of the tree becomes visible.
+function(lanternfall_namespaced_root out namespace source_dir)
+  set(root ${PROJECT_BINARY_DIR}/include/${namespace})
+  file(MAKE_DIRECTORY ${root})
+  if(NOT IS_SYMLINK ${root}/${namespace})
+    file(CREATE_LINK ${source_dir} ${root}/${namespace} SYMBOLIC)
+  endif()
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# lanternfall_add_library(NAME name ALIAS ns::alias DIR dir [INCLUDE dir] [EXCLUDE regex...])
+# One static library made of every .cpp below DIR; its public include root is INCLUDE
+# (defaults to DIR).
 function(lanternfall_add_library)
   cmake_parse_arguments(ARG "" "NAME;ALIAS;DIR" "INCLUDE;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)

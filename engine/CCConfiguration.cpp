@@ -1,14 +1,14 @@
-#include "CCConfiguration.h"
+#include "engine/CCConfiguration.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
-#include "cocoa/CCBool.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCDouble.h"
-#include "cocoa/CCInteger.h"
-#include "cocoa/CCString.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/cocoa/CCBool.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCDouble.h"
+#include "engine/cocoa/CCInteger.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 namespace engine {
 

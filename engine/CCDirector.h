@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "CCProtocols.h"
-#include "ccTypes.h"
-#include "cocoa/CCGeometry.h"
-#include "cocoa/CCObject.h"
-#include "script_support/TypeInfo.h"
+#include "engine/CCProtocols.h"
+#include "engine/ccTypes.h"
+#include "engine/cocoa/CCGeometry.h"
+#include "engine/cocoa/CCObject.h"
+#include "engine/script_support/TypeInfo.h"
 
 namespace engine {
 

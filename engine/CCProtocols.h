@@ -1,7 +1,7 @@
 #pragma once
 // Interfaces that nodes of different families implement side by side.
 
-#include "ccTypes.h"
+#include "engine/ccTypes.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "CCScheduler.h"
+#include "engine/CCScheduler.h"
 
 #include <uthash.h>
 #include <utlist.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/CCPlatformMacros.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 namespace engine {
 

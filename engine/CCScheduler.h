@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCObject.h"
 
 namespace engine {
 

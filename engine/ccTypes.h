@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string>
 
-#include "cocoa/CCGeometry.h"
-#include "platform/CCGL.h"
+#include "engine/cocoa/CCGeometry.h"
+#include "engine/platform/CCGL.h"
 
 namespace engine {
 

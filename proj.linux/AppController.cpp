@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "CCDirector.h"
+#include "engine/CCDirector.h"
 #include "GameSound/GameSound.h"
 #include "Lib/MoreApp/MoreAppViewController.h"
 #include "Lib/RZKit/AdConfig.h"
@@ -15,12 +15,12 @@
 #include "audio/CDAudioManager.h"
 #include "platform/AdOverlay.h"
 #include "platform/AnalyticsService.h"
-#include "platform/CCApplication.h"
+#include "engine/platform/CCApplication.h"
 #include "platform/Configuration.h"
 #include "platform/Journal.h"
 #include "platform/PlatformNotifications.h"
 #include "platform/UrlService.h"
-#include "platform/linux/EAGLView.h"
+#include "engine/platform/linux/EAGLView.h"
 
 using razorbill::Journal;
 

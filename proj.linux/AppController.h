@@ -11,12 +11,12 @@
 #include <string>
 
 #include "RootViewController.h"
-#include "cocoa/CCGeometry.h"
+#include "engine/cocoa/CCGeometry.h"
 #include "platform/AdNetwork.h"
 #include "platform/InterstitialProvider.h"
 #include "platform/MessagingClient.h"
 #include "platform/ViewModel.h"
-#include "platform/linux/CCApplicationLifecycle.h"
+#include "engine/platform/linux/CCApplicationLifecycle.h"
 
 namespace engine {
 class CCObject;

@@ -6,9 +6,9 @@
 #include "Lib/RZKit/AdConfig.h"
 #include "Lib/RZKit/AdModel.h"
 #include "RZKit/RZSupport/RZBridge.h"
-#include "platform/CCCommon.h"
+#include "engine/platform/CCCommon.h"
 #include "platform/MainQueue.h"
-#include "platform/linux/EAGLView.h"
+#include "engine/platform/linux/EAGLView.h"
 
 using engine::CCPoint;
 using engine::CCRect;

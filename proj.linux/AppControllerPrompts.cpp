@@ -14,7 +14,7 @@
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "RZKit/RZSupport/RZSettings.h"
-#include "cocoa/CCDictionary.h"
+#include "engine/cocoa/CCDictionary.h"
 #include "platform/AlertService.h"
 #include "platform/AnalyticsService.h"
 #include "platform/Configuration.h"

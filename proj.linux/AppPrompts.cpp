@@ -5,9 +5,9 @@
 
 #include "RZKit/RZJson/RZJSON.h"
 #include "RZKit/RZTypes/RZNumber.h"
-#include "cocoa/CCBool.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCBool.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCString.h"
 
 using engine::CCDictionary;
 using engine::CCObject;

@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "RZKit/RZSupport/RZSettings.h"
-#include "platform/linux/CCPlistSupport.h"
+#include "engine/platform/linux/CCPlistSupport.h"
 
 namespace razorbill {
 

@@ -24,7 +24,7 @@
 #include "platform/PlatformNotifications.h"
 #include "platform/UrlService.h"
 #include "platform/UserDefaults.h"
-#include "platform/linux/CCFileUtilsLinux.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 
 using razorbill::Configuration;
 using razorbill::Journal;

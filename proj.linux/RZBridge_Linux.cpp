@@ -10,7 +10,7 @@
 #include "platform/Journal.h"
 #include "platform/PathRules.h"
 #include "platform/UrlService.h"
-#include "platform/linux/CCFileUtilsLinux.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 
 using engine::CCString;
 

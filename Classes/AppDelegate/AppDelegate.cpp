@@ -5,15 +5,15 @@
 
 #include "AppDelegate/TestLayer.h"
 #include "AppDelegate/TextureKeySetting.h"
-#include "CCDirector.h"
+#include "engine/CCDirector.h"
 #include "CocoClasses/Splash/SplashLayer.h"
 #include "Model/DataSource.h"
 #include "RZKit/RZAdKit/RZAdKitHelper.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
-#include "cocoa/CCString.h"
-#include "platform/CCEGLView.h"
-#include "platform/CCFileUtils.h"
-#include "textures/CCTexture2D.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/textures/CCTexture2D.h"
 
 using namespace engine;
 using namespace razorbill;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CCApplication.h"
+#include "engine/platform/CCApplication.h"
 
 // The game's engine application object: starts the game, puts it to sleep and wakes it.
 // One instance lives for the whole process, made by static construction in the program.

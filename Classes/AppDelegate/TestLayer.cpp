@@ -1,17 +1,17 @@
 #include "AppDelegate/TestLayer.h"
 
 #include "AppDelegate/AppDelegate.h"
-#include "CCDirector.h"
+#include "engine/CCDirector.h"
 #include "CocoClasses/Splash/SplashLayer.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
-#include "cocoa/CCArray.h"
-#include "cocoa/CCString.h"
-#include "label_nodes/CCLabelTTF.h"
-#include "layers_scenes_transitions_nodes/CCScene.h"
-#include "layers_scenes_transitions_nodes/CCTransition.h"
-#include "menu_nodes/CCMenu.h"
-#include "menu_nodes/CCMenuItem.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/label_nodes/CCLabelTTF.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/layers_scenes_transitions_nodes/CCTransition.h"
+#include "engine/menu_nodes/CCMenu.h"
+#include "engine/menu_nodes/CCMenuItem.h"
 
 using namespace engine;
 using namespace razorbill;

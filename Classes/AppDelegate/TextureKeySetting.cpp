@@ -6,8 +6,8 @@
 #include <string>
 
 #include "RZKit/RZSupport/RZSettings.h"
-#include "platform/CCCommon.h"
-#include "support/zip_support/ZipUtils.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/support/zip_support/ZipUtils.h"
 
 using razorbill::RZSettings;
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "cocoa/CCArray.h"
-#include "cocoa/CCString.h"
-#include "platform/CCPlatformMacros.h"
-#include "sprite_nodes/CCAnimation.h"
-#include "sprite_nodes/CCAnimationCache.h"
-#include "sprite_nodes/CCSpriteFrame.h"
-#include "sprite_nodes/CCSpriteFrameCache.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/sprite_nodes/CCAnimation.h"
+#include "engine/sprite_nodes/CCAnimationCache.h"
+#include "engine/sprite_nodes/CCSpriteFrame.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
 
 using namespace engine;
 

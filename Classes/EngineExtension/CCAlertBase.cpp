@@ -1,11 +1,11 @@
 #include "EngineExtension/CCAlertBase.h"
 
-#include "CCDirector.h"
-#include "actions/CCActionEase.h"
-#include "actions/CCActionInstant.h"
-#include "actions/CCActionInterval.h"
-#include "layers_scenes_transitions_nodes/CCLayer.h"
-#include "menu_nodes/CCMenu.h"
+#include "engine/CCDirector.h"
+#include "engine/actions/CCActionEase.h"
+#include "engine/actions/CCActionInstant.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
+#include "engine/menu_nodes/CCMenu.h"
 
 using namespace engine;
 

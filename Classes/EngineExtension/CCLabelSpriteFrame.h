@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "CCProtocols.h"
-#include "sprite_nodes/CCSpriteBatchNode.h"
+#include "engine/CCProtocols.h"
+#include "engine/sprite_nodes/CCSpriteBatchNode.h"
 
 namespace engine {
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "CCDirector.h"
-#include "layers_scenes_transitions_nodes/CCTransition.h"
-#include "menu_nodes/CCMenu.h"
-#include "platform/CCPlatformMacros.h"
-#include "sprite_nodes/CCSpriteFrameCache.h"
-#include "textures/CCTextureCache.h"
+#include "engine/CCDirector.h"
+#include "engine/layers_scenes_transitions_nodes/CCTransition.h"
+#include "engine/menu_nodes/CCMenu.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
+#include "engine/textures/CCTextureCache.h"
 
 using namespace engine;
 

@@ -2,7 +2,7 @@
 
 #include "GameSound/GameSound.h"
 #include "RZKit/RZSupport/RZAdLayer.h"
-#include "base_nodes/CCNode.h"
+#include "engine/base_nodes/CCNode.h"
 
 namespace engine {
 class CCMenu;

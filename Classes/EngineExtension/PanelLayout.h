@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cocoa/CCGeometry.h"
+#include "engine/cocoa/CCGeometry.h"
 
 // Placing inside alert panels, whose layouts are given per screen family.
 namespace PanelLayout {

@@ -1,7 +1,7 @@
 #include "EngineExtension/RZToggleMenuItem.h"
 
 #include "RZKit/RZSupport/RZResolutionHelper.h"
-#include "sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSprite.h"
 
 using namespace engine;
 using namespace razorbill;

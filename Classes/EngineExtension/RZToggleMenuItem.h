@@ -1,6 +1,6 @@
 #pragma once
 
-#include "menu_nodes/CCMenuItem.h"
+#include "engine/menu_nodes/CCMenuItem.h"
 
 namespace engine {
 class CCSprite;

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "CCDirector.h"
-#include "CCScheduler.h"
+#include "engine/CCDirector.h"
+#include "engine/CCScheduler.h"
 #include "Model/AppData.h"
 #include "Model/DataSource.h"
 #include "audio/CDAudioManager.h"
 #include "audio/SimpleAudioEngine.h"
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCString.h"
 
 using audio::CDAudioManager;
 using audio::SimpleAudioEngine;

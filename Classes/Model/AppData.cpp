@@ -4,8 +4,8 @@
 
 #include "RZKit/RZCoder/RZCoder.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
-#include "cocoa/CCString.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 using engine::CCString;
 using razorbill::RZCoder;

@@ -9,11 +9,11 @@
 #include "RZKit/RZCoder/RZCoder.h"
 #include "RZKit/RZCoder/RZKeyedArchiver.h"
 #include "RZKit/RZSupport/RZSettings.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCString.h"
-#include "platform/CCCommon.h"
-#include "platform/CCFileUtils.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 using namespace engine;
 using namespace razorbill;

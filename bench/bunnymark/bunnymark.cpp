@@ -7,18 +7,18 @@
 #include <cstdlib>
 #include <vector>
 
-#include "CCConfiguration.h"
+#include "engine/CCConfiguration.h"
 #include "bunny_workload.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "math/kmGLMatrix.h"
-#include "math/kmMat4.h"
-#include "platform/CCImage.h"
-#include "platform/linux/EAGLView.h"
-#include "shaders/ccGLStateCache.h"
-#include "sprite_nodes/CCSprite.h"
-#include "sprite_nodes/CCSpriteBatchNode.h"
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureAtlas.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/math/kmGLMatrix.h"
+#include "engine/math/kmMat4.h"
+#include "engine/platform/CCImage.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/shaders/ccGLStateCache.h"
+#include "engine/sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSpriteBatchNode.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureAtlas.h"
 
 using namespace engine;
 

@@ -2,8 +2,8 @@
 // made on first use and kept to the end, since GL drivers are never unloaded mid-run.
 #pragma once
 
-#include "cocoa/CCGeometry.h"
-#include "platform/linux/EAGLView.h"
+#include "engine/cocoa/CCGeometry.h"
+#include "engine/platform/linux/EAGLView.h"
 
 namespace bench_support {
 

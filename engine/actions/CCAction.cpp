@@ -1,4 +1,4 @@
-#include "actions/CCAction.h"
+#include "engine/actions/CCAction.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
-#include "actions/CCActionAnimate.h"
+#include "engine/actions/CCActionAnimate.h"
 
 #include <cmath>
 
-#include "cocoa/CCArray.h"
-#include "platform/CCPlatformMacros.h"
-#include "sprite_nodes/CCAnimation.h"
-#include "sprite_nodes/CCSprite.h"
-#include "sprite_nodes/CCSpriteFrame.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/sprite_nodes/CCAnimation.h"
+#include "engine/sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSpriteFrame.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "actions/CCActionInterval.h"
+#include "engine/actions/CCActionInterval.h"
 
 namespace engine {
 

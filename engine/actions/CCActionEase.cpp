@@ -1,8 +1,8 @@
-#include "actions/CCActionEase.h"
+#include "engine/actions/CCActionEase.h"
 
 #include <cmath>
 
-#include "platform/CCPlatformMacros.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 namespace engine {
 

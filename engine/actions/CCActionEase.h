@@ -1,6 +1,6 @@
 #pragma once
 
-#include "actions/CCActionInterval.h"
+#include "engine/actions/CCActionInterval.h"
 
 namespace engine {
 

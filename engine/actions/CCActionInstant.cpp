@@ -1,7 +1,7 @@
-#include "actions/CCActionInstant.h"
+#include "engine/actions/CCActionInstant.h"
 
-#include "base_nodes/CCNode.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/base_nodes/CCNode.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "actions/CCAction.h"
-#include "cocoa/CCGeometry.h"
+#include "engine/actions/CCAction.h"
+#include "engine/cocoa/CCGeometry.h"
 
 namespace engine {
 

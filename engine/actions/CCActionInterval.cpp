@@ -1,12 +1,12 @@
-#include "actions/CCActionInterval.h"
+#include "engine/actions/CCActionInterval.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
-#include "CCProtocols.h"
-#include "base_nodes/CCNode.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/CCProtocols.h"
+#include "engine/base_nodes/CCNode.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include <cstdarg>
 
-#include "actions/CCAction.h"
-#include "cocoa/CCGeometry.h"
+#include "engine/actions/CCAction.h"
+#include "engine/cocoa/CCGeometry.h"
 
 namespace engine {
 

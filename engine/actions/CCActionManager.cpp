@@ -1,11 +1,11 @@
-#include "actions/CCActionManager.h"
+#include "engine/actions/CCActionManager.h"
 
 #include <uthash.h>
 
-#include "actions/CCAction.h"
-#include "base_nodes/CCNode.h"
-#include "platform/CCPlatformMacros.h"
-#include "support/data_support/ccCArray.h"
+#include "engine/actions/CCAction.h"
+#include "engine/base_nodes/CCNode.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/support/data_support/ccCArray.h"
 
 namespace engine {
 

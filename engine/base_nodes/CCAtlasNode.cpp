@@ -1,12 +1,12 @@
-#include "base_nodes/CCAtlasNode.h"
+#include "engine/base_nodes/CCAtlasNode.h"
 
-#include "CCDirector.h"
-#include "platform/CCPlatformMacros.h"
-#include "shaders/CCGLProgram.h"
-#include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureAtlas.h"
+#include "engine/CCDirector.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/shaders/CCGLProgram.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/shaders/ccGLStateCache.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureAtlas.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "base_nodes/CCCamera.h"
+#include "engine/base_nodes/CCCamera.h"
 
 #include <cfloat>
 
-#include "math/kmGLMatrix.h"
-#include "math/kmVec3.h"
+#include "engine/math/kmGLMatrix.h"
+#include "engine/math/kmVec3.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cocoa/CCObject.h"
-#include "math/kmMat4.h"
+#include "engine/cocoa/CCObject.h"
+#include "engine/math/kmMat4.h"
 
 namespace engine {
 

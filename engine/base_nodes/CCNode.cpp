@@ -1,19 +1,19 @@
-#include "base_nodes/CCNode.h"
+#include "engine/base_nodes/CCNode.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "CCDirector.h"
-#include "CCScheduler.h"
-#include "actions/CCAction.h"
-#include "actions/CCActionManager.h"
-#include "base_nodes/CCCamera.h"
-#include "cocoa/CCArray.h"
-#include "math/kmGLMatrix.h"
-#include "platform/CCPlatformMacros.h"
-#include "shaders/CCGLProgram.h"
-#include "support/component/CCComponent.h"
-#include "math/TransformUtils.h"
+#include "engine/CCDirector.h"
+#include "engine/CCScheduler.h"
+#include "engine/actions/CCAction.h"
+#include "engine/actions/CCActionManager.h"
+#include "engine/base_nodes/CCCamera.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/math/kmGLMatrix.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/shaders/CCGLProgram.h"
+#include "engine/support/component/CCComponent.h"
+#include "engine/math/TransformUtils.h"
 
 namespace engine {
 

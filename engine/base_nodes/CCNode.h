@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CCProtocols.h"
-#include "ccTypes.h"
-#include "cocoa/CCAffineTransform.h"
-#include "cocoa/CCGeometry.h"
-#include "cocoa/CCObject.h"
-#include "shaders/ccGLStateCache.h"
+#include "engine/CCProtocols.h"
+#include "engine/ccTypes.h"
+#include "engine/cocoa/CCAffineTransform.h"
+#include "engine/cocoa/CCGeometry.h"
+#include "engine/cocoa/CCObject.h"
+#include "engine/shaders/ccGLStateCache.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "cocoa/CCAffineTransform.h"
+#include "engine/cocoa/CCAffineTransform.h"
 
 namespace engine {
 

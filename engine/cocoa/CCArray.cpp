@@ -1,10 +1,10 @@
-#include "cocoa/CCArray.h"
+#include "engine/cocoa/CCArray.h"
 
 #include <cstdarg>
 
-#include "cocoa/CCAutoreleasePool.h"
-#include "cocoa/CCDataVisitor.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCDataVisitor.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 namespace engine {
 

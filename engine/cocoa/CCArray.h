@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cocoa/CCObject.h"
-#include "support/data_support/ccCArray.h"
+#include "engine/cocoa/CCObject.h"
+#include "engine/support/data_support/ccCArray.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
 
 #include <algorithm>
 

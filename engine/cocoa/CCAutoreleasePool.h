@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCObject.h"
 
 namespace engine {
 

@@ -4,14 +4,14 @@
 // so they all agree on the keyed hash.
 #define HASH_FUNCTION(keyptr, keylen, hashv) ((hashv) = engine::ccKeyedHash((keyptr), (keylen)))
 
-#include "cocoa/CCDictionary.h"
+#include "engine/cocoa/CCDictionary.h"
 
-#include "cocoa/CCArray.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "cocoa/CCDataVisitor.h"
-#include "cocoa/CCInteger.h"
-#include "cocoa/CCKeyedHash.h"
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCDataVisitor.h"
+#include "engine/cocoa/CCInteger.h"
+#include "engine/cocoa/CCKeyedHash.h"
+#include "engine/cocoa/CCString.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCObject.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "cocoa/CCGeometry.h"
+#include "engine/cocoa/CCGeometry.h"
 
 #include <locale.h>
 

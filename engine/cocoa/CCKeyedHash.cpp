@@ -1,4 +1,4 @@
-#include "cocoa/CCKeyedHash.h"
+#include "engine/cocoa/CCKeyedHash.h"
 
 #include <sodium.h>
 

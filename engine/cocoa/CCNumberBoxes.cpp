@@ -1,8 +1,8 @@
-#include "cocoa/CCBool.h"
-#include "cocoa/CCDataVisitor.h"
-#include "cocoa/CCDouble.h"
-#include "cocoa/CCFloat.h"
-#include "cocoa/CCInteger.h"
+#include "engine/cocoa/CCBool.h"
+#include "engine/cocoa/CCDataVisitor.h"
+#include "engine/cocoa/CCDouble.h"
+#include "engine/cocoa/CCFloat.h"
+#include "engine/cocoa/CCInteger.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCObject.h"
 
-#include "cocoa/CCAutoreleasePool.h"
-#include "cocoa/CCDataVisitor.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCDataVisitor.h"
 
 namespace engine {
 

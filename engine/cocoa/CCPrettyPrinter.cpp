@@ -1,15 +1,15 @@
-#include "cocoa/CCPrettyPrinter.h"
+#include "engine/cocoa/CCPrettyPrinter.h"
 
 #include <cstdio>
 
-#include "cocoa/CCArray.h"
-#include "cocoa/CCBool.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCDouble.h"
-#include "cocoa/CCFloat.h"
-#include "cocoa/CCInteger.h"
-#include "cocoa/CCSet.h"
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCBool.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCDouble.h"
+#include "engine/cocoa/CCFloat.h"
+#include "engine/cocoa/CCInteger.h"
+#include "engine/cocoa/CCSet.h"
+#include "engine/cocoa/CCString.h"
 
 namespace engine {
 

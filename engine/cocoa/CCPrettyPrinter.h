@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cocoa/CCDataVisitor.h"
+#include "engine/cocoa/CCDataVisitor.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
-#include "cocoa/CCSet.h"
+#include "engine/cocoa/CCSet.h"
 
-#include "cocoa/CCAutoreleasePool.h"
-#include "cocoa/CCDataVisitor.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCDataVisitor.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCObject.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCString.h"
 
 #include <locale.h>
 
@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cocoa/CCAutoreleasePool.h"
-#include "cocoa/CCDataVisitor.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCDataVisitor.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCObject.h"
 
 namespace engine {
 

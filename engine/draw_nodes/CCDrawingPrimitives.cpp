@@ -1,7 +1,7 @@
-#include "draw_nodes/CCDrawingPrimitives.h"
+#include "engine/draw_nodes/CCDrawingPrimitives.h"
 
-#include "platform/CCPlatformMacros.h"
-#include "shaders/CCGLProgram.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/shaders/CCGLProgram.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "keypad_dispatcher/CCKeypadDelegate.h"
+#include "engine/keypad_dispatcher/CCKeypadDelegate.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "keypad_dispatcher/CCKeypadDispatcher.h"
+#include "engine/keypad_dispatcher/CCKeypadDispatcher.h"
 
 #include <algorithm>
 
-#include "cocoa/CCArray.h"
-#include "keypad_dispatcher/CCKeypadDelegate.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/keypad_dispatcher/CCKeypadDelegate.h"
 
 namespace engine {
 

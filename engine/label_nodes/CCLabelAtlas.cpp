@@ -1,11 +1,11 @@
-#include "label_nodes/CCLabelAtlas.h"
+#include "engine/label_nodes/CCLabelAtlas.h"
 
 #include <cstring>
 
-#include "CCDirector.h"
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureAtlas.h"
-#include "textures/CCTextureCache.h"
+#include "engine/CCDirector.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureAtlas.h"
+#include "engine/textures/CCTextureCache.h"
 
 namespace engine {
 

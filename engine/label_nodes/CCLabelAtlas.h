@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "CCProtocols.h"
-#include "base_nodes/CCAtlasNode.h"
+#include "engine/CCProtocols.h"
+#include "engine/base_nodes/CCAtlasNode.h"
 
 namespace engine {
 

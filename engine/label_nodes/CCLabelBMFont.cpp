@@ -1,7 +1,7 @@
-#include "label_nodes/CCLabelBMFont.h"
+#include "engine/label_nodes/CCLabelBMFont.h"
 
-#include "cocoa/CCDictionary.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 namespace engine {
 

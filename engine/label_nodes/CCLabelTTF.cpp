@@ -1,9 +1,9 @@
-#include "label_nodes/CCLabelTTF.h"
+#include "engine/label_nodes/CCLabelTTF.h"
 
-#include "CCDirector.h"
-#include "shaders/CCGLProgram.h"
-#include "shaders/CCShaderCache.h"
-#include "textures/CCTexture2D.h"
+#include "engine/CCDirector.h"
+#include "engine/shaders/CCGLProgram.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/textures/CCTexture2D.h"
 
 namespace engine {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "CCProtocols.h"
-#include "ccTypes.h"
-#include "sprite_nodes/CCSprite.h"
+#include "engine/CCProtocols.h"
+#include "engine/ccTypes.h"
+#include "engine/sprite_nodes/CCSprite.h"
 
 namespace engine {
 

@@ -1,13 +1,13 @@
-#include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 
-#include "CCDirector.h"
-#include "keypad_dispatcher/CCKeypadDispatcher.h"
-#include "platform/CCAccelerometer.h"
-#include "platform/CCPlatformMacros.h"
-#include "script_support/CCScriptSupport.h"
-#include "shaders/CCGLProgram.h"
-#include "shaders/CCShaderCache.h"
-#include "touch_dispatcher/CCTouchDispatcher.h"
+#include "engine/CCDirector.h"
+#include "engine/keypad_dispatcher/CCKeypadDispatcher.h"
+#include "engine/platform/CCAccelerometer.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/script_support/CCScriptSupport.h"
+#include "engine/shaders/CCGLProgram.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/touch_dispatcher/CCTouchDispatcher.h"
 
 namespace engine {
 

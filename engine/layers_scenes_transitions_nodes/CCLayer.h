@@ -2,11 +2,11 @@
 
 #include <climits>
 
-#include "CCProtocols.h"
-#include "base_nodes/CCNode.h"
-#include "keypad_dispatcher/CCKeypadDelegate.h"
-#include "platform/CCAccelerometerDelegate.h"
-#include "touch_dispatcher/CCTouchDelegateProtocol.h"
+#include "engine/CCProtocols.h"
+#include "engine/base_nodes/CCNode.h"
+#include "engine/keypad_dispatcher/CCKeypadDelegate.h"
+#include "engine/platform/CCAccelerometerDelegate.h"
+#include "engine/touch_dispatcher/CCTouchDelegateProtocol.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
 
-#include "CCDirector.h"
+#include "engine/CCDirector.h"
 
 namespace engine {
 

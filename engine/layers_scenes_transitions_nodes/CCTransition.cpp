@@ -1,12 +1,12 @@
-#include "layers_scenes_transitions_nodes/CCTransition.h"
+#include "engine/layers_scenes_transitions_nodes/CCTransition.h"
 
-#include "CCDirector.h"
-#include "actions/CCActionInstant.h"
-#include "actions/CCActionInterval.h"
-#include "base_nodes/CCCamera.h"
-#include "layers_scenes_transitions_nodes/CCLayer.h"
-#include "platform/CCPlatformMacros.h"
-#include "touch_dispatcher/CCTouchDispatcher.h"
+#include "engine/CCDirector.h"
+#include "engine/actions/CCActionInstant.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/base_nodes/CCCamera.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/touch_dispatcher/CCTouchDispatcher.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ccTypes.h"
-#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/ccTypes.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "math/TransformUtils.h"
+#include "engine/math/TransformUtils.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cocoa/CCAffineTransform.h"
+#include "engine/cocoa/CCAffineTransform.h"
 
 namespace engine {
 

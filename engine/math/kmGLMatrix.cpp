@@ -1,8 +1,8 @@
-#include "math/kmGLMatrix.h"
+#include "engine/math/kmGLMatrix.h"
 
 #include <initializer_list>
 
-#include "math/kmMat4Stack.h"
+#include "engine/math/kmMat4Stack.h"
 
 namespace engine {
 

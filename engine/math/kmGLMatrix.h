@@ -1,6 +1,6 @@
 #pragma once
 
-#include "math/kmMat4.h"
+#include "engine/math/kmMat4.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
-#include "math/kmMat4.h"
+#include "engine/math/kmMat4.h"
 
 #include <cmath>
 #include <cstring>
 #include <utility>
 
-#include "math/kmVec3.h"
+#include "engine/math/kmVec3.h"
 
 namespace engine {
 

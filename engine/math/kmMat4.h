@@ -1,6 +1,6 @@
 #pragma once
 
-#include "math/kmUtility.h"
+#include "engine/math/kmUtility.h"
 
 namespace engine {
 

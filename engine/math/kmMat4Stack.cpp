@@ -1,4 +1,4 @@
-#include "math/kmMat4Stack.h"
+#include "engine/math/kmMat4Stack.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "math/kmUtility.h"
+#include "engine/math/kmUtility.h"
 
 #include <cstdlib>
 
-#include "platform/CCCommon.h"
+#include "engine/platform/CCCommon.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
-#include "math/kmVec3.h"
+#include "engine/math/kmVec3.h"
 
 #include <cmath>
 
-#include "math/kmMat4.h"
+#include "engine/math/kmMat4.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "math/kmVec4.h"
+#include "engine/math/kmVec4.h"
 
-#include "math/kmMat4.h"
+#include "engine/math/kmMat4.h"
 
 namespace engine {
 

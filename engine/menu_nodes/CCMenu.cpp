@@ -1,11 +1,11 @@
-#include "menu_nodes/CCMenu.h"
+#include "engine/menu_nodes/CCMenu.h"
 
-#include "CCDirector.h"
-#include "cocoa/CCArray.h"
-#include "menu_nodes/CCMenuItem.h"
-#include "platform/CCPlatformMacros.h"
-#include "touch_dispatcher/CCTouch.h"
-#include "touch_dispatcher/CCTouchDispatcher.h"
+#include "engine/CCDirector.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/menu_nodes/CCMenuItem.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/touch_dispatcher/CCTouch.h"
+#include "engine/touch_dispatcher/CCTouchDispatcher.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 
 namespace engine {
 

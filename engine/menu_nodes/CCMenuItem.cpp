@@ -1,9 +1,9 @@
-#include "menu_nodes/CCMenuItem.h"
+#include "engine/menu_nodes/CCMenuItem.h"
 
-#include "actions/CCActionInterval.h"
-#include "cocoa/CCArray.h"
-#include "platform/CCPlatformMacros.h"
-#include "script_support/CCScriptSupport.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/script_support/CCScriptSupport.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdarg>
 
-#include "base_nodes/CCNode.h"
+#include "engine/base_nodes/CCNode.h"
 
 namespace engine {
 

@@ -1,16 +1,16 @@
-#include "misc_nodes/CCRenderTexture.h"
+#include "engine/misc_nodes/CCRenderTexture.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "CCConfiguration.h"
-#include "CCDirector.h"
-#include "cocoa/CCArray.h"
-#include "math/kmGLMatrix.h"
-#include "math/kmMat4.h"
-#include "platform/CCImage.h"
-#include "platform/CCPlatformMacros.h"
-#include "sprite_nodes/CCSprite.h"
+#include "engine/CCConfiguration.h"
+#include "engine/CCDirector.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/math/kmGLMatrix.h"
+#include "engine/math/kmMat4.h"
+#include "engine/platform/CCImage.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/sprite_nodes/CCSprite.h"
 
 namespace engine {
 

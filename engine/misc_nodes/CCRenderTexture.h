@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base_nodes/CCNode.h"
-#include "platform/CCGL.h"
-#include "textures/CCTexture2D.h"
+#include "engine/base_nodes/CCNode.h"
+#include "engine/platform/CCGL.h"
+#include "engine/textures/CCTexture2D.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "platform/CCAccelerometer.h"
+#include "engine/platform/CCAccelerometer.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CCAccelerometerDelegate.h"
+#include "engine/platform/CCAccelerometerDelegate.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/CCApplicationProtocol.h"
+#include "engine/platform/CCApplicationProtocol.h"
 
 namespace engine {
 

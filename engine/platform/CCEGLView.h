@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CCEGLViewProtocol.h"
+#include "engine/platform/CCEGLViewProtocol.h"
 
 namespace engine {
 

@@ -1,16 +1,16 @@
-#include "platform/CCEGLViewProtocol.h"
+#include "engine/platform/CCEGLViewProtocol.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
 
-#include "CCDirector.h"
-#include "cocoa/CCSet.h"
-#include "platform/CCEGLView.h"
-#include "platform/CCGL.h"
-#include "touch_dispatcher/CCTouch.h"
-#include "touch_dispatcher/EGLTouchDelegate.h"
+#include "engine/CCDirector.h"
+#include "engine/cocoa/CCSet.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/CCGL.h"
+#include "engine/touch_dispatcher/CCTouch.h"
+#include "engine/touch_dispatcher/EGLTouchDelegate.h"
 
 namespace engine {
 

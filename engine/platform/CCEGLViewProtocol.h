@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "cocoa/CCGeometry.h"
+#include "engine/cocoa/CCGeometry.h"
 
 namespace engine {
 

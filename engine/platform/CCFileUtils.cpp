@@ -1,4 +1,4 @@
-#include "platform/CCFileUtils.h"
+#include "engine/platform/CCFileUtils.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 
 #include <unzip.h>
 
-#include "platform/CCCommon.h"
+#include "engine/platform/CCCommon.h"
 
 namespace engine {
 

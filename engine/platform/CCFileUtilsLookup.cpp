@@ -1,7 +1,7 @@
 // The lookup dictionary and names relative to another file.
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCString.h"
-#include "platform/CCFileUtils.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/platform/CCFileUtils.h"
 
 namespace engine {
 

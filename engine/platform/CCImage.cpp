@@ -1,4 +1,4 @@
-#include "platform/CCImage.h"
+#include "engine/platform/CCImage.h"
 
 #include <sys/stat.h>
 
@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/CCCommon.h"
-#include "platform/CCFileUtils.h"
-#include "platform/linux/CCImageCodecs.h"
-#include "platform/linux/CCTextRenderer.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/linux/CCImageCodecs.h"
+#include "engine/platform/linux/CCTextRenderer.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "platform/CCCommon.h"
+#include "engine/platform/CCCommon.h"
 
 // Asserts guard programming errors only; failures of outside input are returned as values.
 #define CCAssert(cond, msg) assert((cond) && (msg))

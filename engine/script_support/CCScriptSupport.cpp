@@ -1,4 +1,4 @@
-#include "script_support/CCScriptSupport.h"
+#include "engine/script_support/CCScriptSupport.h"
 
 namespace engine {
 

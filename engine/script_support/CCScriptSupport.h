@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCObject.h"
 
 namespace engine {
 

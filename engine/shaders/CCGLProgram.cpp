@@ -1,14 +1,14 @@
-#include "shaders/CCGLProgram.h"
+#include "engine/shaders/CCGLProgram.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "CCDirector.h"
-#include "math/kmGLMatrix.h"
-#include "math/kmMat4.h"
-#include "platform/CCCommon.h"
+#include "engine/CCDirector.h"
+#include "engine/math/kmGLMatrix.h"
+#include "engine/math/kmMat4.h"
+#include "engine/platform/CCCommon.h"
 
 namespace engine {
 

@@ -3,9 +3,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cocoa/CCObject.h"
-#include "platform/CCGL.h"
-#include "shaders/ccGLStateCache.h"
+#include "engine/cocoa/CCObject.h"
+#include "engine/platform/CCGL.h"
+#include "engine/shaders/ccGLStateCache.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
-#include "shaders/CCShaderCache.h"
+#include "engine/shaders/CCShaderCache.h"
 
 #include <cstdlib>
 
-#include "platform/CCCommon.h"
-#include "platform/CCPlatformMacros.h"
-#include "shaders/CCGLProgram.h"
-#include "shaders/ccShaders.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/shaders/CCGLProgram.h"
+#include "engine/shaders/ccShaders.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "shaders/ccGLStateCache.h"
+#include "engine/shaders/ccGLStateCache.h"
 
-#include "math/kmGLMatrix.h"
+#include "engine/math/kmGLMatrix.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/CCGL.h"
+#include "engine/platform/CCGL.h"
 
 namespace engine {
 

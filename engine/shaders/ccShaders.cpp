@@ -1,4 +1,4 @@
-#include "shaders/ccShaders.h"
+#include "engine/shaders/ccShaders.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 // Sources of the built-in shader programs. The engine puts the default float precision and
 // the built-in uniform declarations in front of each one when it compiles them.
 
-#include "platform/CCGL.h"
+#include "engine/platform/CCGL.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "sprite_nodes/CCAnimation.h"
+#include "engine/sprite_nodes/CCAnimation.h"
 
-#include "cocoa/CCArray.h"
-#include "cocoa/CCDictionary.h"
-#include "platform/CCPlatformMacros.h"
-#include "sprite_nodes/CCSpriteFrame.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/sprite_nodes/CCSpriteFrame.h"
 
 namespace engine {
 

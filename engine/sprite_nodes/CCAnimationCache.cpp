@@ -1,10 +1,10 @@
-#include "sprite_nodes/CCAnimationCache.h"
+#include "engine/sprite_nodes/CCAnimationCache.h"
 
 #include <string>
 
-#include "cocoa/CCDictionary.h"
-#include "platform/CCPlatformMacros.h"
-#include "sprite_nodes/CCAnimation.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/sprite_nodes/CCAnimation.h"
 
 namespace engine {
 

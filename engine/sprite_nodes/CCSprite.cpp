@@ -1,22 +1,22 @@
-#include "sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSprite.h"
 
 #include <cstring>
 
-#include "CCDirector.h"
-#include "cocoa/CCArray.h"
-#include "platform/CCImage.h"
-#include "platform/CCPlatformMacros.h"
-#include "shaders/CCGLProgram.h"
-#include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
-#include "sprite_nodes/CCAnimation.h"
-#include "sprite_nodes/CCAnimationCache.h"
-#include "sprite_nodes/CCSpriteBatchNode.h"
-#include "sprite_nodes/CCSpriteFrame.h"
-#include "sprite_nodes/CCSpriteFrameCache.h"
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureAtlas.h"
-#include "textures/CCTextureCache.h"
+#include "engine/CCDirector.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/platform/CCImage.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/shaders/CCGLProgram.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/shaders/ccGLStateCache.h"
+#include "engine/sprite_nodes/CCAnimation.h"
+#include "engine/sprite_nodes/CCAnimationCache.h"
+#include "engine/sprite_nodes/CCSpriteBatchNode.h"
+#include "engine/sprite_nodes/CCSpriteFrame.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureAtlas.h"
+#include "engine/textures/CCTextureCache.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CCProtocols.h"
-#include "base_nodes/CCNode.h"
-#include "ccTypes.h"
+#include "engine/CCProtocols.h"
+#include "engine/base_nodes/CCNode.h"
+#include "engine/ccTypes.h"
 
 namespace engine {
 

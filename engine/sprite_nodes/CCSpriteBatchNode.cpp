@@ -1,15 +1,15 @@
-#include "sprite_nodes/CCSpriteBatchNode.h"
+#include "engine/sprite_nodes/CCSpriteBatchNode.h"
 
-#include "cocoa/CCArray.h"
-#include "math/kmGLMatrix.h"
-#include "platform/CCPlatformMacros.h"
-#include "shaders/CCGLProgram.h"
-#include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
-#include "sprite_nodes/CCSprite.h"
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureAtlas.h"
-#include "textures/CCTextureCache.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/math/kmGLMatrix.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/shaders/CCGLProgram.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/shaders/ccGLStateCache.h"
+#include "engine/sprite_nodes/CCSprite.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureAtlas.h"
+#include "engine/textures/CCTextureCache.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CCProtocols.h"
-#include "base_nodes/CCNode.h"
+#include "engine/CCProtocols.h"
+#include "engine/base_nodes/CCNode.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "sprite_nodes/CCSpriteFrame.h"
+#include "engine/sprite_nodes/CCSpriteFrame.h"
 
-#include "CCDirector.h"
-#include "platform/CCPlatformMacros.h"
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureCache.h"
+#include "engine/CCDirector.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureCache.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "cocoa/CCGeometry.h"
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCGeometry.h"
+#include "engine/cocoa/CCObject.h"
 
 namespace engine {
 

@@ -1,17 +1,17 @@
-#include "sprite_nodes/CCSpriteFrameCache.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "cocoa/CCArray.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCGeometry.h"
-#include "cocoa/CCString.h"
-#include "platform/CCFileUtils.h"
-#include "platform/CCPlatformMacros.h"
-#include "sprite_nodes/CCSpriteFrame.h"
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureCache.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCGeometry.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/sprite_nodes/CCSpriteFrame.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureCache.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cocoa/CCKeyedHash.h"
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCKeyedHash.h"
+#include "engine/cocoa/CCObject.h"
 
 namespace engine {
 

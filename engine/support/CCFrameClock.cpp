@@ -1,4 +1,4 @@
-#include "support/CCFrameClock.h"
+#include "engine/support/CCFrameClock.h"
 
 #include <chrono>
 

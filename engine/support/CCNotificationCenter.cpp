@@ -1,9 +1,9 @@
-#include "support/CCNotificationCenter.h"
+#include "engine/support/CCNotificationCenter.h"
 
 #include <cstring>
 
-#include "cocoa/CCArray.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 namespace engine {
 

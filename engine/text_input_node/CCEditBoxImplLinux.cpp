@@ -1,6 +1,6 @@
-#include "text_input_node/CCEditBoxImplLinux.h"
+#include "engine/text_input_node/CCEditBoxImplLinux.h"
 
-#include "platform/CCEGLView.h"
+#include "engine/platform/CCEGLView.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "cocoa/CCGeometry.h"
-#include "text_input_node/CCIMEDelegate.h"
+#include "engine/cocoa/CCGeometry.h"
+#include "engine/text_input_node/CCIMEDelegate.h"
 
 namespace engine {
 

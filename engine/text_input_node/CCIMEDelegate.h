@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cocoa/CCGeometry.h"
+#include "engine/cocoa/CCGeometry.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "text_input_node/CCIMEDispatcher.h"
+#include "engine/text_input_node/CCIMEDispatcher.h"
 
 #include <algorithm>
 

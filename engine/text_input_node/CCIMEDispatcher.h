@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "text_input_node/CCIMEDelegate.h"
+#include "engine/text_input_node/CCIMEDelegate.h"
 
 namespace engine {
 

@@ -1,18 +1,18 @@
-#include "textures/CCTexture2D.h"
+#include "engine/textures/CCTexture2D.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "CCConfiguration.h"
-#include "CCDirector.h"
-#include "platform/CCPlatformMacros.h"
-#include "platform/CCImage.h"
-#include "shaders/CCGLProgram.h"
-#include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
-#include "textures/CCTexturePVR.h"
-#include "textures/CCTextureETC.h"
+#include "engine/CCConfiguration.h"
+#include "engine/CCDirector.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/platform/CCImage.h"
+#include "engine/shaders/CCGLProgram.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/shaders/ccGLStateCache.h"
+#include "engine/textures/CCTexturePVR.h"
+#include "engine/textures/CCTextureETC.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ccTypes.h"
-#include "cocoa/CCGeometry.h"
-#include "cocoa/CCObject.h"
-#include "platform/CCGL.h"
+#include "engine/ccTypes.h"
+#include "engine/cocoa/CCGeometry.h"
+#include "engine/cocoa/CCObject.h"
+#include "engine/platform/CCGL.h"
 
 namespace engine {
 

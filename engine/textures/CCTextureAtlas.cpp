@@ -1,4 +1,4 @@
-#include "textures/CCTextureAtlas.h"
+#include "engine/textures/CCTextureAtlas.h"
 
 #include <SDL2/SDL.h>
 
@@ -8,11 +8,11 @@
 #include <cstring>
 #include <limits>
 
-#include "CCConfiguration.h"
-#include "CCDirector.h"
-#include "platform/CCPlatformMacros.h"
-#include "shaders/ccGLStateCache.h"
-#include "textures/CCTexture2D.h"
+#include "engine/CCConfiguration.h"
+#include "engine/CCDirector.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/shaders/ccGLStateCache.h"
+#include "engine/textures/CCTexture2D.h"
 
 namespace engine {
 

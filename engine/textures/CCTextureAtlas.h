@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "ccTypes.h"
-#include "cocoa/CCObject.h"
-#include "platform/CCGL.h"
+#include "engine/ccTypes.h"
+#include "engine/cocoa/CCObject.h"
+#include "engine/platform/CCGL.h"
 
 namespace engine {
 

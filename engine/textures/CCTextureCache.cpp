@@ -1,14 +1,14 @@
-#include "textures/CCTextureCache.h"
+#include "engine/textures/CCTextureCache.h"
 
 #include <cctype>
 #include <cstring>
 #include <string>
 
-#include "cocoa/CCDictionary.h"
-#include "platform/CCPlatformMacros.h"
-#include "platform/CCFileUtils.h"
-#include "platform/CCImage.h"
-#include "textures/CCTexture2D.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/CCImage.h"
+#include "engine/textures/CCTexture2D.h"
 
 namespace engine {
 

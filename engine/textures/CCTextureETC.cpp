@@ -1,4 +1,4 @@
-#include "textures/CCTextureETC.h"
+#include "engine/textures/CCTextureETC.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cocoa/CCObject.h"
-#include "platform/CCGL.h"
+#include "engine/cocoa/CCObject.h"
+#include "engine/platform/CCGL.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "textures/CCTexturePVR.h"
+#include "engine/textures/CCTexturePVR.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -6,11 +6,11 @@
 #include <iterator>
 #include <string>
 
-#include "CCConfiguration.h"
-#include "platform/CCCommon.h"
-#include "platform/CCFileUtils.h"
-#include "shaders/ccGLStateCache.h"
-#include "support/zip_support/ZipUtils.h"
+#include "engine/CCConfiguration.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/shaders/ccGLStateCache.h"
+#include "engine/support/zip_support/ZipUtils.h"
 
 namespace engine {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "cocoa/CCObject.h"
-#include "platform/CCGL.h"
-#include "textures/CCTexture2D.h"
+#include "engine/cocoa/CCObject.h"
+#include "engine/platform/CCGL.h"
+#include "engine/textures/CCTexture2D.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "touch_dispatcher/CCTouch.h"
+#include "engine/touch_dispatcher/CCTouch.h"
 
-#include "CCDirector.h"
+#include "engine/CCDirector.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cocoa/CCGeometry.h"
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCGeometry.h"
+#include "engine/cocoa/CCObject.h"
 
 namespace engine {
 

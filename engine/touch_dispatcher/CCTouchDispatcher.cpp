@@ -1,12 +1,12 @@
-#include "touch_dispatcher/CCTouchDispatcher.h"
+#include "engine/touch_dispatcher/CCTouchDispatcher.h"
 
 #include <algorithm>
 
-#include "cocoa/CCArray.h"
-#include "cocoa/CCSet.h"
-#include "platform/CCPlatformMacros.h"
-#include "touch_dispatcher/CCTouch.h"
-#include "touch_dispatcher/CCTouchHandler.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCSet.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/touch_dispatcher/CCTouch.h"
+#include "engine/touch_dispatcher/CCTouchHandler.h"
 
 namespace engine {
 

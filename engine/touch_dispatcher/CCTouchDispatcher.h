@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "cocoa/CCObject.h"
-#include "touch_dispatcher/EGLTouchDelegate.h"
+#include "engine/cocoa/CCObject.h"
+#include "engine/touch_dispatcher/EGLTouchDelegate.h"
 
 namespace engine {
 

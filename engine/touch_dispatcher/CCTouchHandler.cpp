@@ -1,7 +1,7 @@
-#include "touch_dispatcher/CCTouchHandler.h"
+#include "engine/touch_dispatcher/CCTouchHandler.h"
 
-#include "cocoa/CCSet.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/cocoa/CCSet.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cocoa/CCObject.h"
-#include "touch_dispatcher/CCTouchDelegateProtocol.h"
+#include "engine/cocoa/CCObject.h"
+#include "engine/touch_dispatcher/CCTouchDelegateProtocol.h"
 
 namespace engine {
 

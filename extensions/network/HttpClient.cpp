@@ -14,10 +14,10 @@
 #include <system_error>
 #include <thread>
 
-#include "CCDirector.h"
-#include "CCScheduler.h"
-#include "cocoa/CCArray.h"
-#include "platform/CCCommon.h"
+#include "engine/CCDirector.h"
+#include "engine/CCScheduler.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/platform/CCCommon.h"
 
 namespace engine {
 

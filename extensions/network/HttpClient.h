@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCObject.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
 

@@ -1,6 +1,6 @@
 #include "network/HttpRequest.h"
 
-#include "platform/CCPlatformMacros.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 namespace engine {
 

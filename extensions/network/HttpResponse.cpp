@@ -1,6 +1,6 @@
 #include "network/HttpResponse.h"
 
-#include "platform/CCPlatformMacros.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 namespace engine {
 

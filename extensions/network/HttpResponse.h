@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCObject.h"
 #include "network/HttpRequest.h"
 
 namespace engine {

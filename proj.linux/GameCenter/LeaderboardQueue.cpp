@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/CCFileUtils.h"
+#include "engine/platform/CCFileUtils.h"
 
 namespace {
 

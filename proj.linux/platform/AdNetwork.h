@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "cocoa/CCGeometry.h"
+#include "engine/cocoa/CCGeometry.h"
 
 namespace razorbill {
 

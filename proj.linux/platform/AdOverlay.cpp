@@ -2,15 +2,15 @@
 
 #include <climits>
 
-#include "CCDirector.h"
-#include "label_nodes/CCLabelTTF.h"
-#include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "engine/CCDirector.h"
+#include "engine/label_nodes/CCLabelTTF.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 #include "platform/AdNetwork.h"
-#include "platform/CCEGLView.h"
-#include "platform/CCPlatformMacros.h"
-#include "platform/linux/EAGLView.h"
-#include "touch_dispatcher/CCTouchDelegateProtocol.h"
-#include "touch_dispatcher/CCTouchDispatcher.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/touch_dispatcher/CCTouchDelegateProtocol.h"
+#include "engine/touch_dispatcher/CCTouchDispatcher.h"
 
 using namespace engine;
 

@@ -16,7 +16,7 @@
 #include <set>
 #include <string>
 
-#include "cocoa/CCGeometry.h"
+#include "engine/cocoa/CCGeometry.h"
 
 namespace razorbill {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/CCGL.h"
-#include "platform/CCImage.h"
+#include "engine/platform/CCGL.h"
+#include "engine/platform/CCImage.h"
 
 namespace razorbill {
 

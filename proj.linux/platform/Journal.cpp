@@ -10,8 +10,8 @@
 
 #include "RZKit/RZJson/RZJsonWriter.h"
 #include "RZKit/RZTypes/RZNumber.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCString.h"
 
 namespace razorbill {
 

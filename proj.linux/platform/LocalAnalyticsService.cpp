@@ -7,8 +7,8 @@
 #include "AppPrompts.h"
 #include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZTypes/RZNumber.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCString.h"
 #include "network/HttpClient.h"
 #include "platform/PlatformNotifications.h"
 

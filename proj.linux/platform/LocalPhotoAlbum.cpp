@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/CCFileUtils.h"
+#include "engine/platform/CCFileUtils.h"
 
 namespace {
 

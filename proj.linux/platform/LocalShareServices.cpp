@@ -6,7 +6,7 @@
 
 #include "RZKit/RZCoder/RZBase64Encode.h"
 #include "RZKit/RZSupport/RZBridge.h"
-#include "platform/CCFileUtils.h"
+#include "engine/platform/CCFileUtils.h"
 #include "platform/Configuration.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/CCFileUtils.h"
-#include "platform/linux/CCPlistSupport.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/linux/CCPlistSupport.h"
 
 bool OnlineParameters::parse(const char* bytes, std::size_t length, Values* values) {
     if (!bytes || length == 0 || length > kMaxBytes) return false;

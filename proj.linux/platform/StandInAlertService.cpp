@@ -8,7 +8,7 @@
 #include "platform/ControlScript.h"
 #include "platform/Journal.h"
 #include "platform/MainQueue.h"
-#include "platform/linux/EAGLView.h"
+#include "engine/platform/linux/EAGLView.h"
 
 namespace razorbill {
 

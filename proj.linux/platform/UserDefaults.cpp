@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/PathRules.h"
-#include "platform/linux/CCPlistSupport.h"
+#include "engine/platform/linux/CCPlistSupport.h"
 
 namespace razorbill {
 

@@ -18,24 +18,24 @@
 #include <string>
 #include <vector>
 
-#include "CCConfiguration.h"
+#include "engine/CCConfiguration.h"
 #include "audio/CDConfig.h"
 #include "audio/CDOpenALSupport.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCString.h"
-#include "platform/CCFileUtils.h"
-#include "platform/CCImage.h"
-#include "platform/linux/CCFileUtilsLinux.h"
-#include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
-#include "sprite_nodes/CCSpriteFrame.h"
-#include "sprite_nodes/CCSpriteFrameCache.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/CCImage.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/shaders/ccGLStateCache.h"
+#include "engine/sprite_nodes/CCSpriteFrame.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "support/gl_fixture.h"
 #include "support/temp_files.h"
-#include "support/zip_support/ZipUtils.h"
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureCache.h"
+#include "engine/support/zip_support/ZipUtils.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureCache.h"
 
 using namespace engine;
 

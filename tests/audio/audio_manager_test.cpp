@@ -14,8 +14,8 @@
 #include "audio/CDNotifications.h"
 #include "audio/CDSoundEngine.h"
 #include "audio_test_support.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "support/CCNotificationCenter.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/support/CCNotificationCenter.h"
 
 using namespace audio;
 using audiotest::fixture;

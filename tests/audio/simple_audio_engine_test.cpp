@@ -13,9 +13,9 @@
 #include "audio/SimpleAudioEngine.h"
 #include "audio/SimpleAudioEngine_Linux.h"
 #include "audio_test_support.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "platform/CCFileUtils.h"
-#include "platform/linux/CCFileUtilsLinux.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 
 using namespace audio;
 using audiotest::fixture;

@@ -14,11 +14,11 @@
 #include "audio/CDSoundEngine.h"
 #include "audio/CDSoundSource.h"
 #include "audio_test_support.h"
-#include "cocoa/CCArray.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "cocoa/CCFloat.h"
-#include "cocoa/CCInteger.h"
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCFloat.h"
+#include "engine/cocoa/CCInteger.h"
+#include "engine/cocoa/CCString.h"
 
 using namespace audio;
 using audiotest::fixture;

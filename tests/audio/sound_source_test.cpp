@@ -18,8 +18,8 @@
 #include "audio/CDSoundEngine.h"
 #include "audio/CDSoundSource.h"
 #include "audio_test_support.h"
-#include "cocoa/CCArray.h"
-#include "cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
 
 using namespace audio;
 using audiotest::fixture;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "CCConfiguration.h"
-#include "cocoa/CCBool.h"
-#include "cocoa/CCDouble.h"
-#include "cocoa/CCFloat.h"
-#include "cocoa/CCInteger.h"
-#include "cocoa/CCString.h"
+#include "engine/CCConfiguration.h"
+#include "engine/cocoa/CCBool.h"
+#include "engine/cocoa/CCDouble.h"
+#include "engine/cocoa/CCFloat.h"
+#include "engine/cocoa/CCInteger.h"
+#include "engine/cocoa/CCString.h"
 
 using namespace engine;
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "CCDirector.h"
-#include "CCScheduler.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "layers_scenes_transitions_nodes/CCScene.h"
-#include "math/kmGLMatrix.h"
-#include "support/CCFrameClock.h"
+#include "engine/CCDirector.h"
+#include "engine/CCScheduler.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/math/kmGLMatrix.h"
+#include "engine/support/CCFrameClock.h"
 #include "support/caller_errors.h"
-#include "touch_dispatcher/CCTouchDispatcher.h"
+#include "engine/touch_dispatcher/CCTouchDispatcher.h"
 
 using namespace engine;
 

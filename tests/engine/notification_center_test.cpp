@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cocoa/CCString.h"
-#include "support/CCNotificationCenter.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/support/CCNotificationCenter.h"
 
 using namespace engine;
 

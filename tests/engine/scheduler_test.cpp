@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CCScheduler.h"
+#include "engine/CCScheduler.h"
 
 using namespace engine;
 

@@ -12,14 +12,14 @@
 #include "Lib/RZKit/AdModel.h"
 #include "RZKit/RZSupport/RZAdController.h"
 #include "RZKit/RZSupport/RZSettings.h"
-#include "cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
 #include "platform/AdNetwork.h"
 #include "platform/AnalyticsService.h"
-#include "platform/CCEGLView.h"
+#include "engine/platform/CCEGLView.h"
 #include "platform/Configuration.h"
 #include "platform/MainQueue.h"
 #include "platform/ViewModel.h"
-#include "support/CCNotificationCenter.h"
+#include "engine/support/CCNotificationCenter.h"
 
 using namespace engine;
 using namespace razorbill;

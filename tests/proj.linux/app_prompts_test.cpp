@@ -5,9 +5,9 @@
 
 #include "AppPrompts.h"
 #include "RZKit/RZTypes/RZNumber.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCString.h"
 
 using namespace app_prompts;
 using engine::CCDictionary;

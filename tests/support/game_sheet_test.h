@@ -6,23 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "CCConfiguration.h"
-#include "CCDirector.h"
+#include "engine/CCConfiguration.h"
+#include "engine/CCDirector.h"
 #include "RZKit/RZSupport/RZPlatformInfo.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "math/kmGLMatrix.h"
-#include "math/kmMat4.h"
-#include "platform/CCFileUtils.h"
-#include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
-#include "sprite_nodes/CCAnimationCache.h"
-#include "sprite_nodes/CCSpriteFrameCache.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/math/kmGLMatrix.h"
+#include "engine/math/kmMat4.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/shaders/ccGLStateCache.h"
+#include "engine/sprite_nodes/CCAnimationCache.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "support/gl_fixture.h"
 #include "support/sheet_fixture.h"
 #include "support/temp_files.h"
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureCache.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureCache.h"
 
 namespace lftest {
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <ostream>
 
-#include "CCDirector.h"
-#include "cocoa/CCGeometry.h"
-#include "platform/CCEGLView.h"
-#include "platform/linux/EAGLView.h"
-#include "shaders/ccGLStateCache.h"
+#include "engine/CCDirector.h"
+#include "engine/cocoa/CCGeometry.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/shaders/ccGLStateCache.h"
 
 namespace lftest {
 

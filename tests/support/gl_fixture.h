@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/CCGL.h"
-#include "shaders/ccGLStateCache.h"
+#include "engine/platform/CCGL.h"
+#include "engine/shaders/ccGLStateCache.h"
 
 namespace engine {
 class CCDirector;

@@ -1,8 +1,8 @@
 #pragma once
 // The projection of the GL tests' 480 x 320 frames: one unit to one pixel, origin bottom left.
 
-#include "math/kmGLMatrix.h"
-#include "math/kmMat4.h"
+#include "engine/math/kmGLMatrix.h"
+#include "engine/math/kmMat4.h"
 
 namespace lftest {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/CCImage.h"
+#include "engine/platform/CCImage.h"
 #include "support/temp_files.h"
 
 namespace fs = std::filesystem;

@@ -1,13 +1,13 @@
 #include "DemoScenes.h"
 
-#include "CCDirector.h"
-#include "actions/CCActionInstant.h"
-#include "actions/CCActionInterval.h"
-#include "label_nodes/CCLabelTTF.h"
-#include "layers_scenes_transitions_nodes/CCTransition.h"
-#include "menu_nodes/CCMenu.h"
-#include "menu_nodes/CCMenuItem.h"
-#include "platform/CCCommon.h"
+#include "engine/CCDirector.h"
+#include "engine/actions/CCActionInstant.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/label_nodes/CCLabelTTF.h"
+#include "engine/layers_scenes_transitions_nodes/CCTransition.h"
+#include "engine/menu_nodes/CCMenu.h"
+#include "engine/menu_nodes/CCMenuItem.h"
+#include "engine/platform/CCCommon.h"
 
 using namespace engine;
 

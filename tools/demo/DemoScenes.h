@@ -1,7 +1,7 @@
 #pragma once
 
-#include "layers_scenes_transitions_nodes/CCLayer.h"
-#include "layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
 
 namespace demo {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "CCDirector.h"
+#include "engine/CCDirector.h"
 #include "DemoScenes.h"
-#include "platform/CCApplication.h"
-#include "platform/CCCommon.h"
-#include "platform/CCEGLView.h"
-#include "platform/CCImage.h"
-#include "platform/linux/CCDirectorCaller.h"
-#include "platform/linux/EAGLView.h"
+#include "engine/platform/CCApplication.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/CCImage.h"
+#include "engine/platform/linux/CCDirectorCaller.h"
+#include "engine/platform/linux/EAGLView.h"
 
 using namespace engine;
 

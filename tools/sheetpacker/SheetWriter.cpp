@@ -7,7 +7,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "support/zip_support/ZipUtils.h"
+#include "engine/support/zip_support/ZipUtils.h"
 
 namespace sheetpacker {
 

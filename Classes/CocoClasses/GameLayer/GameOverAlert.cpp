@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "CCDirector.h"
+#include "engine/CCDirector.h"
 #include "CocoClasses/GameLayer/GameLayer.h"
 #include "CocoClasses/GameLayer/TimeText.h"
 #include "CocoClasses/MainMenuLayer/MainMenuLayer.h"
@@ -17,13 +17,13 @@
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "RZKit/RZSupport/RZSettings.h"
-#include "cocoa/CCString.h"
-#include "layers_scenes_transitions_nodes/CCScene.h"
-#include "menu_nodes/CCMenu.h"
-#include "menu_nodes/CCMenuItem.h"
-#include "misc_nodes/CCRenderTexture.h"
-#include "platform/CCImage.h"
-#include "sprite_nodes/CCSprite.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/menu_nodes/CCMenu.h"
+#include "engine/menu_nodes/CCMenuItem.h"
+#include "engine/misc_nodes/CCRenderTexture.h"
+#include "engine/platform/CCImage.h"
+#include "engine/sprite_nodes/CCSprite.h"
 
 using namespace engine;
 using namespace razorbill;

@@ -5,12 +5,12 @@
 #include "EngineExtension/AnimationUtil.h"
 #include "GameSound/GameSound.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
-#include "actions/CCActionAnimate.h"
-#include "actions/CCActionInterval.h"
-#include "platform/CCPlatformMacros.h"
-#include "sprite_nodes/CCAnimation.h"
-#include "sprite_nodes/CCSprite.h"
-#include "sprite_nodes/CCSpriteFrameCache.h"
+#include "engine/actions/CCActionAnimate.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/sprite_nodes/CCAnimation.h"
+#include "engine/sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
 
 using namespace engine;
 using razorbill::RZResNumber;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base_nodes/CCNode.h"
+#include "engine/base_nodes/CCNode.h"
 
 namespace engine {
 class CCAnimation;

@@ -2,13 +2,13 @@
 
 #include "EngineExtension/CCRandomUtil.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
-#include "actions/CCActionInterval.h"
-#include "cocoa/CCArray.h"
-#include "cocoa/CCInteger.h"
-#include "platform/CCPlatformMacros.h"
-#include "sprite_nodes/CCSprite.h"
-#include "sprite_nodes/CCSpriteBatchNode.h"
-#include "textures/CCTexture2D.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCInteger.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSpriteBatchNode.h"
+#include "engine/textures/CCTexture2D.h"
 
 using namespace engine;
 using razorbill::RZResNumber;

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 
 namespace engine {
 class CCArray;

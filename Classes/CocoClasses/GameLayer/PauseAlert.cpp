@@ -1,6 +1,6 @@
 #include "CocoClasses/GameLayer/PauseAlert.h"
 
-#include "CCDirector.h"
+#include "engine/CCDirector.h"
 #include "CocoClasses/GameLayer/GameLayer.h"
 #include "CocoClasses/MainMenuLayer/MainMenuLayer.h"
 #include "EngineExtension/PanelLayout.h"
@@ -9,11 +9,11 @@
 #include "Model/DataSource.h"
 #include "RZKit/RZSupport/RZAdController.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
-#include "layers_scenes_transitions_nodes/CCScene.h"
-#include "menu_nodes/CCMenu.h"
-#include "menu_nodes/CCMenuItem.h"
-#include "platform/CCCommon.h"
-#include "sprite_nodes/CCSprite.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/menu_nodes/CCMenu.h"
+#include "engine/menu_nodes/CCMenuItem.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/sprite_nodes/CCSprite.h"
 
 using namespace engine;
 using namespace razorbill;

@@ -5,13 +5,13 @@
 #include "RZKit/RZAdKit/RZAdUnit.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
-#include "actions/CCActionInterval.h"
-#include "label_nodes/CCLabelTTF.h"
-#include "menu_nodes/CCMenuItem.h"
-#include "platform/CCPlatformMacros.h"
-#include "sprite_nodes/CCSprite.h"
-#include "sprite_nodes/CCSpriteFrameCache.h"
-#include "textures/CCTextureCache.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/label_nodes/CCLabelTTF.h"
+#include "engine/menu_nodes/CCMenuItem.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
+#include "engine/textures/CCTextureCache.h"
 
 using namespace engine;
 using namespace razorbill;

@@ -7,9 +7,9 @@
 #include "Model/DataSource.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
-#include "menu_nodes/CCMenu.h"
-#include "menu_nodes/CCMenuItem.h"
-#include "sprite_nodes/CCSprite.h"
+#include "engine/menu_nodes/CCMenu.h"
+#include "engine/menu_nodes/CCMenuItem.h"
+#include "engine/sprite_nodes/CCSprite.h"
 
 using namespace engine;
 using namespace razorbill;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "CCDirector.h"
+#include "engine/CCDirector.h"
 #include "CocoClasses/MainMenuLayer/MainMenuLayer.h"
 #include "GameSound/GameSound.h"
 #include "Model/DataSource.h"
@@ -12,12 +12,12 @@
 #include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "RZKit/RZSupport/RZThirdPartyLib.h"
 #include "RZKit/RZSupport/RZUmengHelper.h"
-#include "cocoa/CCString.h"
-#include "layers_scenes_transitions_nodes/CCScene.h"
-#include "layers_scenes_transitions_nodes/CCTransition.h"
-#include "platform/CCCommon.h"
-#include "sprite_nodes/CCSprite.h"
-#include "textures/CCTextureCache.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/layers_scenes_transitions_nodes/CCTransition.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/sprite_nodes/CCSprite.h"
+#include "engine/textures/CCTextureCache.h"
 
 using namespace engine;
 using namespace razorbill;

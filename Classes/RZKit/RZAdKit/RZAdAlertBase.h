@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "cocoa/CCGeometry.h"
-#include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "engine/cocoa/CCGeometry.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 
 namespace engine {
 class CCHttpClient;

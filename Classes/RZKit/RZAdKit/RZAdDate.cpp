@@ -5,7 +5,7 @@
 
 #include "RZKit/RZCoder/RZCoder.h"
 #include "RZKit/RZTypes/RZNumber.h"
-#include "cocoa/CCDictionary.h"
+#include "engine/cocoa/CCDictionary.h"
 
 namespace razorbill {
 

@@ -12,11 +12,11 @@
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "RZKit/RZSupport/RZUmengHelper.h"
-#include "cocoa/CCArray.h"
-#include "cocoa/CCDictionary.h"
-#include "platform/CCCommon.h"
-#include "platform/CCFileUtils.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 using engine::CCArray;
 using engine::CCDictElement;

@@ -4,7 +4,7 @@
 
 #include "RZKit/RZAdKit/RZAdRequestManager.h"
 #include "RZKit/RZAdKit/RZAdUnit.h"
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCObject.h"
 
 namespace engine {
 class CCArray;

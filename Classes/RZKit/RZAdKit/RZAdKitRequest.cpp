@@ -1,7 +1,7 @@
 #include "RZKit/RZAdKit/RZAdKitRequest.h"
 
-#include "platform/CCCommon.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 namespace razorbill {
 

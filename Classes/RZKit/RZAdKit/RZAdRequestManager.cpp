@@ -4,8 +4,8 @@
 #include "RZKit/RZAdKit/RZAdUnit.h"
 #include "RZKit/RZJson/RZJSON.h"
 #include "RZKit/RZSupport/RZSettings.h"
-#include "cocoa/CCArray.h"
-#include "cocoa/CCDictionary.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCDictionary.h"
 #include "network/HttpClient.h"
 
 using engine::CCArray;

@@ -10,8 +10,8 @@
 
 #include "RZKit/RZCoder/RZCoder.h"
 #include "RZKit/RZSupport/RZBridge.h"
-#include "cocoa/CCDictionary.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 using engine::CCDictionary;
 using engine::CCString;

@@ -3,13 +3,13 @@
 #include "RZKit/RZCoder/RZCoding.h"
 #include "RZKit/RZTypes/RZNull.h"
 #include "RZKit/RZTypes/RZNumber.h"
-#include "cocoa/CCArray.h"
-#include "cocoa/CCBool.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCFloat.h"
-#include "cocoa/CCInteger.h"
-#include "cocoa/CCString.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCBool.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCFloat.h"
+#include "engine/cocoa/CCInteger.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 using engine::CCArray;
 using engine::CCDictElement;

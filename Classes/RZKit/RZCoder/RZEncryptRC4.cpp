@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "RZKit/RZCoder/RZBase64Encode.h"
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCString.h"
 
 using engine::CCString;
 

@@ -13,10 +13,10 @@
 #include "RZKit/RZCoder/RZEncryptRC4.h"
 #include "RZKit/RZJson/RZJSON.h"
 #include "RZKit/RZTypes/RZError.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCString.h"
-#include "platform/CCCommon.h"
-#include "platform/linux/CCPlistSupport.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/linux/CCPlistSupport.h"
 
 using engine::CCDictionary;
 using engine::CCString;

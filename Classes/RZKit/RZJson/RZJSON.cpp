@@ -1,8 +1,8 @@
 #include "RZKit/RZJson/RZJSON.h"
 
 #include "RZKit/RZTypes/RZError.h"
-#include "cocoa/CCArray.h"
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCString.h"
 
 namespace razorbill {
 

@@ -1,10 +1,10 @@
 #include "RZKit/RZJson/RZJsonBase.h"
 
 #include "RZKit/RZTypes/RZError.h"
-#include "cocoa/CCArray.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCString.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 namespace razorbill {
 

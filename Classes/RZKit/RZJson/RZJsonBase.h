@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCObject.h"
 
 namespace engine {
 class CCArray;

@@ -6,9 +6,9 @@
 
 #include "RZKit/RZTypes/RZNull.h"
 #include "RZKit/RZTypes/RZNumber.h"
-#include "cocoa/CCArray.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCString.h"
 
 using engine::CCArray;
 using engine::CCDictionary;

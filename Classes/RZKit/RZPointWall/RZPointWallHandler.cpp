@@ -2,8 +2,8 @@
 
 #include "RZKit/RZSupport/RZUmengHelper.h"
 #include "RZKit/RZTypes/RZNumber.h"
-#include "cocoa/CCArray.h"
-#include "support/CCNotificationCenter.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/support/CCNotificationCenter.h"
 
 namespace razorbill {
 

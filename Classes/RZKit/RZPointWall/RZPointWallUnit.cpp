@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "RZKit/RZCoder/RZCoder.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 using engine::CCString;
 

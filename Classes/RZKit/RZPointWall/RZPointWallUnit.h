@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RZKit/RZCoder/RZCoding.h"
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCString.h"
 
 namespace razorbill {
 

@@ -1,6 +1,6 @@
 #include "RZKit/RZShareKit/RZShareKitHelper.h"
 
-#include "platform/CCCommon.h"
+#include "engine/platform/CCCommon.h"
 
 namespace razorbill {
 

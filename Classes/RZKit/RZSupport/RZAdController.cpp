@@ -4,9 +4,9 @@
 
 #include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZUmengHelper.h"
-#include "cocoa/CCGeometry.h"
-#include "platform/CCEGLView.h"
-#include "support/CCNotificationCenter.h"
+#include "engine/cocoa/CCGeometry.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/support/CCNotificationCenter.h"
 
 using namespace engine;
 

@@ -1,8 +1,8 @@
 #include "RZKit/RZSupport/RZAdLayer.h"
 
 #include "RZKit/RZSupport/RZAdController.h"
-#include "platform/CCCommon.h"
-#include "support/CCNotificationCenter.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/support/CCNotificationCenter.h"
 
 using namespace engine;
 

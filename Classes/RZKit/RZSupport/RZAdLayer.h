@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layers_scenes_transitions_nodes/CCLayer.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 
 namespace razorbill {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCString.h"
 
 namespace razorbill {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCString.h"
 
 namespace razorbill {
 

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "platform/CCApplication.h"
-#include "platform/CCEGLView.h"
-#include "platform/linux/EAGLView.h"
+#include "engine/platform/CCApplication.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/linux/EAGLView.h"
 
 namespace razorbill {
 

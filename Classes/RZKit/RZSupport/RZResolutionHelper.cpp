@@ -6,11 +6,11 @@
 
 #include "RZKit/RZSupport/RZPlatformInfo.h"
 #include "RZKit/RZTypes/RZNumber.h"
-#include "cocoa/CCArray.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCString.h"
-#include "platform/CCCommon.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 using engine::CCArray;
 using engine::CCObject;

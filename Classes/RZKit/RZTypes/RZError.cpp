@@ -1,8 +1,8 @@
 #include "RZKit/RZTypes/RZError.h"
 
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCString.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 namespace razorbill {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCString.h"
 
 namespace razorbill {
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCObject.h"
 
 namespace engine {
 class CCString;

@@ -1,12 +1,12 @@
-#include "platform/CCApplication.h"
+#include "engine/platform/CCApplication.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "platform/CCPlatformMacros.h"
-#include "platform/linux/CCDirectorCaller.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/platform/linux/CCDirectorCaller.h"
 
 namespace engine {
 

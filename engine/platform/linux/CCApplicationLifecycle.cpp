@@ -1,7 +1,7 @@
-#include "platform/linux/CCApplicationLifecycle.h"
+#include "engine/platform/linux/CCApplicationLifecycle.h"
 
-#include "platform/CCApplication.h"
-#include "platform/linux/CCDirectorCaller.h"
+#include "engine/platform/CCApplication.h"
+#include "engine/platform/linux/CCDirectorCaller.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "platform/CCCommon.h"
+#include "engine/platform/CCCommon.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/linux/CCDirectorCaller.h"
+#include "engine/platform/linux/CCDirectorCaller.h"
 
 #include <SDL2/SDL.h>
 
@@ -6,12 +6,12 @@
 #include <cmath>
 #include <thread>
 
-#include "CCDirector.h"
-#include "platform/CCEGLView.h"
-#include "platform/CCPlatformMacros.h"
-#include "platform/linux/CCApplicationLifecycle.h"
-#include "platform/linux/EAGLView.h"
-#include "support/CCFrameClock.h"
+#include "engine/CCDirector.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/platform/linux/CCApplicationLifecycle.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/support/CCFrameClock.h"
 
 namespace engine {
 

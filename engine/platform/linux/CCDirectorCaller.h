@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "cocoa/CCObject.h"
-#include "platform/linux/CCFramePacer.h"
+#include "engine/cocoa/CCObject.h"
+#include "engine/platform/linux/CCFramePacer.h"
 
 namespace engine {
 

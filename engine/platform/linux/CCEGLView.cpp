@@ -1,8 +1,8 @@
-#include "platform/CCEGLView.h"
+#include "engine/platform/CCEGLView.h"
 
-#include "platform/CCPlatformMacros.h"
-#include "platform/linux/CCDirectorCaller.h"
-#include "platform/linux/EAGLView.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/platform/linux/CCDirectorCaller.h"
+#include "engine/platform/linux/EAGLView.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
-#include "platform/linux/CCES2Renderer.h"
+#include "engine/platform/linux/CCES2Renderer.h"
 
 #include <SDL2/SDL.h>
 
 #include <cstdio>
 
-#include "platform/CCCommon.h"
+#include "engine/platform/CCCommon.h"
 
 namespace engine {
 

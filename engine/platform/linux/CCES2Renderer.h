@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "cocoa/CCObject.h"
-#include "platform/CCGL.h"
+#include "engine/cocoa/CCObject.h"
+#include "engine/platform/CCGL.h"
 
 typedef struct SDL_Window SDL_Window;
 

@@ -1,4 +1,4 @@
-#include "platform/linux/CCFileUtilsLinux.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/CCFileUtils.h"
+#include "engine/platform/CCFileUtils.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/CCFramePacer.h"
+#include "engine/platform/linux/CCFramePacer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "platform/CCGL.h"
+#include "engine/platform/CCGL.h"
 
 #include <SDL2/SDL.h>
 
 #include <cstring>
 
-#include "platform/CCCommon.h"
+#include "engine/platform/CCCommon.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/CCImageCodecs.h"
+#include "engine/platform/linux/CCImageCodecs.h"
 
 #include <algorithm>
 #include <climits>

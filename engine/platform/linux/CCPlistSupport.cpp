@@ -1,5 +1,5 @@
 // Property-list files through libplist: XML and binary read, XML written.
-#include "platform/linux/CCPlistSupport.h"
+#include "engine/platform/linux/CCPlistSupport.h"
 
 #include <fcntl.h>
 #include <plist/plist.h>
@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "cocoa/CCArray.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCString.h"
-#include "platform/CCPlatformMacros.h"
-#include "platform/linux/CCFileUtilsLinux.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/CCTextRenderer.h"
+#include "engine/platform/linux/CCTextRenderer.h"
 
 #include <sys/stat.h>
 
@@ -17,9 +17,9 @@
 #include FT_GLYPH_H
 #include FT_STROKER_H
 
-#include "platform/CCCommon.h"
-#include "platform/CCFileUtils.h"
-#include "platform/linux/CCFileUtilsLinux.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 
 namespace engine {
 namespace text_render {

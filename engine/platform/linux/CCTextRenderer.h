@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/linux/CCImageCodecs.h"
+#include "engine/platform/linux/CCImageCodecs.h"
 
 namespace engine {
 namespace text_render {

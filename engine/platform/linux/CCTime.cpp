@@ -1,4 +1,4 @@
-#include "platform/CCTime.h"
+#include "engine/platform/CCTime.h"
 
 #include <chrono>
 

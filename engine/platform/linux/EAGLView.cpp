@@ -1,4 +1,4 @@
-#include "platform/linux/EAGLView.h"
+#include "engine/platform/linux/EAGLView.h"
 
 #include <SDL2/SDL.h>
 
@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "CCDirector.h"
-#include "keypad_dispatcher/CCKeypadDispatcher.h"
-#include "platform/CCCommon.h"
-#include "platform/CCEGLView.h"
-#include "platform/CCPlatformMacros.h"
-#include "platform/linux/CCApplicationLifecycle.h"
-#include "platform/linux/CCES2Renderer.h"
-#include "text_input_node/CCIMEDispatcher.h"
+#include "engine/CCDirector.h"
+#include "engine/keypad_dispatcher/CCKeypadDispatcher.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/platform/linux/CCApplicationLifecycle.h"
+#include "engine/platform/linux/CCES2Renderer.h"
+#include "engine/text_input_node/CCIMEDispatcher.h"
 
 namespace engine {
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "cocoa/CCGeometry.h"
-#include "cocoa/CCObject.h"
-#include "platform/CCGL.h"
+#include "engine/cocoa/CCGeometry.h"
+#include "engine/cocoa/CCObject.h"
+#include "engine/platform/CCGL.h"
 
 typedef struct SDL_Window SDL_Window;
 typedef union SDL_Event SDL_Event;

@@ -1,4 +1,4 @@
-#include "support/armature/CCBaseData.h"
+#include "engine/support/armature/CCBaseData.h"
 
 namespace engine {
 

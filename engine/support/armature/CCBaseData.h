@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ccTypes.h"
+#include "engine/ccTypes.h"
 
 namespace engine {
 

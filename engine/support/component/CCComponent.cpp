@@ -1,8 +1,8 @@
-#include "support/component/CCComponent.h"
+#include "engine/support/component/CCComponent.h"
 
-#include "base_nodes/CCNode.h"
-#include "cocoa/CCDictionary.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/base_nodes/CCNode.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/platform/CCPlatformMacros.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "support/data_support/ccCArray.h"
+#include "engine/support/data_support/ccCArray.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCObject.h"
 
 namespace engine {
 

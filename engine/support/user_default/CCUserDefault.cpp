@@ -1,4 +1,4 @@
-#include "support/user_default/CCUserDefault.h"
+#include "engine/support/user_default/CCUserDefault.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "support/zip_support/ZipUtils.h"
+#include "engine/support/zip_support/ZipUtils.h"
 
 #include <zlib.h>
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/CCFileUtils.h"
+#include "engine/platform/CCFileUtils.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "cocoa/CCGeometry.h"
+#include "engine/cocoa/CCGeometry.h"
 #include "platform/AdNetwork.h"
 
 namespace razorbill {

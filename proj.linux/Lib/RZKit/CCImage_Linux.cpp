@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/CCImage.h"
-#include "platform/linux/CCImageCodecs.h"
+#include "engine/platform/CCImage.h"
+#include "engine/platform/linux/CCImageCodecs.h"
 
 CCImage_Linux::CCImage_Linux(engine::CCImage* image) {
     if (!image || !image->getData() || image->getWidth() == 0 || image->getHeight() == 0) return;

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "CCDirector.h"
-#include "CCScheduler.h"
+#include "engine/CCDirector.h"
+#include "engine/CCScheduler.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "platform/AlertService.h"
 #include "platform/Journal.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCObject.h"
 
 namespace razorbill {
 

@@ -4,7 +4,7 @@
 #include "RZKit/RZPointWall/RZPointWallUnit.h"
 #include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZSettings.h"
-#include "cocoa/CCArray.h"
+#include "engine/cocoa/CCArray.h"
 #include "platform/Journal.h"
 #include "platform/OfferWallService.h"
 

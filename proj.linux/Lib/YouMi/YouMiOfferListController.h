@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCObject.h"
 #include "platform/OfferWallService.h"
 #include "platform/ViewModel.h"
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "EngineExtension/AnimationUtil.h"
-#include "cocoa/CCArray.h"
-#include "sprite_nodes/CCAnimation.h"
-#include "sprite_nodes/CCAnimationCache.h"
-#include "sprite_nodes/CCSpriteFrame.h"
-#include "sprite_nodes/CCSpriteFrameCache.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/sprite_nodes/CCAnimation.h"
+#include "engine/sprite_nodes/CCAnimationCache.h"
+#include "engine/sprite_nodes/CCSpriteFrame.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "support/game_sheet_test.h"
 
 using namespace engine;

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "EngineExtension/CCLabelSpriteFrame.h"
-#include "cocoa/CCArray.h"
-#include "sprite_nodes/CCSprite.h"
-#include "sprite_nodes/CCSpriteFrameCache.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "support/game_sheet_test.h"
 
 using namespace engine;

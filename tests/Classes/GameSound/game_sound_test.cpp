@@ -14,10 +14,10 @@
 #include "audio/CDNotifications.h"
 #include "audio/SimpleAudioEngine.h"
 #include "audio/SimpleAudioEngine_Linux.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "cocoa/CCString.h"
-#include "platform/CCFileUtils.h"
-#include "platform/linux/CCFileUtilsLinux.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "support/temp_files.h"
 
 using namespace audio;

@@ -10,9 +10,9 @@
 #include "Model/GameData.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZSettings.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "cocoa/CCString.h"
-#include "platform/linux/CCFileUtilsLinux.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "support/temp_files.h"
 
 using namespace engine;

@@ -9,7 +9,7 @@
 #include "RZKit/RZTypes/RZError.h"
 #include "RZKit/RZTypes/RZNull.h"
 #include "RZKit/RZTypes/RZNumber.h"
-#include "engine.h"
+#include "engine/engine.h"
 
 namespace rzkit_test {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "actions/CCActionManager.h"
-#include "actions/CCActionInterval.h"
-#include "CCDirector.h"
-#include "base_nodes/CCNode.h"
-#include "cocoa/CCAutoreleasePool.h"
+#include "engine/actions/CCActionManager.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/CCDirector.h"
+#include "engine/base_nodes/CCNode.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
 
 namespace engine_test {
 

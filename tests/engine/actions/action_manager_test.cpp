@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "actions/CCActionInstant.h"
+#include "engine/actions/CCActionInstant.h"
 
 using namespace engine;
 using namespace engine_test;

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "ActionTestSupport.h"
-#include "actions/CCActionEase.h"
+#include "engine/actions/CCActionEase.h"
 
 using namespace engine;
 using namespace engine_test;

@@ -1,5 +1,5 @@
 #include "ActionTestSupport.h"
-#include "actions/CCActionInstant.h"
+#include "engine/actions/CCActionInstant.h"
 
 using namespace engine;
 using namespace engine_test;

@@ -1,7 +1,7 @@
 #include <cfloat>
 
 #include "ActionTestSupport.h"
-#include "actions/CCActionInstant.h"
+#include "engine/actions/CCActionInstant.h"
 #include "support/caller_errors.h"
 
 using namespace engine;

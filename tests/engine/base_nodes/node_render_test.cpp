@@ -5,18 +5,18 @@
 
 #include <vector>
 
-#include "CCConfiguration.h"
-#include "CCDirector.h"
-#include "actions/CCActionInterval.h"
-#include "base_nodes/CCNode.h"
-#include "layers_scenes_transitions_nodes/CCScene.h"
-#include "platform/CCEGLView.h"
-#include "platform/linux/EAGLView.h"
-#include "shaders/CCGLProgram.h"
-#include "shaders/CCShaderCache.h"
-#include "support/CCFrameClock.h"
+#include "engine/CCConfiguration.h"
+#include "engine/CCDirector.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/base_nodes/CCNode.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/shaders/CCGLProgram.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/support/CCFrameClock.h"
 #include "support/gl_fixture.h"
-#include "touch_dispatcher/CCTouchDispatcher.h"
+#include "engine/touch_dispatcher/CCTouchDispatcher.h"
 
 using namespace engine;
 

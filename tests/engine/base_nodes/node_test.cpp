@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "CCDirector.h"
-#include "CCScheduler.h"
-#include "actions/CCAction.h"
-#include "actions/CCActionManager.h"
-#include "base_nodes/CCNode.h"
-#include "support/component/CCComponent.h"
-#include "cocoa/CCArray.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "math/kmGLMatrix.h"
+#include "engine/CCDirector.h"
+#include "engine/CCScheduler.h"
+#include "engine/actions/CCAction.h"
+#include "engine/actions/CCActionManager.h"
+#include "engine/base_nodes/CCNode.h"
+#include "engine/support/component/CCComponent.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/math/kmGLMatrix.h"
 
 using namespace engine;
 

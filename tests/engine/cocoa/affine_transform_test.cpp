@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "cocoa/CCAffineTransform.h"
-#include "math/TransformUtils.h"
+#include "engine/cocoa/CCAffineTransform.h"
+#include "engine/math/TransformUtils.h"
 
 using namespace engine;
 

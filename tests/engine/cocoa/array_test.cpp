@@ -2,13 +2,13 @@
 
 #include <climits>
 
-#include "cocoa/CCArray.h"
-#include "cocoa/CCBool.h"
-#include "cocoa/CCDouble.h"
-#include "cocoa/CCFloat.h"
-#include "cocoa/CCInteger.h"
-#include "cocoa/CCString.h"
-#include "support/data_support/ccCArray.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCBool.h"
+#include "engine/cocoa/CCDouble.h"
+#include "engine/cocoa/CCFloat.h"
+#include "engine/cocoa/CCInteger.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/support/data_support/ccCArray.h"
 #include "support/caller_errors.h"
 #include "tracked_object.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
 
 using namespace engine;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cocoa/CCGeometry.h"
+#include "engine/cocoa/CCGeometry.h"
 
 using namespace engine;
 

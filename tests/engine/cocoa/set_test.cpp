@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cocoa/CCSet.h"
+#include "engine/cocoa/CCSet.h"
 #include "tracked_object.h"
 
 using namespace engine;

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "cocoa/CCBool.h"
-#include "cocoa/CCDouble.h"
-#include "cocoa/CCFloat.h"
-#include "cocoa/CCInteger.h"
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCBool.h"
+#include "engine/cocoa/CCDouble.h"
+#include "engine/cocoa/CCFloat.h"
+#include "engine/cocoa/CCInteger.h"
+#include "engine/cocoa/CCString.h"
 #include "tracked_object.h"
 
 using namespace engine;

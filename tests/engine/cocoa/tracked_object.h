@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "cocoa/CCAutoreleasePool.h"
-#include "cocoa/CCObject.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCObject.h"
 
 // An object that records its destruction (by tag, in order) and can run a hook from
 // its destructor, to see exactly when and in what state a container lets it go.

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/touch_dispatcher/scene_fixture.h"
-#include "keypad_dispatcher/CCKeypadDispatcher.h"
-#include "layers_scenes_transitions_nodes/CCLayer.h"
-#include "platform/linux/EAGLView.h"
+#include "engine/keypad_dispatcher/CCKeypadDispatcher.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
+#include "engine/platform/linux/EAGLView.h"
 
 using namespace engine;
 using lftest::Log;

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "CCDirector.h"
-#include "label_nodes/CCLabelAtlas.h"
-#include "label_nodes/CCLabelBMFont.h"
-#include "label_nodes/CCLabelTTF.h"
-#include "platform/CCImage.h"
-#include "sprite_nodes/CCSpriteBatchNode.h"
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureAtlas.h"
+#include "engine/CCDirector.h"
+#include "engine/label_nodes/CCLabelAtlas.h"
+#include "engine/label_nodes/CCLabelBMFont.h"
+#include "engine/label_nodes/CCLabelTTF.h"
+#include "engine/platform/CCImage.h"
+#include "engine/sprite_nodes/CCSpriteBatchNode.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureAtlas.h"
 #include "../sprite_nodes/sprite_test_util.h"
 
 using namespace engine;

@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "CCDirector.h"
-#include "layers_scenes_transitions_nodes/CCScene.h"
-#include "platform/linux/EAGLView.h"
-#include "support/CCFrameClock.h"
+#include "engine/CCDirector.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/support/CCFrameClock.h"
 #include "support/gl_fixture.h"
-#include "textures/CCTextureCache.h"
+#include "engine/textures/CCTextureCache.h"
 
 using namespace engine;
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "cocoa/CCArray.h"
+#include "engine/cocoa/CCArray.h"
 #include "engine/touch_dispatcher/scene_fixture.h"
-#include "layers_scenes_transitions_nodes/CCLayer.h"
-#include "platform/CCAccelerometer.h"
-#include "touch_dispatcher/CCTouchHandler.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
+#include "engine/platform/CCAccelerometer.h"
+#include "engine/touch_dispatcher/CCTouchHandler.h"
 
 using namespace engine;
 using lftest::Log;

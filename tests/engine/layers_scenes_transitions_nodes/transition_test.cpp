@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "base_nodes/CCCamera.h"
+#include "engine/base_nodes/CCCamera.h"
 #include "engine/touch_dispatcher/scene_fixture.h"
-#include "layers_scenes_transitions_nodes/CCLayer.h"
-#include "layers_scenes_transitions_nodes/CCTransition.h"
+#include "engine/layers_scenes_transitions_nodes/CCLayer.h"
+#include "engine/layers_scenes_transitions_nodes/CCTransition.h"
 
 using namespace engine;
 using lftest::Log;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "math/kmMath.h"
+#include "engine/math/kmMath.h"
 
 using namespace engine;
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "cocoa/CCArray.h"
+#include "engine/cocoa/CCArray.h"
 #include "engine/touch_dispatcher/scene_fixture.h"
-#include "label_nodes/CCLabelTTF.h"
-#include "menu_nodes/CCMenu.h"
-#include "menu_nodes/CCMenuItem.h"
+#include "engine/label_nodes/CCLabelTTF.h"
+#include "engine/menu_nodes/CCMenu.h"
+#include "engine/menu_nodes/CCMenuItem.h"
 
 using namespace engine;
 using lftest::Log;

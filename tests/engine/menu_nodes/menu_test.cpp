@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/touch_dispatcher/scene_fixture.h"
-#include "menu_nodes/CCMenu.h"
-#include "menu_nodes/CCMenuItem.h"
-#include "touch_dispatcher/CCTouchHandler.h"
+#include "engine/menu_nodes/CCMenu.h"
+#include "engine/menu_nodes/CCMenuItem.h"
+#include "engine/touch_dispatcher/CCTouchHandler.h"
 
 using namespace engine;
 using lftest::Log;

@@ -4,19 +4,19 @@
 
 #include <vector>
 
-#include "CCConfiguration.h"
-#include "CCDirector.h"
-#include "base_nodes/CCNode.h"
-#include "layers_scenes_transitions_nodes/CCScene.h"
-#include "misc_nodes/CCRenderTexture.h"
-#include "platform/CCImage.h"
-#include "platform/linux/EAGLView.h"
-#include "shaders/CCGLProgram.h"
-#include "shaders/CCShaderCache.h"
-#include "sprite_nodes/CCSprite.h"
-#include "support/CCFrameClock.h"
+#include "engine/CCConfiguration.h"
+#include "engine/CCDirector.h"
+#include "engine/base_nodes/CCNode.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/misc_nodes/CCRenderTexture.h"
+#include "engine/platform/CCImage.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/shaders/CCGLProgram.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/sprite_nodes/CCSprite.h"
+#include "engine/support/CCFrameClock.h"
 #include "support/gl_fixture.h"
-#include "textures/CCTexture2D.h"
+#include "engine/textures/CCTexture2D.h"
 
 using namespace engine;
 using lftest::RGBA;

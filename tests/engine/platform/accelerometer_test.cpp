@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/CCAccelerometer.h"
+#include "engine/platform/CCAccelerometer.h"
 
 using namespace engine;
 

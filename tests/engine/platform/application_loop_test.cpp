@@ -2,12 +2,12 @@
 
 #include <SDL2/SDL.h>
 
-#include "CCDirector.h"
-#include "layers_scenes_transitions_nodes/CCScene.h"
-#include "platform/CCApplication.h"
-#include "platform/CCEGLView.h"
-#include "platform/linux/CCDirectorCaller.h"
-#include "platform/linux/EAGLView.h"
+#include "engine/CCDirector.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/platform/CCApplication.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/linux/CCDirectorCaller.h"
+#include "engine/platform/linux/EAGLView.h"
 #include "support/gl_fixture.h"
 
 using namespace engine;

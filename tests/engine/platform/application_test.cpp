@@ -5,11 +5,11 @@
 #include <ctime>
 #include <string>
 
-#include "platform/CCApplication.h"
-#include "platform/CCCommon.h"
-#include "platform/CCTime.h"
-#include "platform/linux/CCApplicationLifecycle.h"
-#include "platform/linux/CCDirectorCaller.h"
+#include "engine/platform/CCApplication.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCTime.h"
+#include "engine/platform/linux/CCApplicationLifecycle.h"
+#include "engine/platform/linux/CCDirectorCaller.h"
 
 using namespace engine;
 

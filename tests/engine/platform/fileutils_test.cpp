@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "cocoa/CCAutoreleasePool.h"
-#include "cocoa/CCDictionary.h"
-#include "platform/CCPlatformMacros.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/platform/CCPlatformMacros.h"
 #include "engine/platform/resource_test_util.h"
-#include "platform/CCFileUtils.h"
-#include "platform/linux/CCFileUtilsLinux.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 
 using engine::CCFileUtils;
 using engine::CCFileUtilsLinux;

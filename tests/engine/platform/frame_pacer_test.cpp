@@ -4,9 +4,9 @@
 #include <limits>
 #include <vector>
 
-#include "platform/linux/CCDirectorCaller.h"
-#include "platform/linux/CCFramePacer.h"
-#include "support/CCFrameClock.h"
+#include "engine/platform/linux/CCDirectorCaller.h"
+#include "engine/platform/linux/CCFramePacer.h"
+#include "engine/support/CCFrameClock.h"
 
 using namespace engine;
 

@@ -19,8 +19,8 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(con
 #endif
 
 #include "engine/platform/resource_test_util.h"
-#include "platform/CCImage.h"
-#include "platform/linux/CCImageCodecs.h"
+#include "engine/platform/CCImage.h"
+#include "engine/platform/linux/CCImageCodecs.h"
 
 using engine::CCImage;
 using resource_test::dataFolder;

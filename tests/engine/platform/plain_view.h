@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CCEGLViewProtocol.h"
+#include "engine/platform/CCEGLViewProtocol.h"
 
 // A view protocol that is not the director's view, so only its own arithmetic runs.
 class PlainView : public engine::CCEGLViewProtocol {

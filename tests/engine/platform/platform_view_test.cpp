@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "CCDirector.h"
-#include "platform/CCEGLView.h"
-#include "platform/linux/CCApplicationLifecycle.h"
-#include "platform/linux/CCDirectorCaller.h"
-#include "platform/linux/CCES2Renderer.h"
-#include "platform/linux/EAGLView.h"
-#include "support/CCFrameClock.h"
+#include "engine/CCDirector.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/linux/CCApplicationLifecycle.h"
+#include "engine/platform/linux/CCDirectorCaller.h"
+#include "engine/platform/linux/CCES2Renderer.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/support/CCFrameClock.h"
 #include "support/gl_fixture.h"
 #include "touch_recorder.h"
 

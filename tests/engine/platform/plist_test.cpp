@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "cocoa/CCArray.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCInteger.h"
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCInteger.h"
+#include "engine/cocoa/CCString.h"
 #include "engine/platform/resource_test_util.h"
-#include "platform/CCFileUtils.h"
-#include "platform/CCPlatformMacros.h"
-#include "platform/linux/CCPlistSupport.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/platform/linux/CCPlistSupport.h"
 #include "support/hostile_plists.h"
 
 using engine::CCArray;

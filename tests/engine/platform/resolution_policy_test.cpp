@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/CCEGLViewProtocol.h"
+#include "engine/platform/CCEGLViewProtocol.h"
 #include "plain_view.h"
 #include "support/gl_fixture.h"
 

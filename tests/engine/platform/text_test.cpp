@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/platform/resource_test_util.h"
-#include "platform/CCImage.h"
-#include "platform/linux/CCFileUtilsLinux.h"
-#include "platform/linux/CCTextRenderer.h"
+#include "engine/platform/CCImage.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "engine/platform/linux/CCTextRenderer.h"
 
 using engine::CCImage;
 using engine::text_render::computeTextBox;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "cocoa/CCSet.h"
-#include "touch_dispatcher/CCTouch.h"
-#include "touch_dispatcher/EGLTouchDelegate.h"
+#include "engine/cocoa/CCSet.h"
+#include "engine/touch_dispatcher/CCTouch.h"
+#include "engine/touch_dispatcher/EGLTouchDelegate.h"
 
 // Records every touch set the GL view hands on: the kind of call and the touches' slots and
 // positions in view coordinates, sorted by slot.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/CCEGLViewProtocol.h"
+#include "engine/platform/CCEGLViewProtocol.h"
 #include "plain_view.h"
 #include "touch_recorder.h"
 

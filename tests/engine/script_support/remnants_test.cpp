@@ -2,14 +2,14 @@
 
 #include <cfloat>
 
-#include "CCDirector.h"
-#include "base_nodes/CCNode.h"
-#include "draw_nodes/CCDrawingPrimitives.h"
-#include "script_support/CCScriptSupport.h"
-#include "script_support/TypeInfo.h"
-#include "support/armature/CCBaseData.h"
-#include "support/component/CCComponent.h"
-#include "support/user_default/CCUserDefault.h"
+#include "engine/CCDirector.h"
+#include "engine/base_nodes/CCNode.h"
+#include "engine/draw_nodes/CCDrawingPrimitives.h"
+#include "engine/script_support/CCScriptSupport.h"
+#include "engine/script_support/TypeInfo.h"
+#include "engine/support/armature/CCBaseData.h"
+#include "engine/support/component/CCComponent.h"
+#include "engine/support/user_default/CCUserDefault.h"
 
 using namespace engine;
 

@@ -3,11 +3,11 @@
 #include <set>
 #include <string>
 
-#include "math/kmGLMatrix.h"
-#include "math/kmMat4.h"
-#include "shaders/CCGLProgram.h"
-#include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
+#include "engine/math/kmGLMatrix.h"
+#include "engine/math/kmMat4.h"
+#include "engine/shaders/CCGLProgram.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/shaders/ccGLStateCache.h"
 #include "support/gl_fixture.h"
 #include "support/gl_projection.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shaders/ccGLStateCache.h"
+#include "engine/shaders/ccGLStateCache.h"
 #include "support/gl_fixture.h"
 
 using namespace engine;

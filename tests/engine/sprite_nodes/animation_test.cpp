@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "actions/CCActionAnimate.h"
-#include "actions/CCActionEase.h"
-#include "cocoa/CCArray.h"
-#include "sprite_nodes/CCAnimation.h"
-#include "sprite_nodes/CCAnimationCache.h"
-#include "sprite_nodes/CCSprite.h"
-#include "sprite_nodes/CCSpriteFrame.h"
+#include "engine/actions/CCActionAnimate.h"
+#include "engine/actions/CCActionEase.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/sprite_nodes/CCAnimation.h"
+#include "engine/sprite_nodes/CCAnimationCache.h"
+#include "engine/sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSpriteFrame.h"
 #include "sprite_test_util.h"
 
 using namespace engine;

@@ -2,15 +2,15 @@
 
 #include <vector>
 
-#include "CCDirector.h"
-#include "cocoa/CCArray.h"
-#include "platform/CCImage.h"
-#include "sprite_nodes/CCSprite.h"
-#include "sprite_nodes/CCSpriteBatchNode.h"
+#include "engine/CCDirector.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/platform/CCImage.h"
+#include "engine/sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSpriteBatchNode.h"
 #include "sprite_test_util.h"
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureAtlas.h"
-#include "textures/CCTextureCache.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureAtlas.h"
+#include "engine/textures/CCTextureCache.h"
 
 using namespace engine;
 using sprite_test::dataPath;

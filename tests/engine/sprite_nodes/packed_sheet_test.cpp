@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "sprite_nodes/CCSprite.h"
-#include "sprite_nodes/CCSpriteBatchNode.h"
-#include "sprite_nodes/CCSpriteFrame.h"
-#include "sprite_nodes/CCSpriteFrameCache.h"
+#include "engine/sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSpriteBatchNode.h"
+#include "engine/sprite_nodes/CCSpriteFrame.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "sprite_test_util.h"
-#include "support/zip_support/ZipUtils.h"
+#include "engine/support/zip_support/ZipUtils.h"
 
 using namespace engine;
 using sprite_test::dataPath;

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCString.h"
-#include "platform/CCFileUtils.h"
-#include "sprite_nodes/CCSpriteFrame.h"
-#include "sprite_nodes/CCSpriteFrameCache.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCString.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/sprite_nodes/CCSpriteFrame.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "sprite_test_util.h"
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureCache.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureCache.h"
 
 using namespace engine;
 using sprite_test::dataPath;

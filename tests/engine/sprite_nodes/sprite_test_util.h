@@ -4,18 +4,18 @@
 
 #include <string>
 
-#include "CCConfiguration.h"
-#include "CCDirector.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "math/kmGLMatrix.h"
-#include "math/kmMat4.h"
-#include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
-#include "sprite_nodes/CCAnimationCache.h"
-#include "sprite_nodes/CCSpriteFrameCache.h"
+#include "engine/CCConfiguration.h"
+#include "engine/CCDirector.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/math/kmGLMatrix.h"
+#include "engine/math/kmMat4.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/shaders/ccGLStateCache.h"
+#include "engine/sprite_nodes/CCAnimationCache.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "support/gl_fixture.h"
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureCache.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureCache.h"
 
 namespace sprite_test {
 

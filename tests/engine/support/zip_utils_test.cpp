@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "support/zip_support/ZipUtils.h"
+#include "engine/support/zip_support/ZipUtils.h"
 
 using engine::ZipUtils;
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/EAGLView.h"
+#include "engine/platform/linux/EAGLView.h"
 #include "support/gl_fixture.h"
-#include "text_input_node/CCEditBoxImplLinux.h"
-#include "text_input_node/CCIMEDispatcher.h"
+#include "engine/text_input_node/CCEditBoxImplLinux.h"
+#include "engine/text_input_node/CCIMEDispatcher.h"
 
 using namespace engine;
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "base_nodes/CCAtlasNode.h"
-#include "platform/CCImage.h"
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureAtlas.h"
+#include "engine/base_nodes/CCAtlasNode.h"
+#include "engine/platform/CCImage.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureAtlas.h"
 #include "texture_test_util.h"
 
 using namespace engine;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "textures/CCTexture2D.h"
-#include "textures/CCTexturePVR.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTexturePVR.h"
 #include "texture_test_util.h"
 
 using namespace engine;

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "CCDirector.h"
-#include "platform/CCImage.h"
-#include "textures/CCTexture2D.h"
+#include "engine/CCDirector.h"
+#include "engine/platform/CCImage.h"
+#include "engine/textures/CCTexture2D.h"
 #include "texture_test_util.h"
 
 using namespace engine;

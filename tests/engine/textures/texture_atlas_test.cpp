@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "CCDirector.h"
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureAtlas.h"
+#include "engine/CCDirector.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureAtlas.h"
 #include "texture_test_util.h"
 
 using namespace engine;

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/CCFileUtils.h"
-#include "platform/CCImage.h"
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureCache.h"
+#include "engine/platform/CCFileUtils.h"
+#include "engine/platform/CCImage.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureCache.h"
 #include "texture_test_util.h"
 
 using namespace engine;

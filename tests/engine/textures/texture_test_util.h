@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "CCConfiguration.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "platform/CCPlatformMacros.h"
-#include "shaders/CCGLProgram.h"
-#include "shaders/CCShaderCache.h"
-#include "shaders/ccGLStateCache.h"
+#include "engine/CCConfiguration.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/platform/CCPlatformMacros.h"
+#include "engine/shaders/CCGLProgram.h"
+#include "engine/shaders/CCShaderCache.h"
+#include "engine/shaders/ccGLStateCache.h"
 #include "support/gl_fixture.h"
 #include "support/gl_projection.h"
 #include "support/temp_files.h"
-#include "support/zip_support/ZipUtils.h"
-#include "textures/CCTexture2D.h"
-#include "textures/CCTextureCache.h"
+#include "engine/support/zip_support/ZipUtils.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureCache.h"
 
 namespace texture_test {
 

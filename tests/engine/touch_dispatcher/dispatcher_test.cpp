@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "cocoa/CCArray.h"
+#include "engine/cocoa/CCArray.h"
 #include "engine/touch_dispatcher/scene_fixture.h"
-#include "touch_dispatcher/CCTouchHandler.h"
+#include "engine/touch_dispatcher/CCTouchHandler.h"
 
 using namespace engine;
 using lftest::Log;

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "CCDirector.h"
-#include "actions/CCActionManager.h"
-#include "cocoa/CCSet.h"
-#include "layers_scenes_transitions_nodes/CCScene.h"
-#include "platform/CCEGLView.h"
-#include "platform/linux/EAGLView.h"
-#include "support/CCFrameClock.h"
+#include "engine/CCDirector.h"
+#include "engine/actions/CCActionManager.h"
+#include "engine/cocoa/CCSet.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/support/CCFrameClock.h"
 #include "support/gl_fixture.h"
-#include "touch_dispatcher/CCTouch.h"
-#include "touch_dispatcher/CCTouchDelegateProtocol.h"
-#include "touch_dispatcher/CCTouchDispatcher.h"
+#include "engine/touch_dispatcher/CCTouch.h"
+#include "engine/touch_dispatcher/CCTouchDelegateProtocol.h"
+#include "engine/touch_dispatcher/CCTouchDispatcher.h"
 
 namespace lftest {
 

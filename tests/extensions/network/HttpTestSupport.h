@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "CCDirector.h"
-#include "CCScheduler.h"
+#include "engine/CCDirector.h"
+#include "engine/CCScheduler.h"
 #include "network/HttpClient.h"
 
 namespace lftest {

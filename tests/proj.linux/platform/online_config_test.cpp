@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "CCDirector.h"
-#include "CCScheduler.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "cocoa/CCDictionary.h"
-#include "cocoa/CCString.h"
+#include "engine/CCDirector.h"
+#include "engine/CCScheduler.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCString.h"
 #include "network/HttpClient.h"
 #include "platform/LocalAnalyticsService.h"
 #include "platform/PlatformNotifications.h"

@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include "CCDirector.h"
-#include "platform/CCImage.h"
-#include "platform/linux/CCFileUtilsLinux.h"
+#include "engine/CCDirector.h"
+#include "engine/platform/CCImage.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 
 using engine::CCImage;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Lib/RZKit/Util/RZImageCache.h"
-#include "platform/CCImage.h"
+#include "engine/platform/CCImage.h"
 
 using engine::CCImage;
 using engine::CCRect;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "CCDirector.h"
+#include "engine/CCDirector.h"
 #include "CocoClasses/GameLayer/GameLayer.h"
 #include "CocoClasses/GameLayer/GameOverAlert.h"
 #include "CocoClasses/GameLayer/HeroSprite.h"
@@ -14,19 +14,19 @@
 #include "Model/DataSource.h"
 #include "Model/GameData.h"
 #include "RZKit/RZSupport/RZSettings.h"
-#include "actions/CCActionManager.h"
-#include "cocoa/CCArray.h"
-#include "cocoa/CCInteger.h"
-#include "layers_scenes_transitions_nodes/CCScene.h"
-#include "menu_nodes/CCMenu.h"
-#include "menu_nodes/CCMenuItem.h"
-#include "platform/CCEGLView.h"
-#include "platform/linux/CCFileUtilsLinux.h"
-#include "platform/linux/EAGLView.h"
-#include "sprite_nodes/CCSprite.h"
-#include "support/CCFrameClock.h"
+#include "engine/actions/CCActionManager.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCInteger.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/menu_nodes/CCMenu.h"
+#include "engine/menu_nodes/CCMenuItem.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/sprite_nodes/CCSprite.h"
+#include "engine/support/CCFrameClock.h"
 #include "support/game_sheet_test.h"
-#include "touch_dispatcher/CCTouchDispatcher.h"
+#include "engine/touch_dispatcher/CCTouchDispatcher.h"
 
 using namespace engine;
 using lftest::FrameSpec;

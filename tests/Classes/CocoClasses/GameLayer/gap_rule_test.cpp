@@ -3,9 +3,9 @@
 #include <initializer_list>
 
 #include "CocoClasses/GameLayer/GameLayer.h"
-#include "cocoa/CCArray.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "cocoa/CCInteger.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCInteger.h"
 
 using namespace engine;
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "CocoClasses/GameLayer/HeroSprite.h"
-#include "sprite_nodes/CCSprite.h"
-#include "sprite_nodes/CCSpriteFrameCache.h"
+#include "engine/sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "support/game_sheet_test.h"
 
 using namespace engine;

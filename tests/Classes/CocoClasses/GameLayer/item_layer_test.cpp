@@ -6,11 +6,11 @@
 
 #include "CocoClasses/GameLayer/ItemLayer.h"
 #include "EngineExtension/CCRandomUtil.h"
-#include "actions/CCActionManager.h"
-#include "cocoa/CCArray.h"
-#include "cocoa/CCInteger.h"
-#include "sprite_nodes/CCSprite.h"
-#include "sprite_nodes/CCSpriteBatchNode.h"
+#include "engine/actions/CCActionManager.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCInteger.h"
+#include "engine/sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSpriteBatchNode.h"
 #include "support/game_sheet_test.h"
 
 using namespace engine;

@@ -6,7 +6,7 @@
 #include "CocoClasses/MainMenuLayer/MainMenuLayer.h"
 #include "Model/AppData.h"
 #include "Model/GameData.h"
-#include "cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
 
 namespace {
 

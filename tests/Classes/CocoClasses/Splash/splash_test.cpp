@@ -7,14 +7,14 @@
 #include "CocoClasses/Splash/SplashLayer.h"
 #include "RZKit/RZSupport/RZPlatformInfo.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
-#include "cocoa/CCArray.h"
-#include "cocoa/CCString.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/cocoa/CCString.h"
 #include "engine/touch_dispatcher/scene_fixture.h"
-#include "platform/CCFileUtils.h"
+#include "engine/platform/CCFileUtils.h"
 #include "platform/Configuration.h"
-#include "sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSprite.h"
 #include "support/temp_files.h"
-#include "textures/CCTextureCache.h"
+#include "engine/textures/CCTextureCache.h"
 
 using namespace engine;
 using namespace razorbill;

@@ -16,13 +16,13 @@
 #include "adkit_test_support.h"
 #include "engine/touch_dispatcher/scene_fixture.h"
 #include "featured_server.h"
-#include "layers_scenes_transitions_nodes/CCScene.h"
-#include "menu_nodes/CCMenu.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/menu_nodes/CCMenu.h"
 #include "network/HttpClient.h"
-#include "sprite_nodes/CCSprite.h"
+#include "engine/sprite_nodes/CCSprite.h"
 #include "support/temp_files.h"
 #include "test_alert.h"
-#include "textures/CCTextureCache.h"
+#include "engine/textures/CCTextureCache.h"
 
 using engine::CCDictionary;
 using engine::CCHttpClient;

@@ -9,8 +9,8 @@
 
 #include "RZKit/RZAdKit/RZAdDate.h"
 #include "RZKit/RZSupport/RZSettings.h"
-#include "engine.h"
-#include "platform/linux/CCFileUtilsLinux.h"
+#include "engine/engine.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "support/temp_files.h"
 
 namespace adkit_test {

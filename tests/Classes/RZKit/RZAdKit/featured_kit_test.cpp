@@ -18,7 +18,7 @@
 #include "network/HttpClient.h"
 #include "platform/AnalyticsService.h"
 #include "platform/Configuration.h"
-#include "support/CCNotificationCenter.h"
+#include "engine/support/CCNotificationCenter.h"
 #include "support/gl_fixture.h"
 #include "test_alert.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "CCDirector.h"
-#include "CCScheduler.h"
+#include "engine/CCDirector.h"
+#include "engine/CCScheduler.h"
 #include "network/HttpClient.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestCertificateAuthority.h"

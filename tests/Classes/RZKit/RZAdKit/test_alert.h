@@ -7,8 +7,8 @@
 
 #include "RZKit/RZAdKit/RZAdAlertBase.h"
 #include "RZKit/RZAdKit/RZAdUnit.h"
-#include "menu_nodes/CCMenuItem.h"
-#include "sprite_nodes/CCSprite.h"
+#include "engine/menu_nodes/CCMenuItem.h"
+#include "engine/sprite_nodes/CCSprite.h"
 
 namespace adkit_test {
 

@@ -12,9 +12,9 @@
 #include "RZKit/RZSupport/RZAdController.h"
 #include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZThirdPartyLib.h"
-#include "cocoa/CCAutoreleasePool.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
 #include "platform/AnalyticsService.h"
-#include "platform/CCEGLView.h"
+#include "engine/platform/CCEGLView.h"
 #include "platform/InterstitialProvider.h"
 
 using namespace engine;

@@ -4,8 +4,8 @@
 #include "Lib/RZKit/AdModel.h"
 #include "RZKit/RZSupport/RZAdController.h"
 #include "RZKit/RZSupport/RZAdLayer.h"
-#include "cocoa/CCAutoreleasePool.h"
-#include "support/CCNotificationCenter.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/support/CCNotificationCenter.h"
 
 using namespace engine;
 using namespace razorbill;

@@ -2,7 +2,7 @@
 
 #include "RZKit/RZSupport/RZPlatformInfo.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
-#include "engine.h"
+#include "engine/engine.h"
 #include "support/gl_fixture.h"
 
 using namespace engine;

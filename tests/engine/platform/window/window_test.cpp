@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "cocoa/CCGeometry.h"
-#include "platform/CCEGLView.h"
-#include "platform/linux/CCDirectorCaller.h"
-#include "platform/linux/EAGLView.h"
+#include "engine/cocoa/CCGeometry.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/platform/linux/CCDirectorCaller.h"
+#include "engine/platform/linux/EAGLView.h"
 #include "support/gl_fixture.h"
 
 using namespace engine;

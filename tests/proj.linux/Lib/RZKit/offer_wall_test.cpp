@@ -10,7 +10,7 @@
 #include "Lib/RZKit/RZWapsAdHelper_Linux.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "RZKit/RZSupport/RZSettings.h"
-#include "engine.h"
+#include "engine/engine.h"
 #include "offer_wall_support.h"
 #include "platform/Configuration.h"
 #include "platform/ControlScript.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Lib/RZKit/RZImageHelper_Linux.h"
-#include "platform/CCImage.h"
+#include "engine/platform/CCImage.h"
 #include "platform/LocalPhotoAlbum.h"
 #include "support/temp_files.h"
 

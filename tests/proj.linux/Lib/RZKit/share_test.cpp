@@ -8,7 +8,7 @@
 
 #include "Lib/RZKit/CCImage_Linux.h"
 #include "Lib/RZKit/RZShareKitHelper_Linux.h"
-#include "platform/CCImage.h"
+#include "engine/platform/CCImage.h"
 #include "platform/Configuration.h"
 #include "platform/LocalShareServices.h"
 #include "support/temp_files.h"

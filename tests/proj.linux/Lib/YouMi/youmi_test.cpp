@@ -10,8 +10,8 @@
 #include "Lib/YouMi/YouMiOfferListController.h"
 #include "RZKit/RZPointWall/RZPointWallHandler.h"
 #include "RZKit/RZPointWall/RZPointWallUnit.h"
-#include "cocoa/CCArray.h"
-#include "engine.h"
+#include "engine/cocoa/CCArray.h"
+#include "engine/engine.h"
 #include "platform/AlertService.h"
 #include "platform/Configuration.h"
 #include "platform/Journal.h"
@@ -19,7 +19,7 @@
 #include "platform/PlatformNotifications.h"
 #include "platform/StandInOfferWall.h"
 #include "platform/UserDefaults.h"
-#include "support/CCNotificationCenter.h"
+#include "engine/support/CCNotificationCenter.h"
 #include "support/temp_files.h"
 
 using namespace razorbill;

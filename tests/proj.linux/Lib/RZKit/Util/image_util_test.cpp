@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "CCDirector.h"
+#include "engine/CCDirector.h"
 #include "Lib/RZKit/Util/RZImageCache.h"
 #include "Lib/RZKit/Util/RZImageResize.h"
-#include "engine.h"
-#include "platform/CCImage.h"
-#include "platform/linux/CCFileUtilsLinux.h"
+#include "engine/engine.h"
+#include "engine/platform/CCImage.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "support/temp_files.h"
 
 using engine::CCImage;
