@@ -16,9 +16,9 @@
 
 #include "audio/CDConfig.h"
 #include "audio/CDNotifications.h"
-#include "engine/platform/CCCommon.h"
 #include "audio/CDOpenALSupport.h"
 #include "audio/CDSoundEngine.h"
+#include "engine/platform/CCCommon.h"
 
 namespace audio {
 
@@ -308,7 +308,8 @@ std::unique_ptr<AudioFilePlayer> AudioFilePlayer::create(const char* path) {
     std::promise<bool> ready;
     std::future<bool> started = ready.get_future();
     Shared* raw = shared.get();
-    shared->worker = std::thread([raw, promise = std::move(ready)]() mutable { raw->run(std::move(promise)); });
+    shared->worker =
+        std::thread([raw, promise = std::move(ready)]() mutable { raw->run(std::move(promise)); });
     if (!started.get()) {
         shared->worker.join();
         return nullptr;

@@ -349,7 +349,8 @@ void CDAudioManager::setEnabled(bool enabled) {
     for (CDLongAudioSource* channel : audioSourceChannels_) channel->setEnabled(enabled);
 }
 
-void CDAudioManager::setBackgroundMusicCompletionListener(engine::CCObject* listener, engine::SEL_CallFunc selector) {
+void CDAudioManager::setBackgroundMusicCompletionListener(engine::CCObject* listener,
+                                                          engine::SEL_CallFunc selector) {
     completionListener_ = listener;
     completionSelector_ = selector;
 }

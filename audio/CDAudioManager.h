@@ -176,7 +176,7 @@ private:
     // Registers with the engine's notification center; main thread only.
     void observeEngineNotifications();
 
-    CDSoundEngine* soundEngine_ = nullptr;                       // owned
+    CDSoundEngine* soundEngine_ = nullptr;                            // owned
     CDLongAudioSource* audioSourceChannels_[2] = {nullptr, nullptr};  // owned
     std::string audioSessionCategory_;
     int mode_ = kAMModeFxPlusMusicIfNoOtherAudio;

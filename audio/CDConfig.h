@@ -17,10 +17,10 @@ constexpr const char* kCDN_ApplicationWillResignActive = "UIApplicationWillResig
 constexpr const char* kCDN_ApplicationDidBecomeActive = "UIApplicationDidBecomeActiveNotification";
 constexpr const char* kCDN_ApplicationWillTerminate = "UIApplicationWillTerminateNotification";
 
-constexpr int CD_SOURCE_LIMIT = 32;          // sources in the effects pool at most
-constexpr int CD_BUFFERS_START = 64;         // buffer records at start
-constexpr int CD_BUFFERS_INCREMENT = 16;     // the table grows in steps of this many records
-constexpr int CD_BUFFERS_LIMIT = 65536;      // buffer ids at or above this are refused
+constexpr int CD_SOURCE_LIMIT = 32;       // sources in the effects pool at most
+constexpr int CD_BUFFERS_START = 64;      // buffer records at start
+constexpr int CD_BUFFERS_INCREMENT = 16;  // the table grows in steps of this many records
+constexpr int CD_BUFFERS_LIMIT = 65536;   // buffer ids at or above this are refused
 constexpr float CD_SAMPLE_RATE_DEFAULT = 44100.0f;
 
 // OpenAL formats, kept here so callers need not include the OpenAL headers.

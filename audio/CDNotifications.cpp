@@ -1,12 +1,12 @@
 #include "audio/CDNotifications.h"
 
-#include "engine/support/CCNotificationCenter.h"
-
 #include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/support/CCNotificationCenter.h"
 
 namespace audio {
 

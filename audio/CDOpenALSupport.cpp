@@ -34,7 +34,8 @@ void noteReason(const std::string& reason) {
 }
 
 std::nullptr_t logFailure(const char* where, const char* path) {
-    engine::CCLog("%s(): %s: %s", where, path ? path : "", t_reason.empty() ? "cannot decode the file" : t_reason.c_str());
+    engine::CCLog("%s(): %s: %s", where, path ? path : "",
+                  t_reason.empty() ? "cannot decode the file" : t_reason.c_str());
     t_reason.clear();
     return nullptr;
 }
@@ -230,9 +231,12 @@ void* CDloadWaveAudioData(const char* path, int* outSize, int* outFormat, int* o
         const int sub = info.format & SF_FORMAT_SUBMASK;
         const int endian = info.format & SF_FORMAT_ENDMASK;
         int bytesPerSample = 0;
-        if (sub == SF_FORMAT_PCM_16) bytesPerSample = 2;
-        else if (sub == SF_FORMAT_PCM_U8) bytesPerSample = 1;
-        if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) || endian == SF_ENDIAN_BIG || bytesPerSample == 0) {
+        if (sub == SF_FORMAT_PCM_16)
+            bytesPerSample = 2;
+        else if (sub == SF_FORMAT_PCM_U8)
+            bytesPerSample = 1;
+        if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) || endian == SF_ENDIAN_BIG ||
+            bytesPerSample == 0) {
             noteReason("not 8- or 16-bit little-endian PCM WAV");
             break;
         }

@@ -48,7 +48,8 @@ CDPropertyModifier::~CDPropertyModifier() {
     CC_SAFE_RELEASE(target_);
 }
 
-bool CDPropertyModifier::init(engine::CCObject* target, int interpolationType, float startValue, float endValue) {
+bool CDPropertyModifier::init(engine::CCObject* target, int interpolationType, float startValue,
+                              float endValue) {
     if (!target || !_allowableType(target)) return false;
     target->retain();
     CC_SAFE_RELEASE(target_);
@@ -92,35 +93,47 @@ void CDPropertyModifier::setInterpolationType(int type) {
 
 // Faders: the target's kind was checked in init.
 
-void CDLongAudioSourceFader::_setTargetProperty(float value) { static_cast<CDLongAudioSource*>(target_)->setVolume(value); }
-float CDLongAudioSourceFader::_getTargetProperty() { return static_cast<CDLongAudioSource*>(target_)->volume(); }
+void CDLongAudioSourceFader::_setTargetProperty(float value) {
+    static_cast<CDLongAudioSource*>(target_)->setVolume(value);
+}
+float CDLongAudioSourceFader::_getTargetProperty() {
+    return static_cast<CDLongAudioSource*>(target_)->volume();
+}
 void CDLongAudioSourceFader::_stopTarget() { static_cast<CDLongAudioSource*>(target_)->pause(); }
 bool CDLongAudioSourceFader::_allowableType(engine::CCObject* target) {
     return dynamic_cast<CDLongAudioSource*>(target) != nullptr;
 }
 
-void CDSoundSourceFader::_setTargetProperty(float value) { static_cast<CDSoundSource*>(target_)->setGain(value); }
+void CDSoundSourceFader::_setTargetProperty(float value) {
+    static_cast<CDSoundSource*>(target_)->setGain(value);
+}
 float CDSoundSourceFader::_getTargetProperty() { return static_cast<CDSoundSource*>(target_)->gain(); }
 void CDSoundSourceFader::_stopTarget() { static_cast<CDSoundSource*>(target_)->stop(); }
 bool CDSoundSourceFader::_allowableType(engine::CCObject* target) {
     return dynamic_cast<CDSoundSource*>(target) != nullptr;
 }
 
-void CDSoundSourcePanner::_setTargetProperty(float value) { static_cast<CDSoundSource*>(target_)->setPan(value); }
+void CDSoundSourcePanner::_setTargetProperty(float value) {
+    static_cast<CDSoundSource*>(target_)->setPan(value);
+}
 float CDSoundSourcePanner::_getTargetProperty() { return static_cast<CDSoundSource*>(target_)->pan(); }
 void CDSoundSourcePanner::_stopTarget() { static_cast<CDSoundSource*>(target_)->stop(); }
 bool CDSoundSourcePanner::_allowableType(engine::CCObject* target) {
     return dynamic_cast<CDSoundSource*>(target) != nullptr;
 }
 
-void CDSoundSourcePitchBender::_setTargetProperty(float value) { static_cast<CDSoundSource*>(target_)->setPitch(value); }
+void CDSoundSourcePitchBender::_setTargetProperty(float value) {
+    static_cast<CDSoundSource*>(target_)->setPitch(value);
+}
 float CDSoundSourcePitchBender::_getTargetProperty() { return static_cast<CDSoundSource*>(target_)->pitch(); }
 void CDSoundSourcePitchBender::_stopTarget() { static_cast<CDSoundSource*>(target_)->stop(); }
 bool CDSoundSourcePitchBender::_allowableType(engine::CCObject* target) {
     return dynamic_cast<CDSoundSource*>(target) != nullptr;
 }
 
-void CDSoundEngineFader::_setTargetProperty(float value) { static_cast<CDSoundEngine*>(target_)->setMasterGain(value); }
+void CDSoundEngineFader::_setTargetProperty(float value) {
+    static_cast<CDSoundEngine*>(target_)->setMasterGain(value);
+}
 float CDSoundEngineFader::_getTargetProperty() { return static_cast<CDSoundEngine*>(target_)->masterGain(); }
 void CDSoundEngineFader::_stopTarget() { static_cast<CDSoundEngine*>(target_)->stopAllSounds(); }
 bool CDSoundEngineFader::_allowableType(engine::CCObject* target) {

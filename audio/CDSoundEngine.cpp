@@ -11,14 +11,14 @@
 #include <new>
 
 #include "audio/CDNotifications.h"
-#include "engine/platform/CCCommon.h"
+#include "audio/CDOpenALSupport.h"
+#include "audio/CDSoundSource.h"
 #include "engine/cocoa/CCArray.h"
 #include "engine/cocoa/CCBool.h"
 #include "engine/cocoa/CCDouble.h"
 #include "engine/cocoa/CCFloat.h"
 #include "engine/cocoa/CCInteger.h"
-#include "audio/CDOpenALSupport.h"
-#include "audio/CDSoundSource.h"
+#include "engine/platform/CCCommon.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 
 namespace audio {
@@ -43,9 +43,7 @@ int CDSoundEngine::mixerRateAttribute() {
     return static_cast<int>(rate);
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 CDSoundEngine::CDSoundEngine() = default;
 
@@ -310,11 +308,21 @@ float CDSoundEngine::bufferDurationInSeconds(int soundId) {
     const CDBufferInfo& info = buffers_[soundId];
     float factor = 0.0f;
     switch (info.format) {
-        case CD_FORMAT_MONO8: factor = 1.0f; break;
-        case CD_FORMAT_MONO16: factor = 0.5f; break;
-        case CD_FORMAT_STEREO8: factor = 0.5f; break;
-        case CD_FORMAT_STEREO16: factor = 0.25f; break;
-        default: factor = 0.0f; break;
+        case CD_FORMAT_MONO8:
+            factor = 1.0f;
+            break;
+        case CD_FORMAT_MONO16:
+            factor = 0.5f;
+            break;
+        case CD_FORMAT_STEREO8:
+            factor = 0.5f;
+            break;
+        case CD_FORMAT_STEREO16:
+            factor = 0.25f;
+            break;
+        default:
+            factor = 0.0f;
+            break;
     }
     if (info.frequencyInHertz <= 0) return -1.0f;
     return static_cast<float>(info.sizeInBytes) / static_cast<float>(info.frequencyInHertz) * factor;

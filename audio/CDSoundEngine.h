@@ -2,18 +2,18 @@
 // The effects engine: an OpenAL device and context, a growable table of PCM buffers, a fixed
 // pool of at most 32 sources, and source groups that decide which source the next sound takes.
 
+#include <AL/alc.h>
+
 #include <atomic>
+#include <list>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <list>
 #include <vector>
 
 #include "audio/CDAudioInterruptTarget.h"
 #include "audio/CDConfig.h"
-
-#include <AL/alc.h>
 
 namespace engine {
 class CCArray;

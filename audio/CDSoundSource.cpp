@@ -207,7 +207,8 @@ CDAsynchBufferLoader::~CDAsynchBufferLoader() {
     CC_SAFE_RELEASE(engine_);
 }
 
-bool CDAsynchBufferLoader::init(const std::vector<CDBufferLoadRequest*>& loadRequests, CDSoundEngine* engine) {
+bool CDAsynchBufferLoader::init(const std::vector<CDBufferLoadRequest*>& loadRequests,
+                                CDSoundEngine* engine) {
     if (!engine) return false;
     for (CDBufferLoadRequest* request : loadRequests) {
         if (!request) continue;

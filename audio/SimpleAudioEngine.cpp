@@ -29,9 +29,13 @@ void static_playBackgroundMusic(const char* path, bool loop) {
 
 void static_stopBackgroundMusic() { SimpleAudioEngine_Linux::sharedEngine()->stopBackgroundMusic(); }
 
-bool static_isBackgroundMusicPlaying() { return SimpleAudioEngine_Linux::sharedEngine()->isBackgroundMusicPlaying(); }
+bool static_isBackgroundMusicPlaying() {
+    return SimpleAudioEngine_Linux::sharedEngine()->isBackgroundMusicPlaying();
+}
 
-float static_getBackgroundMusicVolume() { return SimpleAudioEngine_Linux::sharedEngine()->backgroundMusicVolume(); }
+float static_getBackgroundMusicVolume() {
+    return SimpleAudioEngine_Linux::sharedEngine()->backgroundMusicVolume();
+}
 
 void static_setBackgroundMusicVolume(float volume) {
     if (std::isnan(volume) || volume < 0.0f) volume = 0.0f;
@@ -92,6 +96,8 @@ unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop) {
     return static_playEffect(fullPathForFilename(filePath).c_str(), loop);
 }
 
-void SimpleAudioEngine::preloadEffect(const char* filePath) { static_preloadEffect(fullPathForFilename(filePath).c_str()); }
+void SimpleAudioEngine::preloadEffect(const char* filePath) {
+    static_preloadEffect(fullPathForFilename(filePath).c_str());
+}
 
 }  // namespace audio

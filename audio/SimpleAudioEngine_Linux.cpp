@@ -75,7 +75,9 @@ void SimpleAudioEngine_Linux::stopBackgroundMusic() { s_audioManager->stopBackgr
 void SimpleAudioEngine_Linux::pauseBackgroundMusic() { s_audioManager->pauseBackgroundMusic(); }
 void SimpleAudioEngine_Linux::resumeBackgroundMusic() { s_audioManager->resumeBackgroundMusic(); }
 void SimpleAudioEngine_Linux::rewindBackgroundMusic() { s_audioManager->rewindBackgroundMusic(); }
-bool SimpleAudioEngine_Linux::isBackgroundMusicPlaying() { return s_audioManager->isBackgroundMusicPlaying(); }
+bool SimpleAudioEngine_Linux::isBackgroundMusicPlaying() {
+    return s_audioManager->isBackgroundMusicPlaying();
+}
 bool SimpleAudioEngine_Linux::willPlayBackgroundMusic() { return s_audioManager->willPlayBackgroundMusic(); }
 
 unsigned int SimpleAudioEngine_Linux::playEffect(const char* filePath, bool loop) {
@@ -96,9 +98,13 @@ void SimpleAudioEngine_Linux::pauseAllEffects() { s_soundEngine->pauseAllSounds(
 void SimpleAudioEngine_Linux::resumeAllEffects() { s_soundEngine->resumeAllSounds(); }
 void SimpleAudioEngine_Linux::stopAllEffects() { s_soundEngine->stopAllSounds(); }
 
-void SimpleAudioEngine_Linux::preloadEffect(const char* filePath) { s_bufferManager->bufferForFile(filePath, true); }
+void SimpleAudioEngine_Linux::preloadEffect(const char* filePath) {
+    s_bufferManager->bufferForFile(filePath, true);
+}
 
-void SimpleAudioEngine_Linux::unloadEffect(const char* filePath) { s_bufferManager->releaseBufferForFile(filePath); }
+void SimpleAudioEngine_Linux::unloadEffect(const char* filePath) {
+    s_bufferManager->releaseBufferForFile(filePath);
+}
 
 void SimpleAudioEngine_Linux::setMute(bool mute) {
     if (mute == mute_) return;

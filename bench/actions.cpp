@@ -66,8 +66,10 @@ void BM_ActionsFrame_1000Nodes_2Actions(benchmark::State& state) {
     for (CCNodeRGBA* node : field.nodes) {
         field.manager->addAction(CCRepeatForever::create(CCRotateBy::create(2, 360)), node, false);
         CCActionInterval* move = CCMoveBy::create(0.5f, CCPoint(0, 20));
-        field.manager->addAction(CCRepeatForever::create(CCSequence::create(
-            CCEaseSineInOut::create(move), CCEaseSineInOut::create(move->reverse()), nullptr)), node, false);
+        field.manager->addAction(
+            CCRepeatForever::create(CCSequence::create(CCEaseSineInOut::create(move),
+                                                       CCEaseSineInOut::create(move->reverse()), nullptr)),
+            node, false);
     }
     field.warmUp();
     measure(state, field);
@@ -77,10 +79,13 @@ void BM_ActionsFrame_1000Nodes_2Actions(benchmark::State& state) {
 void BM_ActionsFrame_1000Nodes_FadeAndScale(benchmark::State& state) {
     Field field;
     for (CCNodeRGBA* node : field.nodes) {
-        field.manager->addAction(CCRepeatForever::create(
-            CCSequence::create(CCFadeTo::create(0.4f, 60), CCFadeTo::create(0.4f, 255), nullptr)), node, false);
         field.manager->addAction(CCRepeatForever::create(CCSequence::create(
-            CCEaseBackOut::create(CCScaleTo::create(0.3f, 1.2f)), CCScaleTo::create(0.3f, 1.0f), nullptr)), node, false);
+                                     CCFadeTo::create(0.4f, 60), CCFadeTo::create(0.4f, 255), nullptr)),
+                                 node, false);
+        field.manager->addAction(
+            CCRepeatForever::create(CCSequence::create(CCEaseBackOut::create(CCScaleTo::create(0.3f, 1.2f)),
+                                                       CCScaleTo::create(0.3f, 1.0f), nullptr)),
+            node, false);
     }
     field.warmUp();
     measure(state, field);

@@ -49,7 +49,8 @@ namespace {
 
 bool run(const char* const argv[]) {
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        return false;
     int status = 0;
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -71,10 +72,10 @@ const BenchData& benchData() {
     const std::string effect = std::string(folder) + "/effect.wav";
     const std::string wav = std::string(folder) + "/long.wav";
     const std::string mp3 = std::string(folder) + "/long.mp3";
-    const char* tone[] = {"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", effect.c_str(), "synth", "0.25",
-                          "sine", "440", nullptr};
-    const char* sox[] = {"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.c_str(), "synth", "180",
-                         "sine", "220-880", "vol", "0.5", nullptr};
+    const char* tone[] = {"sox", "-n",           "-r",    "22050", "-c",   "1",   "-b",
+                          "16",  effect.c_str(), "synth", "0.25",  "sine", "440", nullptr};
+    const char* sox[] = {"sox",       "-n",    "-r",  "44100", "-c",      "2",   "-b",  "16",
+                         wav.c_str(), "synth", "180", "sine",  "220-880", "vol", "0.5", nullptr};
     const char* lame[] = {"lame", "--quiet", "-b", "128", wav.c_str(), mp3.c_str(), nullptr};
     if (run(tone)) data.effect = effect;
     if (run(sox) && run(lame)) data.music = mp3;
@@ -152,8 +153,10 @@ void MusicTimeToFirstAudio(benchmark::State& state) {
         facade->preloadBackgroundMusic(path.c_str());
         facade->playBackgroundMusic(path.c_str(), true);
         audio::AudioFilePlayer* player = manager->backgroundMusic()->audioSourcePlayer();
-        while (player && player->framesPlayed() == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        while (player && player->framesPlayed() == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         facade->stopBackgroundMusic();
     }

@@ -2,9 +2,8 @@
 // sheet property list (XML and binary), and PNG decoding against libpng alone on the same
 // file.
 #include <benchmark/benchmark.h>
-
-#include <png.h>
 #include <plist/plist.h>
+#include <png.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -34,7 +33,9 @@ struct Resources {
     Resources() {
         char name[] = "/tmp/lf_bench_res_XXXXXX";
         root = std::string(mkdtemp(name)) + "/";
-        std::system(("mkdir -p '" + root + "640x1136/ui' '" + root + "Sound' '" + root + "Font' '" + root + "ui'").c_str());
+        std::system(
+            ("mkdir -p '" + root + "640x1136/ui' '" + root + "Sound' '" + root + "Font' '" + root + "ui'")
+                .c_str());
         std::ofstream(root + "ui/bg.png") << "x";
         CCFileUtilsLinux::setResourceRoot(root);
         CCFileUtils::sharedFileUtils()->setSearchPaths({"640x1136/", "Sound/", "Font/"});
@@ -75,22 +76,25 @@ BENCHMARK(BM_FileLookupMiss);
 std::string sheetXml() {
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist "
+        "version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
     for (int i = 0; i < 500; ++i) {
         const int x = (i % 25) * 40, y = (i / 25) * 40;
         char frame[512];
-        std::snprintf(frame, sizeof(frame),
-                      "<key>frame_%03d.png</key>\n<dict>\n<key>frame</key>\n<string>{{%d,%d},{38,38}}</string>\n"
-                      "<key>offset</key>\n<string>{1,-1}</string>\n<key>rotated</key>\n<%s/>\n"
-                      "<key>sourceColorRect</key>\n<string>{{2,0},{38,38}}</string>\n"
-                      "<key>sourceSize</key>\n<string>{40,40}</string>\n</dict>\n",
-                      i, x, y, i % 3 == 0 ? "true" : "false");
+        std::snprintf(
+            frame, sizeof(frame),
+            "<key>frame_%03d.png</key>\n<dict>\n<key>frame</key>\n<string>{{%d,%d},{38,38}}</string>\n"
+            "<key>offset</key>\n<string>{1,-1}</string>\n<key>rotated</key>\n<%s/>\n"
+            "<key>sourceColorRect</key>\n<string>{{2,0},{38,38}}</string>\n"
+            "<key>sourceSize</key>\n<string>{40,40}</string>\n</dict>\n",
+            i, x, y, i % 3 == 0 ? "true" : "false");
         xml += frame;
     }
-    xml += "</dict>\n<key>metadata</key>\n<dict>\n<key>format</key>\n<integer>2</integer>\n"
-           "<key>realTextureFileName</key>\n<string>sheet.png</string>\n<key>size</key>\n"
-           "<string>{1024,1024}</string>\n<key>textureFileName</key>\n<string>sheet.png</string>\n</dict>\n"
-           "</dict>\n</plist>\n";
+    xml +=
+        "</dict>\n<key>metadata</key>\n<dict>\n<key>format</key>\n<integer>2</integer>\n"
+        "<key>realTextureFileName</key>\n<string>sheet.png</string>\n<key>size</key>\n"
+        "<string>{1024,1024}</string>\n<key>textureFileName</key>\n<string>sheet.png</string>\n</dict>\n"
+        "</dict>\n</plist>\n";
     return xml;
 }
 
@@ -108,7 +112,8 @@ void sheetBenchmark(benchmark::State& state, bool binary) {
         plist_to_bin_free(bin);
         plist_free(root);
     }
-    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) state.SkipWithError("write");
+    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        state.SkipWithError("write");
     close(fd);
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
     for (auto _ : state) {

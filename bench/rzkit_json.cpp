@@ -1,7 +1,6 @@
 // JSON reader and writer throughput beside nlohmann::json and RapidJSON on the same
 // inputs, and the cost of saving and loading a save-file-sized archive.
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -9,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "RZKit/RZCoder/RZCoder.h"
@@ -41,7 +41,8 @@ std::string featuredGames() {
 
 // The game's save file plain text: three records.
 std::string saveRecord() {
-    return "{\"appInfo\":{\"CodingClass\":\"RZCoder\",\"CodingValue\":{\"version\":\"1.2.0\",\"launchCount\":57,"
+    return "{\"appInfo\":{\"CodingClass\":\"RZCoder\",\"CodingValue\":{\"version\":\"1.2.0\",\"launchCount\":"
+           "57,"
            "\"ratePrompted\":false,\"lastRatePrompt\":1734000000.250000}},"
            "\"appSetting\":{\"CodingClass\":\"RZCoder\",\"CodingValue\":{\"music\":true,\"sound\":true}},"
            "\"gameUser\":{\"CodingClass\":\"RZCoder\",\"CodingValue\":{\"bestTime\":123456}}}";
@@ -59,13 +60,14 @@ std::string mixedDocument() {
     int i = 0;
     while (text.size() < 5 * 1000 * 1000) {
         char item[1024];
-        std::snprintf(item, sizeof item,
-                      "%s{\"id\":%d,\"uid\":%llu,\"score\":%d.%03d,\"ratio\":-0.%06u,\"name\":\"player \\\"%u\\\"\","
-                      "\"city\":\"\xe5\x8c\x97\xe4\xba\xac %u\",\"tags\":[\"a%u\",\"b\\n%u\",\"c\\u00e9\"],"
-                      "\"flags\":[true,false,null],\"pos\":{\"x\":%d,\"y\":%d,\"z\":%u.5e2},\"note\":null}",
-                      i ? "," : "", i, 5000000000ULL + next(), static_cast<int>(next() % 100000),
-                      static_cast<int>(next() % 1000), next() % 1000000, next(), next(), next(), next(),
-                      static_cast<int>(next() % 2000) - 1000, static_cast<int>(next() % 2000) - 1000, next() % 100);
+        std::snprintf(
+            item, sizeof item,
+            "%s{\"id\":%d,\"uid\":%llu,\"score\":%d.%03d,\"ratio\":-0.%06u,\"name\":\"player \\\"%u\\\"\","
+            "\"city\":\"\xe5\x8c\x97\xe4\xba\xac %u\",\"tags\":[\"a%u\",\"b\\n%u\",\"c\\u00e9\"],"
+            "\"flags\":[true,false,null],\"pos\":{\"x\":%d,\"y\":%d,\"z\":%u.5e2},\"note\":null}",
+            i ? "," : "", i, 5000000000ULL + next(), static_cast<int>(next() % 100000),
+            static_cast<int>(next() % 1000), next() % 1000000, next(), next(), next(), next(),
+            static_cast<int>(next() % 2000) - 1000, static_cast<int>(next() % 2000) - 1000, next() % 100);
         text += item;
         ++i;
     }

@@ -16,9 +16,9 @@
 #include "engine/shaders/ccGLStateCache.h"
 #include "engine/sprite_nodes/CCSprite.h"
 #include "engine/support/CCFrameClock.h"
+#include "engine/textures/CCTexture2D.h"
 #include "support/allocation_counter.h"
 #include "support/headless_view.h"
-#include "engine/textures/CCTexture2D.h"
 
 using namespace engine;
 
@@ -29,8 +29,8 @@ constexpr double kFrame = 1.0 / 60;
 // Two endless actions per node: a spin and a back-and-forth move.
 void animate(CCNode* node, int index) {
     node->runAction(CCRepeatForever::create(CCRotateBy::create(2.0f + (index % 7) * 0.1f, 360)));
-    node->runAction(CCRepeatForever::create(static_cast<CCActionInterval*>(
-        CCSequence::create(CCMoveBy::create(1.0f, CCPoint(50, 0)), CCMoveBy::create(1.0f, CCPoint(-50, 0)), nullptr))));
+    node->runAction(CCRepeatForever::create(static_cast<CCActionInterval*>(CCSequence::create(
+        CCMoveBy::create(1.0f, CCPoint(50, 0)), CCMoveBy::create(1.0f, CCPoint(-50, 0)), nullptr))));
 }
 
 // The headless GL view, made the director's view on first use; false without GL.
@@ -108,7 +108,9 @@ void runFrames(benchmark::State& state, SceneFixture& fixture, int nodes) {
     const long allocations = bench_support::allocationCount() - before;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     const ccGLCallCounts& glAfter = ccGLGetCallCounts();
-    const auto perFrame = [frames](uint64_t count) { return static_cast<double>(count) / static_cast<double>(frames); };
+    const auto perFrame = [frames](uint64_t count) {
+        return static_cast<double>(count) / static_cast<double>(frames);
+    };
     state.counters["gl_calls_per_frame"] = perFrame(glAfter.total() - glBefore.total());
     state.counters["gl_uniforms_per_frame"] = perFrame(glAfter.uniform - glBefore.uniform);
     state.counters["draws_per_frame"] = static_cast<double>(g_uNumberOfDraws) / static_cast<double>(frames);

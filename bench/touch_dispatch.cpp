@@ -66,11 +66,7 @@ void BM_TapThroughHandlers(benchmark::State& state) {
     for (Delegate* delegate : delegates) delegate->release();
     for (CCTouch* touch : made) touch->release();
 }
-BENCHMARK(BM_TapThroughHandlers)
-    ->Args({0, 1, 1})
-    ->Args({3, 1, 1})
-    ->Args({3, 1, 5})
-    ->Args({16, 4, 5});
+BENCHMARK(BM_TapThroughHandlers)->Args({0, 1, 1})->Args({3, 1, 1})->Args({3, 1, 5})->Args({16, 4, 5});
 
 // A tap claimed and swallowed by the first targeted handler (an open alert).
 void BM_TapSwallowedByAlert(benchmark::State& state) {

@@ -53,7 +53,9 @@ bool CCConfiguration::init() {
 unsigned int CCConfiguration::maxSamplesQueryFor(const std::string& extensions) {
     // Whole names only: the list is separated by spaces.
     const std::string padded = " " + extensions + " ";
-    auto has = [&padded](const char* name) { return padded.find(std::string(" ") + name + " ") != std::string::npos; };
+    auto has = [&padded](const char* name) {
+        return padded.find(std::string(" ") + name + " ") != std::string::npos;
+    };
     if (has("GL_APPLE_framebuffer_multisample") || has("GL_EXT_multisampled_render_to_texture") ||
         has("GL_ANGLE_framebuffer_multisample")) {
         return kMaxSamplesShared;

@@ -229,7 +229,8 @@ void CCDirector::setProjection(ccDirectorProjection projection) {
             kmGLMatrixMode(KM_GL_PROJECTION);
             kmGLLoadIdentity();
             // A window without height has no aspect: the perspective call then writes nothing.
-            if (kmMat4PerspectiveProjection(&matrixPerspective, 60, size.width / size.height, 0.1f, zeye * 2)) {
+            if (kmMat4PerspectiveProjection(&matrixPerspective, 60, size.width / size.height, 0.1f,
+                                            zeye * 2)) {
                 kmGLMultMatrix(&matrixPerspective);
             }
 
@@ -294,7 +295,8 @@ CCPoint CCDirector::convertToGL(const CCPoint& uiPoint) {
 
     const kmScalar zClip = transform.mat[14] / transform.mat[15];
     const CCSize glSize = viewDesignSize(m_pobOpenGLView, m_obWinSizeInPoints);
-    kmVec3 clipCoord = {2.0f * uiPoint.x / glSize.width - 1.0f, 1.0f - 2.0f * uiPoint.y / glSize.height, zClip};
+    kmVec3 clipCoord = {2.0f * uiPoint.x / glSize.width - 1.0f, 1.0f - 2.0f * uiPoint.y / glSize.height,
+                        zClip};
 
     kmVec3 glCoord;
     kmVec3TransformCoord(&glCoord, &clipCoord, &transformInv);
@@ -492,7 +494,8 @@ void CCDirector::purgeDirector() {
 
     if (m_pobOpenGLView) {
         // The view outlives the director: it must not keep handing touches to this one.
-        if (m_pobOpenGLView->getTouchDelegate() == m_pTouchDispatcher) m_pobOpenGLView->setTouchDelegate(nullptr);
+        if (m_pobOpenGLView->getTouchDelegate() == m_pTouchDispatcher)
+            m_pobOpenGLView->setTouchDelegate(nullptr);
         m_pobOpenGLView->end();
         m_pobOpenGLView = nullptr;
     }

@@ -102,8 +102,8 @@ bool CCTimer::initWithTarget(CCObject* target, SEL_SCHEDULE selector) {
     return initWithTarget(target, selector, 0, kCCRepeatForever, 0.0f);
 }
 
-bool CCTimer::initWithTarget(CCObject* target, SEL_SCHEDULE selector, float seconds,
-                             unsigned int repeat, float delay) {
+bool CCTimer::initWithTarget(CCObject* target, SEL_SCHEDULE selector, float seconds, unsigned int repeat,
+                             float delay) {
     m_pTarget = target;
     m_pfnSelector = selector;
     rearm(seconds, repeat, delay);
@@ -189,8 +189,7 @@ void CCScheduler::removeHashElement(_hashSelectorEntry* element) {
     target->release();
 }
 
-void CCScheduler::scheduleSelector(SEL_SCHEDULE selector, CCObject* target, float interval,
-                                   bool paused) {
+void CCScheduler::scheduleSelector(SEL_SCHEDULE selector, CCObject* target, float interval, bool paused) {
     scheduleSelector(selector, target, interval, kCCRepeatForever, 0.0f, paused);
 }
 
@@ -430,8 +429,7 @@ void CCScheduler::update(float dt) {
         m_bCurrentTargetSalvaged = false;
 
         if (!element->paused) {
-            for (element->timerIndex = 0;
-                 element->timerIndex < static_cast<int>(element->timers.size());
+            for (element->timerIndex = 0; element->timerIndex < static_cast<int>(element->timers.size());
                  ++element->timerIndex) {
                 element->currentTimer = element->timers[static_cast<size_t>(element->timerIndex)];
                 element->currentTimerSalvaged = false;

@@ -84,8 +84,8 @@ public:
     // One frame.
     void update(float dt) override;
 
-    void scheduleSelector(SEL_SCHEDULE selector, CCObject* target, float interval,
-                          unsigned int repeat, float delay, bool paused);
+    void scheduleSelector(SEL_SCHEDULE selector, CCObject* target, float interval, unsigned int repeat,
+                          float delay, bool paused);
     void scheduleSelector(SEL_SCHEDULE selector, CCObject* target, float interval, bool paused);
     void scheduleUpdateForTarget(CCObject* target, int priority, bool paused);
 

@@ -52,9 +52,7 @@ struct ccColor4F {
 typedef ccColor4F _ccColor4F;
 
 inline ccColor4F ccc4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { return ccColor4F{r, g, b, a}; }
-inline ccColor4F ccc4FFromccc3B(ccColor3B c) {
-    return ccColor4F{c.r / 255.f, c.g / 255.f, c.b / 255.f, 1.f};
-}
+inline ccColor4F ccc4FFromccc3B(ccColor3B c) { return ccColor4F{c.r / 255.f, c.g / 255.f, c.b / 255.f, 1.f}; }
 inline ccColor4F ccc4FFromccc4B(ccColor4B c) {
     return ccColor4F{c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f};
 }

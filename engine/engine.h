@@ -1,6 +1,10 @@
 #pragma once
 // Umbrella header of the engine.
 
+#include "engine/CCConfiguration.h"
+#include "engine/CCDirector.h"
+#include "engine/CCProtocols.h"
+#include "engine/CCScheduler.h"
 #include "engine/actions/CCAction.h"
 #include "engine/actions/CCActionAnimate.h"
 #include "engine/actions/CCActionEase.h"
@@ -10,10 +14,6 @@
 #include "engine/base_nodes/CCAtlasNode.h"
 #include "engine/base_nodes/CCCamera.h"
 #include "engine/base_nodes/CCNode.h"
-#include "engine/CCConfiguration.h"
-#include "engine/CCDirector.h"
-#include "engine/CCProtocols.h"
-#include "engine/CCScheduler.h"
 #include "engine/ccTypes.h"
 #include "engine/cocoa/CCAffineTransform.h"
 #include "engine/cocoa/CCArray.h"
@@ -56,8 +56,8 @@
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/script_support/CCScriptSupport.h"
 #include "engine/shaders/CCGLProgram.h"
-#include "engine/shaders/ccGLStateCache.h"
 #include "engine/shaders/CCShaderCache.h"
+#include "engine/shaders/ccGLStateCache.h"
 #include "engine/sprite_nodes/CCAnimation.h"
 #include "engine/sprite_nodes/CCAnimationCache.h"
 #include "engine/sprite_nodes/CCSprite.h"

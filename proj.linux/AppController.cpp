@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "engine/CCDirector.h"
 #include "GameSound/GameSound.h"
 #include "Lib/MoreApp/MoreAppViewController.h"
 #include "Lib/RZKit/AdConfig.h"
@@ -13,14 +12,15 @@
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "audio/CDAudioManager.h"
+#include "engine/CCDirector.h"
+#include "engine/platform/CCApplication.h"
+#include "engine/platform/linux/EAGLView.h"
 #include "platform/AdOverlay.h"
 #include "platform/AnalyticsService.h"
-#include "engine/platform/CCApplication.h"
 #include "platform/Configuration.h"
 #include "platform/Journal.h"
 #include "platform/PlatformNotifications.h"
 #include "platform/UrlService.h"
-#include "engine/platform/linux/EAGLView.h"
 
 using razorbill::Journal;
 

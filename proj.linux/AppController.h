@@ -12,11 +12,11 @@
 
 #include "RootViewController.h"
 #include "engine/cocoa/CCGeometry.h"
+#include "engine/platform/linux/CCApplicationLifecycle.h"
 #include "platform/AdNetwork.h"
 #include "platform/InterstitialProvider.h"
 #include "platform/MessagingClient.h"
 #include "platform/ViewModel.h"
-#include "engine/platform/linux/CCApplicationLifecycle.h"
 
 namespace engine {
 class CCObject;
@@ -118,6 +118,6 @@ private:
     std::shared_ptr<RootViewController> viewController_;
     engine::EAGLView* glView_ = nullptr;  // retained
     std::unique_ptr<razorbill::AdModel> adModel_;
-    std::string updateUrl_;               // download address the update alert offers
+    std::string updateUrl_;  // download address the update alert offers
     int badgeNumber_ = 0;
 };

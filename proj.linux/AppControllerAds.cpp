@@ -7,8 +7,8 @@
 #include "Lib/RZKit/AdModel.h"
 #include "RZKit/RZSupport/RZBridge.h"
 #include "engine/platform/CCCommon.h"
-#include "platform/MainQueue.h"
 #include "engine/platform/linux/EAGLView.h"
+#include "platform/MainQueue.h"
 
 using engine::CCPoint;
 using engine::CCRect;

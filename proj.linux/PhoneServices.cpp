@@ -11,6 +11,7 @@
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "Shell.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "platform/AlertService.h"
 #include "platform/Configuration.h"
 #include "platform/ControlScript.h"
@@ -24,7 +25,6 @@
 #include "platform/PlatformNotifications.h"
 #include "platform/UrlService.h"
 #include "platform/UserDefaults.h"
-#include "engine/platform/linux/CCFileUtilsLinux.h"
 
 using razorbill::Configuration;
 using razorbill::Journal;

@@ -5,12 +5,12 @@
 #include "AppController.h"
 #include "BundleSettings.h"
 #include "RZKit/RZSupport/RZBridge.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "platform/AlertService.h"
 #include "platform/Configuration.h"
 #include "platform/Journal.h"
 #include "platform/PathRules.h"
 #include "platform/UrlService.h"
-#include "engine/platform/linux/CCFileUtilsLinux.h"
 
 using engine::CCString;
 

@@ -5,11 +5,11 @@
 
 #include "AppDelegate/TestLayer.h"
 #include "AppDelegate/TextureKeySetting.h"
-#include "engine/CCDirector.h"
 #include "CocoClasses/Splash/SplashLayer.h"
 #include "Model/DataSource.h"
 #include "RZKit/RZAdKit/RZAdKitHelper.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
+#include "engine/CCDirector.h"
 #include "engine/cocoa/CCString.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCFileUtils.h"

@@ -1,10 +1,10 @@
 #include "AppDelegate/TestLayer.h"
 
 #include "AppDelegate/AppDelegate.h"
-#include "engine/CCDirector.h"
 #include "CocoClasses/Splash/SplashLayer.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
+#include "engine/CCDirector.h"
 #include "engine/cocoa/CCArray.h"
 #include "engine/cocoa/CCString.h"
 #include "engine/label_nodes/CCLabelTTF.h"

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "engine/CCDirector.h"
-#include "engine/CCScheduler.h"
 #include "Model/AppData.h"
 #include "Model/DataSource.h"
 #include "audio/CDAudioManager.h"
 #include "audio/SimpleAudioEngine.h"
+#include "engine/CCDirector.h"
+#include "engine/CCScheduler.h"
 #include "engine/cocoa/CCString.h"
 
 using audio::CDAudioManager;

@@ -113,7 +113,8 @@ inline void moveBunny(Bunny& b) {
 // RGBA8888 rows from the top: four 32x32 cells of different colours with a transparent
 // rounded border, so blending does real work.
 inline std::vector<unsigned char> makeTexturePixels() {
-    static const unsigned char colours[4][3] = {{240, 240, 240}, {240, 120, 120}, {120, 240, 120}, {120, 120, 240}};
+    static const unsigned char colours[4][3] = {
+        {240, 240, 240}, {240, 120, 120}, {120, 240, 120}, {120, 120, 240}};
     std::vector<unsigned char> pixels(kTextureSize * kTextureSize * 4);
     for (int y = 0; y < kTextureSize; ++y) {
         for (int x = 0; x < kTextureSize; ++x) {

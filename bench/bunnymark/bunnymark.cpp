@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/CCConfiguration.h"
 #include "bunny_workload.h"
+#include "engine/CCConfiguration.h"
 #include "engine/cocoa/CCAutoreleasePool.h"
 #include "engine/math/kmGLMatrix.h"
 #include "engine/math/kmMat4.h"
@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
 
     EAGLView::setHeadless(true);
     EAGLView* view = new EAGLView();
-    if (!view->initWithFrame(CCRect(0, 0, bunnymark::kWidth, bunnymark::kHeight), kEAGLColorFormatRGBA8, 0, false,
-                             nullptr, false, 0)) {
+    if (!view->initWithFrame(CCRect(0, 0, bunnymark::kWidth, bunnymark::kHeight), kEAGLColorFormatRGBA8, 0,
+                             false, nullptr, false, 0)) {
         std::fprintf(stderr, "no headless GL context\n");
         return 1;
     }
@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "one sprite batch holds at most %u quads on this driver\n", limit);
         return 1;
     }
-    CCSpriteBatchNode* batch = CCSpriteBatchNode::createWithTexture(texture, static_cast<unsigned int>(options.count));
+    CCSpriteBatchNode* batch =
+        CCSpriteBatchNode::createWithTexture(texture, static_cast<unsigned int>(options.count));
     if (!batch) {
         std::fprintf(stderr, "no sprite batch\n");
         return 1;
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
     for (const bunnymark::Bunny& b : bunnies) {
         const float u = static_cast<float>((b.cell % 2) * bunnymark::kCell);
         const float v = static_cast<float>((b.cell / 2) * bunnymark::kCell);
-        CCSprite* sprite = CCSprite::createWithTexture(texture, CCRect(u, v, bunnymark::kCell, bunnymark::kCell));
+        CCSprite* sprite =
+            CCSprite::createWithTexture(texture, CCRect(u, v, bunnymark::kCell, bunnymark::kCell));
         sprite->setAnchorPoint(CCPoint(0, 0));
         sprite->setPosition(CCPoint(b.x, b.y));
         batch->addChild(sprite);

@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
             }
         }
         if (!useCopy) {
-            SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                               static_cast<int>(indices.size()));
+            SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
+                               indices.data(), static_cast<int>(indices.size()));
         }
         SDL_RenderFlush(renderer);
         glFinishFn();

@@ -20,8 +20,6 @@
 #include <vector>
 
 #include "AppDelegate/TextureKeySetting.h"
-#include "engine/CCDirector.h"
-#include "engine/CCScheduler.h"
 #include "CocoClasses/GameLayer/GameLayer.h"
 #include "CocoClasses/GameLayer/HeroSprite.h"
 #include "CocoClasses/GameLayer/ItemLayer.h"
@@ -32,6 +30,8 @@
 #include "RZKit/RZSupport/RZPlatformInfo.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "RZKit/RZSupport/RZSettings.h"
+#include "engine/CCDirector.h"
+#include "engine/CCScheduler.h"
 #include "engine/cocoa/CCArray.h"
 #include "engine/cocoa/CCAutoreleasePool.h"
 #include "engine/cocoa/CCDictionary.h"
@@ -45,9 +45,9 @@
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "engine/support/CCFrameClock.h"
+#include "engine/textures/CCTexture2D.h"
 #include "support/allocation_counter.h"
 #include "support/headless_view.h"
-#include "engine/textures/CCTexture2D.h"
 
 using namespace engine;
 using namespace razorbill;

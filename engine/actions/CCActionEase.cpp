@@ -30,7 +30,8 @@ CCActionEase::~CCActionEase() { CC_SAFE_RELEASE(m_pInner); }
 CCActionEase* CCActionEase::create(CCActionInterval* action) { return createEase<CCActionEase>(action); }
 
 bool CCActionEase::initWithAction(CCActionInterval* action) {
-    CC_REFUSE_UNLESS(action != nullptr, "CCActionEase::initWithAction", "inner action must be non-null", false);
+    CC_REFUSE_UNLESS(action != nullptr, "CCActionEase::initWithAction", "inner action must be non-null",
+                     false);
     if (!initWithDuration(action->getDuration())) return false;
     action->retain();
     CC_SAFE_RELEASE(m_pInner);
@@ -67,12 +68,11 @@ CCObject* CCActionEase::copyKind(CCActionEase* copy) {
 }
 
 // The kinds copy without their bases, so a copy's tag stays unset.
-#define CC_EASE_COMMON(Kind)                                                                \
-    Kind* Kind::create(CCActionInterval* action) { return createEase<Kind>(action); }      \
-    CCObject* Kind::copyWithZone(CCZone* zone) {                                           \
-        Kind* copy = zone && zone->m_pCopyObject ? static_cast<Kind*>(zone->m_pCopyObject) \
-                                                 : new Kind();                             \
-        return copyKind(copy);                                                       \
+#define CC_EASE_COMMON(Kind)                                                                             \
+    Kind* Kind::create(CCActionInterval* action) { return createEase<Kind>(action); }                    \
+    CCObject* Kind::copyWithZone(CCZone* zone) {                                                         \
+        Kind* copy = zone && zone->m_pCopyObject ? static_cast<Kind*>(zone->m_pCopyObject) : new Kind(); \
+        return copyKind(copy);                                                                           \
     }
 
 CC_EASE_COMMON(CCEaseExponentialIn)

@@ -28,13 +28,13 @@ protected:
     CCActionInterval* m_pInner = nullptr;
 };
 
-#define CC_DECLARE_EASE(Kind)                                        \
-    class Kind : public CCActionEase {                               \
-    public:                                                          \
-        static Kind* create(CCActionInterval* action);               \
-        void update(float t) override;                               \
-        CCActionInterval* reverse() override;                        \
-        CCObject* copyWithZone(CCZone* zone) override;               \
+#define CC_DECLARE_EASE(Kind)                          \
+    class Kind : public CCActionEase {                 \
+    public:                                            \
+        static Kind* create(CCActionInterval* action); \
+        void update(float t) override;                 \
+        CCActionInterval* reverse() override;          \
+        CCObject* copyWithZone(CCZone* zone) override; \
     }
 
 // 0 at 0, 1 at 1, 2^(10(t-1)) - 0.001 between.

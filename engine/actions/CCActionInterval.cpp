@@ -138,8 +138,10 @@ CCSequence* CCSequence::createWithVariableList(CCFiniteTimeAction* first, va_lis
 }
 
 bool CCSequence::initWithTwoActions(CCFiniteTimeAction* first, CCFiniteTimeAction* second) {
-    CC_REFUSE_UNLESS(first != nullptr, "CCSequence::initWithTwoActions", "first action must be non-null", false);
-    CC_REFUSE_UNLESS(second != nullptr, "CCSequence::initWithTwoActions", "second action must be non-null", false);
+    CC_REFUSE_UNLESS(first != nullptr, "CCSequence::initWithTwoActions", "first action must be non-null",
+                     false);
+    CC_REFUSE_UNLESS(second != nullptr, "CCSequence::initWithTwoActions", "second action must be non-null",
+                     false);
     CCActionInterval::initWithDuration(first->getDuration() + second->getDuration());
     first->retain();
     second->retain();
@@ -303,7 +305,8 @@ CCRepeatForever* CCRepeatForever::create(CCActionInterval* action) {
 }
 
 bool CCRepeatForever::initWithAction(CCActionInterval* action) {
-    CC_REFUSE_UNLESS(action != nullptr, "CCRepeatForever::initWithAction", "inner action must be non-null", false);
+    CC_REFUSE_UNLESS(action != nullptr, "CCRepeatForever::initWithAction", "inner action must be non-null",
+                     false);
     setInnerAction(action);
     return true;
 }
@@ -547,7 +550,9 @@ CCScaleTo* CCScaleTo::create(float duration, float scaleX, float scaleY) {
     return action;
 }
 
-bool CCScaleTo::initWithDuration(float duration, float scale) { return initWithDuration(duration, scale, scale); }
+bool CCScaleTo::initWithDuration(float duration, float scale) {
+    return initWithDuration(duration, scale, scale);
+}
 
 bool CCScaleTo::initWithDuration(float duration, float scaleX, float scaleY) {
     CCActionInterval::initWithDuration(duration);

@@ -155,8 +155,7 @@ void CCActionManager::removeActionByTag(int tag, CCObject* target) {
 
     for (unsigned int i = 0; i < element->actions->num; ++i) {
         CCAction* action = static_cast<CCAction*>(element->actions->arr[i]);
-        if (action->getTag() == tag &&
-            static_cast<CCObject*>(action->getOriginalTarget()) == target) {
+        if (action->getTag() == tag && static_cast<CCObject*>(action->getOriginalTarget()) == target) {
             removeActionAtIndex(i, element);
             break;
         }

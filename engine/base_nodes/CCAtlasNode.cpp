@@ -114,8 +114,8 @@ void CCAtlasNode::draw() {
 
     ccGLBlendFunc(m_tBlendFunc.src, m_tBlendFunc.dst);
 
-    const GLfloat colors[4] = {_displayedColor.r / 255.f, _displayedColor.g / 255.f, _displayedColor.b / 255.f,
-                               _displayedOpacity / 255.f};
+    const GLfloat colors[4] = {_displayedColor.r / 255.f, _displayedColor.g / 255.f,
+                               _displayedColor.b / 255.f, _displayedOpacity / 255.f};
     m_pShaderProgram->setUniformLocationWith4fv(m_nUniformColor, colors, 1);
 
     m_pTextureAtlas->drawNumberOfQuads(m_uQuadsToDraw, 0);

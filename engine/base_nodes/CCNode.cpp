@@ -9,11 +9,11 @@
 #include "engine/actions/CCActionManager.h"
 #include "engine/base_nodes/CCCamera.h"
 #include "engine/cocoa/CCArray.h"
+#include "engine/math/TransformUtils.h"
 #include "engine/math/kmGLMatrix.h"
 #include "engine/platform/CCPlatformMacros.h"
 #include "engine/shaders/CCGLProgram.h"
 #include "engine/support/component/CCComponent.h"
-#include "engine/math/TransformUtils.h"
 
 namespace engine {
 
@@ -580,11 +580,13 @@ CCAffineTransform CCNode::nodeToParentTransform() {
             y += sy * -m_obAnchorPointInPoints.x * m_fScaleX + cx * -m_obAnchorPointInPoints.y * m_fScaleY;
         }
 
-        m_sTransform = CCAffineTransformMake(cy * m_fScaleX, sy * m_fScaleX, -sx * m_fScaleY, cx * m_fScaleY, x, y);
+        m_sTransform =
+            CCAffineTransformMake(cy * m_fScaleX, sy * m_fScaleX, -sx * m_fScaleY, cx * m_fScaleY, x, y);
 
         if (needsSkewMatrix) {
-            CCAffineTransform skewMatrix = CCAffineTransformMake(
-                1.0f, tanf(m_fSkewY * kDegreesToRadians), tanf(m_fSkewX * kDegreesToRadians), 1.0f, 0.0f, 0.0f);
+            CCAffineTransform skewMatrix =
+                CCAffineTransformMake(1.0f, tanf(m_fSkewY * kDegreesToRadians),
+                                      tanf(m_fSkewX * kDegreesToRadians), 1.0f, 0.0f, 0.0f);
             m_sTransform = CCAffineTransformConcat(skewMatrix, m_sTransform);
             if (hasAnchor) {
                 m_sTransform = CCAffineTransformTranslate(m_sTransform, -m_obAnchorPointInPoints.x,
@@ -665,12 +667,11 @@ ccColor3B parentColorOf(CCNode* node) {
     return ccWHITE;
 }
 
-GLubyte mixOpacity(GLubyte real, GLubyte parent) {
-    return static_cast<GLubyte>(real * parent / 255.0);
-}
+GLubyte mixOpacity(GLubyte real, GLubyte parent) { return static_cast<GLubyte>(real * parent / 255.0); }
 
 ccColor3B mixColor(const ccColor3B& real, const ccColor3B& parent) {
-    return ccColor3B{static_cast<GLubyte>(real.r * parent.r / 255.0), static_cast<GLubyte>(real.g * parent.g / 255.0),
+    return ccColor3B{static_cast<GLubyte>(real.r * parent.r / 255.0),
+                     static_cast<GLubyte>(real.g * parent.g / 255.0),
                      static_cast<GLubyte>(real.b * parent.b / 255.0)};
 }
 

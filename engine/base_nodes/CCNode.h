@@ -305,5 +305,4 @@ public:
     bool init() override;
 };
 
-
 }  // namespace engine

@@ -69,8 +69,12 @@ bool CCKeypadDispatcher::dispatchKeypadMSG(ccKeypadMSGType msgType) {
     for (CCObject* object : *m_pDelegates) {
         CCKeypadDelegate* delegate = static_cast<CCKeypadHandler*>(object)->getDelegate();
         switch (msgType) {
-            case kTypeBackClicked: delegate->keyBackClicked(); break;
-            case kTypeMenuClicked: delegate->keyMenuClicked(); break;
+            case kTypeBackClicked:
+                delegate->keyBackClicked();
+                break;
+            case kTypeMenuClicked:
+                delegate->keyMenuClicked();
+                break;
         }
     }
     m_bLocked = false;

@@ -19,10 +19,10 @@ public:
     static CCLabelAtlas* create(const char* text, CCTexture2D* texture, unsigned int itemWidth,
                                 unsigned int itemHeight, unsigned int startCharMap);
 
-    bool initWithString(const char* text, CCTexture2D* texture, unsigned int itemWidth, unsigned int itemHeight,
-                        unsigned int startCharMap);
-    bool initWithString(const char* text, const char* charMapFile, unsigned int itemWidth, unsigned int itemHeight,
-                        unsigned int startCharMap);
+    bool initWithString(const char* text, CCTexture2D* texture, unsigned int itemWidth,
+                        unsigned int itemHeight, unsigned int startCharMap);
+    bool initWithString(const char* text, const char* charMapFile, unsigned int itemWidth,
+                        unsigned int itemHeight, unsigned int startCharMap);
 
     void updateAtlasValues() override;
     void setString(const char* label) override;

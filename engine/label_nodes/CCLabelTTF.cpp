@@ -30,8 +30,9 @@ CCLabelTTF* CCLabelTTF::create(const char* text, const char* fontName, float fon
     return create(text, fontName, fontSize, CCSizeZero, kCCTextAlignmentCenter, kCCVerticalTextAlignmentTop);
 }
 
-CCLabelTTF* CCLabelTTF::create(const char* text, const char* fontName, float fontSize, const CCSize& dimensions,
-                               CCTextAlignment hAlignment, CCVerticalTextAlignment vAlignment) {
+CCLabelTTF* CCLabelTTF::create(const char* text, const char* fontName, float fontSize,
+                               const CCSize& dimensions, CCTextAlignment hAlignment,
+                               CCVerticalTextAlignment vAlignment) {
     CCLabelTTF* label = new CCLabelTTF();
     return finish(label, label->initWithString(text, fontName, fontSize, dimensions, hAlignment, vAlignment));
 }
@@ -46,11 +47,13 @@ bool CCLabelTTF::init() {
 }
 
 bool CCLabelTTF::initWithString(const char* text, const char* fontName, float fontSize) {
-    return initWithString(text, fontName, fontSize, CCSizeZero, kCCTextAlignmentCenter, kCCVerticalTextAlignmentTop);
+    return initWithString(text, fontName, fontSize, CCSizeZero, kCCTextAlignmentCenter,
+                          kCCVerticalTextAlignmentTop);
 }
 
-bool CCLabelTTF::initWithString(const char* text, const char* fontName, float fontSize, const CCSize& dimensions,
-                                CCTextAlignment hAlignment, CCVerticalTextAlignment vAlignment) {
+bool CCLabelTTF::initWithString(const char* text, const char* fontName, float fontSize,
+                                const CCSize& dimensions, CCTextAlignment hAlignment,
+                                CCVerticalTextAlignment vAlignment) {
     if (!CCSprite::init()) return false;
     setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor));
     m_tDimensions = dimensions;
@@ -140,7 +143,8 @@ ccFontDefinition CCLabelTTF::_prepareTextDefinition(bool adjustForResolution) {
         definition.m_shadow.m_shadowEnabled = true;
         definition.m_shadow.m_shadowBlur = m_shadowBlur;
         definition.m_shadow.m_shadowOpacity = m_shadowOpacity;
-        definition.m_shadow.m_shadowOffset = CCSize(m_shadowOffset.width * factor, m_shadowOffset.height * factor);
+        definition.m_shadow.m_shadowOffset =
+            CCSize(m_shadowOffset.width * factor, m_shadowOffset.height * factor);
     }
     definition.m_fontFillColor = m_textFillColor;
     return definition;
@@ -167,9 +171,12 @@ void CCLabelTTF::setTextDefinition(ccFontDefinition* theDefinition) {
     if (theDefinition) _updateWithTextDefinition(*theDefinition, true);
 }
 
-ccFontDefinition* CCLabelTTF::getTextDefinition() { return new ccFontDefinition(_prepareTextDefinition(false)); }
+ccFontDefinition* CCLabelTTF::getTextDefinition() {
+    return new ccFontDefinition(_prepareTextDefinition(false));
+}
 
-void CCLabelTTF::enableShadow(const CCSize& shadowOffset, float shadowOpacity, float shadowBlur, bool update) {
+void CCLabelTTF::enableShadow(const CCSize& shadowOffset, float shadowOpacity, float shadowBlur,
+                              bool update) {
     bool changed = false;
     if (!m_shadowEnabled) {
         m_shadowEnabled = true;

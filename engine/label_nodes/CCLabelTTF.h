@@ -17,8 +17,8 @@ public:
 
     static CCLabelTTF* create();
     static CCLabelTTF* create(const char* text, const char* fontName, float fontSize);
-    static CCLabelTTF* create(const char* text, const char* fontName, float fontSize, const CCSize& dimensions,
-                              CCTextAlignment hAlignment,
+    static CCLabelTTF* create(const char* text, const char* fontName, float fontSize,
+                              const CCSize& dimensions, CCTextAlignment hAlignment,
                               CCVerticalTextAlignment vAlignment = kCCVerticalTextAlignmentTop);
     static CCLabelTTF* createWithFontDefinition(const char* text, ccFontDefinition& textDefinition);
 
@@ -34,7 +34,8 @@ public:
     void setString(const char* label) override;
     const char* getString() override { return m_string.c_str(); }
 
-    void enableShadow(const CCSize& shadowOffset, float shadowOpacity, float shadowBlur, bool updateTexture = true);
+    void enableShadow(const CCSize& shadowOffset, float shadowOpacity, float shadowBlur,
+                      bool updateTexture = true);
     void disableShadow(bool updateTexture = true);
     void enableStroke(const ccColor3B& strokeColor, float strokeSize, bool updateTexture = true);
     void disableStroke(bool updateTexture = true);

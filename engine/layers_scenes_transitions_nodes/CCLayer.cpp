@@ -58,9 +58,11 @@ void CCLayer::registerWithTouchDispatcher() {
     }
 }
 
-void CCLayer::registerScriptTouchHandler(int handler, bool isMultiTouches, int priority, bool swallowsTouches) {
+void CCLayer::registerScriptTouchHandler(int handler, bool isMultiTouches, int priority,
+                                         bool swallowsTouches) {
     unregisterScriptTouchHandler();
-    m_pScriptTouchHandlerEntry = CCTouchScriptHandlerEntry::create(handler, isMultiTouches, priority, swallowsTouches);
+    m_pScriptTouchHandlerEntry =
+        CCTouchScriptHandlerEntry::create(handler, isMultiTouches, priority, swallowsTouches);
     m_pScriptTouchHandlerEntry->retain();
 }
 
@@ -155,10 +157,12 @@ void CCLayer::onExit() {
         if (CCTouchDispatcher* dispatcher = director->getTouchDispatcher()) dispatcher->removeDelegate(this);
     }
     if (m_bAccelerometerEnabled) {
-        if (CCAccelerometer* accelerometer = director->getAccelerometer()) accelerometer->setDelegate(nullptr);
+        if (CCAccelerometer* accelerometer = director->getAccelerometer())
+            accelerometer->setDelegate(nullptr);
     }
     if (m_bKeypadEnabled) {
-        if (CCKeypadDispatcher* dispatcher = director->getKeypadDispatcher()) dispatcher->removeDelegate(this);
+        if (CCKeypadDispatcher* dispatcher = director->getKeypadDispatcher())
+            dispatcher->removeDelegate(this);
     }
     CCNode::onExit();
 }
@@ -273,7 +277,9 @@ void CCLayerColor::setContentSize(const CCSize& size) {
     CCLayerRGBA::setContentSize(size);
 }
 
-void CCLayerColor::changeWidthAndHeight(GLfloat width, GLfloat height) { setContentSize(CCSize(width, height)); }
+void CCLayerColor::changeWidthAndHeight(GLfloat width, GLfloat height) {
+    setContentSize(CCSize(width, height));
+}
 void CCLayerColor::changeWidth(GLfloat width) { setContentSize(CCSize(width, m_obContentSize.height)); }
 void CCLayerColor::changeHeight(GLfloat height) { setContentSize(CCSize(m_obContentSize.width, height)); }
 

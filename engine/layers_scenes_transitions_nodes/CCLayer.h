@@ -20,7 +20,10 @@ enum ccTouchesMode {
 // A full-screen node that can take touches, accelerometer samples and keypad keys. It
 // registers with those services only while it is running; its position is its lower-left
 // corner.
-class CCLayer : public CCNode, public CCTouchDelegate, public CCAccelerometerDelegate, public CCKeypadDelegate {
+class CCLayer : public CCNode,
+                public CCTouchDelegate,
+                public CCAccelerometerDelegate,
+                public CCKeypadDelegate {
 public:
     CCLayer();
     ~CCLayer() override;

@@ -167,7 +167,9 @@ bool CCTransitionFade::initWithDuration(float t, CCScene* scene, const ccColor3B
     return true;
 }
 
-bool CCTransitionFade::initWithDuration(float t, CCScene* scene) { return initWithDuration(t, scene, ccBLACK); }
+bool CCTransitionFade::initWithDuration(float t, CCScene* scene) {
+    return initWithDuration(t, scene, ccBLACK);
+}
 
 void CCTransitionFade::onEnter() {
     CCTransitionScene::onEnter();
@@ -182,11 +184,11 @@ void CCTransitionFade::onEnter() {
     }
     addChild(layer, 2, kSceneFade);
 
-    layer->runAction(CCSequence::create(
-        CCFadeIn::create(m_fDuration / 2),
-        CCCallFunc::create(this, callfunc_selector(CCTransitionScene::hideOutShowIn)),
-        CCFadeOut::create(m_fDuration / 2),
-        CCCallFunc::create(this, callfunc_selector(CCTransitionScene::finish)), nullptr));
+    layer->runAction(
+        CCSequence::create(CCFadeIn::create(m_fDuration / 2),
+                           CCCallFunc::create(this, callfunc_selector(CCTransitionScene::hideOutShowIn)),
+                           CCFadeOut::create(m_fDuration / 2),
+                           CCCallFunc::create(this, callfunc_selector(CCTransitionScene::finish)), nullptr));
 }
 
 void CCTransitionFade::onExit() {

@@ -23,8 +23,7 @@ kmVec3* kmVec3Normalize(kmVec3* out, const kmVec3* v) {
 }
 
 kmVec3* kmVec3Cross(kmVec3* out, const kmVec3* v1, const kmVec3* v2) {
-    kmVec3 r = {v1->y * v2->z - v1->z * v2->y, v1->z * v2->x - v1->x * v2->z,
-                v1->x * v2->y - v1->y * v2->x};
+    kmVec3 r = {v1->y * v2->z - v1->z * v2->y, v1->z * v2->x - v1->x * v2->z, v1->x * v2->y - v1->y * v2->x};
     *out = r;
     return out;
 }

@@ -162,7 +162,8 @@ void CCMenuItemLabel::setEnabled(bool enabled) {
 
 // CCMenuItemSprite ---------------------------------------------------------------------
 
-CCMenuItemSprite* CCMenuItemSprite::create(CCNode* normalSprite, CCNode* selectedSprite, CCNode* disabledSprite) {
+CCMenuItemSprite* CCMenuItemSprite::create(CCNode* normalSprite, CCNode* selectedSprite,
+                                           CCNode* disabledSprite) {
     return create(normalSprite, selectedSprite, disabledSprite, nullptr, nullptr);
 }
 
@@ -171,8 +172,9 @@ CCMenuItemSprite* CCMenuItemSprite::create(CCNode* normalSprite, CCNode* selecte
     return create(normalSprite, selectedSprite, nullptr, target, selector);
 }
 
-CCMenuItemSprite* CCMenuItemSprite::create(CCNode* normalSprite, CCNode* selectedSprite, CCNode* disabledSprite,
-                                           CCObject* target, SEL_MenuHandler selector) {
+CCMenuItemSprite* CCMenuItemSprite::create(CCNode* normalSprite, CCNode* selectedSprite,
+                                           CCNode* disabledSprite, CCObject* target,
+                                           SEL_MenuHandler selector) {
     CCMenuItemSprite* item = new CCMenuItemSprite();
     if (!item->initWithNormalSprite(normalSprite, selectedSprite, disabledSprite, target, selector)) {
         item->release();
@@ -182,8 +184,9 @@ CCMenuItemSprite* CCMenuItemSprite::create(CCNode* normalSprite, CCNode* selecte
     return item;
 }
 
-bool CCMenuItemSprite::initWithNormalSprite(CCNode* normalSprite, CCNode* selectedSprite, CCNode* disabledSprite,
-                                            CCObject* target, SEL_MenuHandler selector) {
+bool CCMenuItemSprite::initWithNormalSprite(CCNode* normalSprite, CCNode* selectedSprite,
+                                            CCNode* disabledSprite, CCObject* target,
+                                            SEL_MenuHandler selector) {
     initWithTarget(target, selector);
     setNormalImage(normalSprite);
     setSelectedImage(selectedSprite);

@@ -88,7 +88,8 @@ public:
     CCMenuItemSprite() = default;
     ~CCMenuItemSprite() override = default;
 
-    static CCMenuItemSprite* create(CCNode* normalSprite, CCNode* selectedSprite, CCNode* disabledSprite = nullptr);
+    static CCMenuItemSprite* create(CCNode* normalSprite, CCNode* selectedSprite,
+                                    CCNode* disabledSprite = nullptr);
     static CCMenuItemSprite* create(CCNode* normalSprite, CCNode* selectedSprite, CCObject* target,
                                     SEL_MenuHandler selector);
     static CCMenuItemSprite* create(CCNode* normalSprite, CCNode* selectedSprite, CCNode* disabledSprite,
@@ -123,8 +124,8 @@ public:
     ~CCMenuItemToggle() override;
 
     static CCMenuItemToggle* createWithTarget(CCObject* target, SEL_MenuHandler selector, CCArray* menuItems);
-    static CCMenuItemToggle* createWithTarget(CCObject* target, SEL_MenuHandler selector, CCMenuItem* item, ...)
-        __attribute__((sentinel));
+    static CCMenuItemToggle* createWithTarget(CCObject* target, SEL_MenuHandler selector, CCMenuItem* item,
+                                              ...) __attribute__((sentinel));
     static CCMenuItemToggle* create();
     static CCMenuItemToggle* create(CCMenuItem* item);
 

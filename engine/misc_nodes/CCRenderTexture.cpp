@@ -118,9 +118,11 @@ bool CCRenderTexture::initWithWidthAndHeight(int width, int height, CCTexture2DP
         glBindRenderbuffer(GL_RENDERBUFFER, m_uDepthRenderBufffer);
         glRenderbufferStorage(GL_RENDERBUFFER, depthStencilFormat, static_cast<GLsizei>(pixelsWide),
                               static_cast<GLsizei>(pixelsHigh));
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_uDepthRenderBufffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  m_uDepthRenderBufffer);
         if (depthStencilFormat == GL_DEPTH24_STENCIL8_OES) {
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_uDepthRenderBufffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      m_uDepthRenderBufffer);
         }
     }
 
@@ -177,7 +179,8 @@ void CCRenderTexture::begin() {
 
     if (m_pTextureCopy != nullptr) {
         // These GPUs keep stale tiles unless the target is swapped and cleared once.
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_pTextureCopy->getName(), 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_pTextureCopy->getName(),
+                               0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_pTexture->getName(), 0);
     }
@@ -226,15 +229,16 @@ CCImage* CCRenderTexture::newCCImage(bool flipImage) {
     if (flipImage) {
         // GL reads bottom up; images run top down.
         for (int y = 0; y < height; ++y) {
-            std::memcpy(rows + static_cast<size_t>(y) * rowBytes, read + static_cast<size_t>(height - 1 - y) * rowBytes,
-                        rowBytes);
+            std::memcpy(rows + static_cast<size_t>(y) * rowBytes,
+                        read + static_cast<size_t>(height - 1 - y) * rowBytes, rowBytes);
         }
     } else {
         std::memcpy(rows, read, bytes);
     }
 
     CCImage* image = new CCImage();
-    const bool ok = image->initWithImageData(rows, static_cast<int>(bytes), CCImage::kFmtRawData, width, height, 8);
+    const bool ok =
+        image->initWithImageData(rows, static_cast<int>(bytes), CCImage::kFmtRawData, width, height, 8);
     std::free(read);
     std::free(rows);
     if (!ok) {
@@ -274,7 +278,8 @@ void CCRenderTexture::draw() {
             glClearStencil(m_nClearStencil);
         }
         glClear(m_uClearFlags);
-        if (m_uClearFlags & GL_COLOR_BUFFER_BIT) glClearColor(oldColor[0], oldColor[1], oldColor[2], oldColor[3]);
+        if (m_uClearFlags & GL_COLOR_BUFFER_BIT)
+            glClearColor(oldColor[0], oldColor[1], oldColor[2], oldColor[3]);
         if (m_uClearFlags & GL_DEPTH_BUFFER_BIT) glClearDepthf(oldDepth);
         if (m_uClearFlags & GL_STENCIL_BUFFER_BIT) glClearStencil(oldStencil);
     }

@@ -19,9 +19,7 @@ AccelerometerDispatcher* AccelerometerDispatcher::sharedAccelerometerDispather()
     return s_pAccelerometerDispatcher;
 }
 
-void AccelerometerDispatcher::purgeSharedAccelerometerDispatcher() {
-    delete s_pAccelerometerDispatcher;
-}
+void AccelerometerDispatcher::purgeSharedAccelerometerDispatcher() { delete s_pAccelerometerDispatcher; }
 
 AccelerometerDispatcher::~AccelerometerDispatcher() {
     if (s_pAccelerometerDispatcher == this) s_pAccelerometerDispatcher = nullptr;

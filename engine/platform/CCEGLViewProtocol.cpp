@@ -98,13 +98,14 @@ void CCEGLViewProtocol::setDesignResolutionSize(float width, float height,
 
     const float viewPortW = m_obDesignResolutionSize.width * m_fScaleX;
     const float viewPortH = m_obDesignResolutionSize.height * m_fScaleY;
-    m_obViewPortRect.setRect((m_obScreenSize.width - viewPortW) / 2,
-                             (m_obScreenSize.height - viewPortH) / 2, viewPortW, viewPortH);
+    m_obViewPortRect.setRect((m_obScreenSize.width - viewPortW) / 2, (m_obScreenSize.height - viewPortH) / 2,
+                             viewPortW, viewPortH);
     m_eResolutionPolicy = resolutionPolicy;
 
     // Only the director's own view sets its window size.
     CCDirector* director = CCDirector::sharedDirector();
-    if (static_cast<CCEGLViewProtocol*>(director->getOpenGLView()) == this) director->setWinSizeFromView(m_obDesignResolutionSize);
+    if (static_cast<CCEGLViewProtocol*>(director->getOpenGLView()) == this)
+        director->setWinSizeFromView(m_obDesignResolutionSize);
 }
 
 const CCSize& CCEGLViewProtocol::getDesignResolutionSize() const { return m_obDesignResolutionSize; }
@@ -145,8 +146,7 @@ void CCEGLViewProtocol::setTouchInPoints(CCTouch* touch, int slot, float x, floa
                         (y - m_obViewPortRect.origin.y) / m_fScaleY);
 }
 
-void CCEGLViewProtocol::handleTouchesBegin(int num, const int64_t ids[], const float xs[],
-                                           const float ys[]) {
+void CCEGLViewProtocol::handleTouchesBegin(int num, const int64_t ids[], const float xs[], const float ys[]) {
     CCSet set;
     for (int i = 0; i < num; ++i) {
         if (s_touchIdToSlot.count(ids[i])) continue;
@@ -163,8 +163,7 @@ void CCEGLViewProtocol::handleTouchesBegin(int num, const int64_t ids[], const f
     if (m_pDelegate) m_pDelegate->touchesBegan(&set, nullptr);
 }
 
-void CCEGLViewProtocol::handleTouchesMove(int num, const int64_t ids[], const float xs[],
-                                          const float ys[]) {
+void CCEGLViewProtocol::handleTouchesMove(int num, const int64_t ids[], const float xs[], const float ys[]) {
     CCSet set;
     for (int i = 0; i < num; ++i) {
         auto found = s_touchIdToSlot.find(ids[i]);
@@ -201,8 +200,7 @@ void CCEGLViewProtocol::endOrCancel(int num, const int64_t ids[], const float xs
     }
 }
 
-void CCEGLViewProtocol::handleTouchesEnd(int num, const int64_t ids[], const float xs[],
-                                         const float ys[]) {
+void CCEGLViewProtocol::handleTouchesEnd(int num, const int64_t ids[], const float xs[], const float ys[]) {
     endOrCancel(num, ids, xs, ys, false);
 }
 

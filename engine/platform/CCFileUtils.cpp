@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unzip.h>
 
 #include <cctype>
 #include <cerrno>
@@ -10,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <typeinfo>
-
-#include <unzip.h>
 
 #include "engine/platform/CCCommon.h"
 
@@ -198,7 +197,8 @@ std::string CCFileUtils::fullPathForFilename(const char* pszFileName) {
     return name;
 }
 
-std::string CCFileUtils::getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
+std::string CCFileUtils::getPathForFilename(const std::string& filename,
+                                            const std::string& resolutionDirectory,
                                             const std::string& searchPath) {
     // A name never climbs out of the folder it is looked up in.
     if (!ccIsSafeRelativeName(filename)) return std::string();
@@ -237,7 +237,9 @@ void CCFileUtils::addSearchResolutionsOrder(const char* order) {
     m_searchResolutionsOrderArray.push_back(order ? order : "");
 }
 
-const std::vector<std::string>& CCFileUtils::getSearchResolutionsOrder() { return m_searchResolutionsOrderArray; }
+const std::vector<std::string>& CCFileUtils::getSearchResolutionsOrder() {
+    return m_searchResolutionsOrderArray;
+}
 
 void CCFileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
     m_fullPathCache.clear();

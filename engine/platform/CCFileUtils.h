@@ -68,7 +68,8 @@ public:
 
     // Looked-up name: the lookup dictionary's replacement, when it holds a safe one.
     virtual std::string getNewFilename(const char* pszFileName);
-    virtual std::string getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
+    virtual std::string getPathForFilename(const std::string& filename,
+                                           const std::string& resolutionDirectory,
                                            const std::string& searchPath);
     virtual std::string getFullPathForDirectoryAndFilename(const std::string& strDirectory,
                                                            const std::string& strFilename);

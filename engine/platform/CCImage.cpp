@@ -156,7 +156,9 @@ bool CCImage::decodeImageData(void* pData, int nDataLen, EImageFormat eFmt, int 
                 decoded.premultiplied = true;
             }
             break;
-        case Container::Unknown: decoded.error = "not a PNG, JPEG, TIFF or WebP image"; break;
+        case Container::Unknown:
+            decoded.error = "not a PNG, JPEG, TIFF or WebP image";
+            break;
     }
     if (!ok) {
         *reason = kind + decoded.error;
@@ -199,9 +201,10 @@ bool CCImage::initWithString(const char* pText, int nWidth, int nHeight, ETextAl
 
 bool CCImage::initWithStringShadowStroke(const char* pText, int nWidth, int nHeight, ETextAlign eAlignMask,
                                          const char* pFontName, int nSize, float textTintR, float textTintG,
-                                         float textTintB, bool shadow, float shadowOffsetX, float shadowOffsetY,
-                                         float /*shadowOpacity*/, float shadowBlur, bool stroke, float strokeR,
-                                         float strokeG, float strokeB, float strokeSize) {
+                                         float textTintB, bool shadow, float shadowOffsetX,
+                                         float shadowOffsetY, float /*shadowOpacity*/, float shadowBlur,
+                                         bool stroke, float strokeR, float strokeG, float strokeB,
+                                         float strokeSize) {
     if (!pText) {
         CCLog("CCImage::initWithStringShadowStroke(): no text");
         return false;
@@ -249,7 +252,8 @@ bool CCImage::saveToFile(const char* pszFilePath, bool bIsToRGB) {
             // The buffer is written as premultiplied RGBA; PNG stores straight alpha.
             const unsigned a = source[3];
             for (int c = 0; c < 3; ++c)
-                target[c] = a == 0 ? 0 : static_cast<unsigned char>(std::min(255u, (source[c] * 255u + a / 2) / a));
+                target[c] =
+                    a == 0 ? 0 : static_cast<unsigned char>(std::min(255u, (source[c] * 255u + a / 2) / a));
             target[3] = source[3];
         } else {
             target[0] = source[0];

@@ -49,18 +49,19 @@ public:
                            int nHeight = 0, int nBitsPerComponent = 8);
 
     // Renders white text without effects.
-    bool initWithString(const char* pText, int nWidth = 0, int nHeight = 0, ETextAlign eAlignMask = kAlignCenter,
-                        const char* pFontName = nullptr, int nSize = 0);
+    bool initWithString(const char* pText, int nWidth = 0, int nHeight = 0,
+                        ETextAlign eAlignMask = kAlignCenter, const char* pFontName = nullptr, int nSize = 0);
 
     // Renders text with a font (resources' "Font" folder first, then the system's fonts,
     // then a sans font), wrapped within the box (0 = no limit), with optional shadow and
     // outline. Colours run from 0 to 1. Pixels come out premultiplied.
     bool initWithStringShadowStroke(const char* pText, int nWidth = 0, int nHeight = 0,
                                     ETextAlign eAlignMask = kAlignCenter, const char* pFontName = nullptr,
-                                    int nSize = 0, float textTintR = 1, float textTintG = 1, float textTintB = 1,
-                                    bool shadow = false, float shadowOffsetX = 0, float shadowOffsetY = 0,
-                                    float shadowOpacity = 0, float shadowBlur = 0, bool stroke = false,
-                                    float strokeR = 1, float strokeG = 1, float strokeB = 1, float strokeSize = 1);
+                                    int nSize = 0, float textTintR = 1, float textTintG = 1,
+                                    float textTintB = 1, bool shadow = false, float shadowOffsetX = 0,
+                                    float shadowOffsetY = 0, float shadowOpacity = 0, float shadowBlur = 0,
+                                    bool stroke = false, float strokeR = 1, float strokeG = 1,
+                                    float strokeB = 1, float strokeSize = 1);
 
     // Saves as PNG when the final extension is ".png" (any case), else as JPEG. With
     // bIsToRGB, or for JPEG, alpha is dropped. Returns whether the file was written; the

@@ -57,7 +57,8 @@ protected:
 // A script touch handler's registration: multi-touch, priority and swallowing.
 class CCTouchScriptHandlerEntry : public CCScriptHandlerEntry {
 public:
-    static CCTouchScriptHandlerEntry* create(int handler, bool isMultiTouches, int priority, bool swallowsTouches);
+    static CCTouchScriptHandlerEntry* create(int handler, bool isMultiTouches, int priority,
+                                             bool swallowsTouches);
 
     bool isMultiTouches() const { return m_bIsMultiTouches; }
     int getPriority() const { return m_nPriority; }

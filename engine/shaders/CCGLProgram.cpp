@@ -139,7 +139,7 @@ bool CCGLProgram::link() {
 void CCGLProgram::updateUniforms() {
     static const char* const names[kCCUniform_MAX] = {
         kCCUniformPMatrix_s, kCCUniformMVMatrix_s, kCCUniformMVPMatrix_s, kCCUniformTime_s,
-        kCCUniformSinTime_s, kCCUniformCosTime_s, kCCUniformRandom01_s, kCCUniformSampler_s,
+        kCCUniformSinTime_s, kCCUniformCosTime_s,  kCCUniformRandom01_s,  kCCUniformSampler_s,
     };
     for (int slot = 0; slot < kCCUniform_MAX; ++slot) {
         m_uUniforms[slot] = glGetUniformLocation(m_uProgram, names[slot]);
@@ -193,8 +193,7 @@ void CCGLProgram::setUniformLocationWith2f(GLint location, GLfloat f1, GLfloat f
     }
 }
 
-void CCGLProgram::setUniformLocationWith4f(GLint location, GLfloat f1, GLfloat f2, GLfloat f3,
-                                           GLfloat f4) {
+void CCGLProgram::setUniformLocationWith4f(GLint location, GLfloat f1, GLfloat f2, GLfloat f3, GLfloat f4) {
     const GLfloat floats[4] = {f1, f2, f3, f4};
     if (updateUniformLocation(location, floats, sizeof(floats))) {
         glUniform4f(location, f1, f2, f3, f4);
@@ -232,19 +231,18 @@ void CCGLProgram::setUniformsForBuiltins() {
 
     if (m_bUsesTime) {
         CCDirector* director = CCDirector::sharedDirector();
-        const float time =
-            static_cast<float>(director->getTotalFrames() * director->getAnimationInterval());
+        const float time = static_cast<float>(director->getTotalFrames() * director->getAnimationInterval());
         setUniformLocationWith4f(m_uUniforms[kCCUniformTime], time / 10.0f, time, time * 2, time * 4);
-        setUniformLocationWith4f(m_uUniforms[kCCUniformSinTime], time / 8.0f, time / 4.0f,
-                                 time / 2.0f, std::sin(time));
-        setUniformLocationWith4f(m_uUniforms[kCCUniformCosTime], time / 8.0f, time / 4.0f,
-                                 time / 2.0f, std::cos(time));
+        setUniformLocationWith4f(m_uUniforms[kCCUniformSinTime], time / 8.0f, time / 4.0f, time / 2.0f,
+                                 std::sin(time));
+        setUniformLocationWith4f(m_uUniforms[kCCUniformCosTime], time / 8.0f, time / 4.0f, time / 2.0f,
+                                 std::cos(time));
     }
 
     if (m_uUniforms[kCCUniformRandom01] != -1) {
         const float scale = 1.0f / 2147483648.0f;
-        setUniformLocationWith4f(m_uUniforms[kCCUniformRandom01], std::rand() * scale,
-                                 std::rand() * scale, std::rand() * scale, std::rand() * scale);
+        setUniformLocationWith4f(m_uUniforms[kCCUniformRandom01], std::rand() * scale, std::rand() * scale,
+                                 std::rand() * scale, std::rand() * scale);
     }
 }
 

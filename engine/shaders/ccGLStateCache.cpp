@@ -124,8 +124,7 @@ void ccGLCountUniformUpload() { ++s_counts.uniform; }
 GLint ccGLCurrentProgram() { return s_state.program; }
 
 GLint ccGLBoundTexture2D(GLuint textureUnit) {
-    return textureUnit < static_cast<GLuint>(kCCMaxActiveTexture) ? s_state.boundTextures[textureUnit]
-                                                                  : -1;
+    return textureUnit < static_cast<GLuint>(kCCMaxActiveTexture) ? s_state.boundTextures[textureUnit] : -1;
 }
 
 GLint ccGLActiveTextureUnit() { return s_state.activeUnit; }

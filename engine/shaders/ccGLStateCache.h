@@ -58,8 +58,8 @@ void ccGLEnable(ccGLServerState flags);
 struct ccGLCallCounts {
     uint64_t useProgram = 0;
     uint64_t deleteProgram = 0;
-    uint64_t blendFunc = 0;       // glBlendFunc
-    uint64_t blendToggle = 0;     // glEnable / glDisable of GL_BLEND
+    uint64_t blendFunc = 0;    // glBlendFunc
+    uint64_t blendToggle = 0;  // glEnable / glDisable of GL_BLEND
     uint64_t activeTexture = 0;
     uint64_t bindTexture = 0;
     uint64_t deleteTexture = 0;

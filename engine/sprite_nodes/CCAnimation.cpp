@@ -14,7 +14,8 @@ CCAnimationFrame::~CCAnimationFrame() {
     CC_SAFE_RELEASE(m_pUserInfo);
 }
 
-bool CCAnimationFrame::initWithSpriteFrame(CCSpriteFrame* spriteFrame, float delayUnits, CCDictionary* userInfo) {
+bool CCAnimationFrame::initWithSpriteFrame(CCSpriteFrame* spriteFrame, float delayUnits,
+                                           CCDictionary* userInfo) {
     setSpriteFrame(spriteFrame);
     setDelayUnits(delayUnits);
     setUserInfo(userInfo);

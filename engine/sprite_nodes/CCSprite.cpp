@@ -291,7 +291,8 @@ void CCSprite::updateTransform() {
             if (!m_pParent || m_pParent == m_pobBatchNode) {
                 m_transformToBatch = nodeToParentTransform();
             } else if (parentSprite) {
-                m_transformToBatch = CCAffineTransformConcat(nodeToParentTransform(), parentSprite->m_transformToBatch);
+                m_transformToBatch =
+                    CCAffineTransformConcat(nodeToParentTransform(), parentSprite->m_transformToBatch);
             } else {
                 m_transformToBatch = nodeToParentTransform();
             }
@@ -380,7 +381,8 @@ void CCSprite::removeChild(CCNode* child, bool cleanup) {
 void CCSprite::removeAllChildrenWithCleanup(bool cleanup) {
     if (m_pobBatchNode && m_pChildren) {
         for (CCObject* object : *m_pChildren) {
-            if (CCSprite* sprite = dynamic_cast<CCSprite*>(object)) m_pobBatchNode->removeSpriteFromAtlas(sprite);
+            if (CCSprite* sprite = dynamic_cast<CCSprite*>(object))
+                m_pobBatchNode->removeSpriteFromAtlas(sprite);
         }
     }
     CCNode::removeAllChildrenWithCleanup(cleanup);

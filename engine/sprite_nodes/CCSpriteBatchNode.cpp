@@ -75,7 +75,9 @@ bool CCSpriteBatchNode::initWithTexture(CCTexture2D* texture, unsigned int capac
     return true;
 }
 
-CCTexture2D* CCSpriteBatchNode::getTexture() { return m_pobTextureAtlas ? m_pobTextureAtlas->getTexture() : nullptr; }
+CCTexture2D* CCSpriteBatchNode::getTexture() {
+    return m_pobTextureAtlas ? m_pobTextureAtlas->getTexture() : nullptr;
+}
 
 void CCSpriteBatchNode::setTexture(CCTexture2D* texture) {
     if (!m_pobTextureAtlas) return;

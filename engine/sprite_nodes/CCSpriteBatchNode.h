@@ -20,7 +20,8 @@ public:
     CCSpriteBatchNode() = default;
     ~CCSpriteBatchNode() override;
 
-    static CCSpriteBatchNode* createWithTexture(CCTexture2D* texture, unsigned int capacity = kDefaultCapacity);
+    static CCSpriteBatchNode* createWithTexture(CCTexture2D* texture,
+                                                unsigned int capacity = kDefaultCapacity);
     // Null when the file's texture cannot be loaded.
     static CCSpriteBatchNode* create(const char* fileImage, unsigned int capacity = kDefaultCapacity);
 

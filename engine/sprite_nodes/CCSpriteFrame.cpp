@@ -38,8 +38,9 @@ CCSize ccSizePointsToPixels(const CCSize& s) {
 
 CCSpriteFrame::~CCSpriteFrame() { CC_SAFE_RELEASE(m_pobTexture); }
 
-CCSpriteFrame* CCSpriteFrame::createWithTexture(CCTexture2D* texture, const CCRect& rectInPixels, bool rotated,
-                                                const CCPoint& offsetInPixels, const CCSize& originalSizeInPixels) {
+CCSpriteFrame* CCSpriteFrame::createWithTexture(CCTexture2D* texture, const CCRect& rectInPixels,
+                                                bool rotated, const CCPoint& offsetInPixels,
+                                                const CCSize& originalSizeInPixels) {
     CCSpriteFrame* frame = new CCSpriteFrame();
     if (!frame->initWithTexture(texture, rectInPixels, rotated, offsetInPixels, originalSizeInPixels)) {
         frame->release();
@@ -56,7 +57,8 @@ CCSpriteFrame* CCSpriteFrame::createWithTexture(CCTexture2D* texture, const CCRe
 CCSpriteFrame* CCSpriteFrame::create(const char* filename, const CCRect& rectInPixels, bool rotated,
                                      const CCPoint& offsetInPixels, const CCSize& originalSizeInPixels) {
     CCSpriteFrame* frame = new CCSpriteFrame();
-    if (!frame->initWithTextureFilename(filename, rectInPixels, rotated, offsetInPixels, originalSizeInPixels)) {
+    if (!frame->initWithTextureFilename(filename, rectInPixels, rotated, offsetInPixels,
+                                        originalSizeInPixels)) {
         frame->release();
         return nullptr;
     }
@@ -76,7 +78,8 @@ bool CCSpriteFrame::initWithTexture(CCTexture2D* texture, const CCRect& rectInPi
 }
 
 bool CCSpriteFrame::initWithTextureFilename(const char* filename, const CCRect& rectInPixels, bool rotated,
-                                            const CCPoint& offsetInPixels, const CCSize& originalSizeInPixels) {
+                                            const CCPoint& offsetInPixels,
+                                            const CCSize& originalSizeInPixels) {
     CC_SAFE_RELEASE_NULL(m_pobTexture);
     m_strTextureFilename = filename ? filename : "";
     setGeometryInPixels(rectInPixels, rotated, offsetInPixels, originalSizeInPixels);
@@ -94,8 +97,8 @@ void CCSpriteFrame::setGeometryInPixels(const CCRect& rectInPixels, bool rotated
 
 CCObject* CCSpriteFrame::copyWithZone(CCZone*) {
     CCSpriteFrame* copy = new CCSpriteFrame();
-    copy->initWithTextureFilename(m_strTextureFilename.c_str(), m_obRectInPixels, m_bRotated, m_obOffsetInPixels,
-                                  m_obOriginalSizeInPixels);
+    copy->initWithTextureFilename(m_strTextureFilename.c_str(), m_obRectInPixels, m_bRotated,
+                                  m_obOffsetInPixels, m_obOriginalSizeInPixels);
     copy->setTexture(m_pobTexture);
     return copy;
 }

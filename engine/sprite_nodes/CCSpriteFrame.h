@@ -19,7 +19,8 @@ public:
     ~CCSpriteFrame() override;
 
     static CCSpriteFrame* createWithTexture(CCTexture2D* texture, const CCRect& rectInPixels, bool rotated,
-                                            const CCPoint& offsetInPixels, const CCSize& originalSizeInPixels);
+                                            const CCPoint& offsetInPixels,
+                                            const CCSize& originalSizeInPixels);
     static CCSpriteFrame* createWithTexture(CCTexture2D* texture, const CCRect& rectInPixels);
     static CCSpriteFrame* create(const char* filename, const CCRect& rectInPixels, bool rotated,
                                  const CCPoint& offsetInPixels, const CCSize& originalSizeInPixels);

@@ -129,11 +129,13 @@ bool CCSpriteFrameCache::loadSheet(const char* plist, CCTexture2D* texture, cons
             }
         }
         // An unsafe or missing name gives an empty path, which loads nothing.
-        if (!texturePath.empty()) texture = CCTextureCache::sharedTextureCache()->addImage(texturePath.c_str());
+        if (!texturePath.empty())
+            texture = CCTextureCache::sharedTextureCache()->addImage(texturePath.c_str());
     }
 
     const bool loaded = texture != nullptr;
-    if (!loaded) CCLog("CCSpriteFrameCache::addSpriteFramesWithFile(): %s: its texture cannot be loaded", plist);
+    if (!loaded)
+        CCLog("CCSpriteFrameCache::addSpriteFramesWithFile(): %s: its texture cannot be loaded", plist);
     if (loaded) {
         addFrames(sheet, texture, plist);
         m_loadedFileNames.push_back(plist);
@@ -194,9 +196,10 @@ void CCSpriteFrameCache::addFrames(CCDictionary* dictionary, CCTexture2D* textur
                     m_aliasOwners[alias->getString()] = owner;
                 }
             }
-            frame->initWithTexture(texture, CCRect(textureRect.origin.x, textureRect.origin.y, spriteSize.width,
-                                                   spriteSize.height),
-                                   rotated, spriteOffset, sourceSize);
+            frame->initWithTexture(
+                texture,
+                CCRect(textureRect.origin.x, textureRect.origin.y, spriteSize.width, spriteSize.height),
+                rotated, spriteOffset, sourceSize);
         }
         m_pSpriteFrames->setObject(frame, name);
         m_frameOwners[name] = owner;

@@ -48,7 +48,8 @@ void CCNotificationCenter::addObserver(CCObject* target, SEL_CallFuncO selector,
 void CCNotificationCenter::removeObserver(CCObject* target, const char* name) {
     if (!name) return;
     for (unsigned int i = 0; i < m_observers->count(); ++i) {
-        CCNotificationObserver* observer = static_cast<CCNotificationObserver*>(m_observers->objectAtIndex(i));
+        CCNotificationObserver* observer =
+            static_cast<CCNotificationObserver*>(m_observers->objectAtIndex(i));
         if (observer->getTarget() == target && strcmp(observer->getName(), name) == 0) {
             observer->markRemoved();
             m_observers->removeObjectAtIndex(i);
@@ -60,7 +61,8 @@ void CCNotificationCenter::removeObserver(CCObject* target, const char* name) {
 int CCNotificationCenter::removeAllObservers(CCObject* target) {
     int removed = 0;
     for (unsigned int i = 0; i < m_observers->count();) {
-        CCNotificationObserver* observer = static_cast<CCNotificationObserver*>(m_observers->objectAtIndex(i));
+        CCNotificationObserver* observer =
+            static_cast<CCNotificationObserver*>(m_observers->objectAtIndex(i));
         if (observer->getTarget() == target) {
             observer->markRemoved();
             m_observers->removeObjectAtIndex(i);

@@ -6,13 +6,13 @@
 
 #include "engine/CCConfiguration.h"
 #include "engine/CCDirector.h"
-#include "engine/platform/CCPlatformMacros.h"
 #include "engine/platform/CCImage.h"
+#include "engine/platform/CCPlatformMacros.h"
 #include "engine/shaders/CCGLProgram.h"
 #include "engine/shaders/CCShaderCache.h"
 #include "engine/shaders/ccGLStateCache.h"
-#include "engine/textures/CCTexturePVR.h"
 #include "engine/textures/CCTextureETC.h"
+#include "engine/textures/CCTexturePVR.h"
 
 namespace engine {
 
@@ -66,14 +66,23 @@ int maxTextureSize() {
 int textAlignCode(int horizontal, int vertical) {
     int high = 0;
     switch (vertical) {
-        case kCCVerticalTextAlignmentTop: high = 0x10; break;
-        case kCCVerticalTextAlignmentCenter: high = 0x30; break;
-        case kCCVerticalTextAlignmentBottom: high = 0x20; break;
-        default: return 0;
+        case kCCVerticalTextAlignmentTop:
+            high = 0x10;
+            break;
+        case kCCVerticalTextAlignmentCenter:
+            high = 0x30;
+            break;
+        case kCCVerticalTextAlignmentBottom:
+            high = 0x20;
+            break;
+        default:
+            return 0;
     }
     int low = 0x2;
-    if (horizontal == kCCTextAlignmentLeft) low = 0x1;
-    else if (horizontal == kCCTextAlignmentCenter) low = 0x3;
+    if (horizontal == kCCTextAlignmentLeft)
+        low = 0x1;
+    else if (horizontal == kCCTextAlignmentCenter)
+        low = 0x3;
     return high | low;
 }
 
@@ -99,16 +108,22 @@ CCSize CCTexture2D::getContentSize() {
 
 unsigned int CCTexture2D::bitsPerPixelForFormat(CCTexture2DPixelFormat format) {
     switch (format) {
-        case kCCTexture2DPixelFormat_RGBA8888: return 32;
-        case kCCTexture2DPixelFormat_RGB888: return 24;
+        case kCCTexture2DPixelFormat_RGBA8888:
+            return 32;
+        case kCCTexture2DPixelFormat_RGB888:
+            return 24;
         case kCCTexture2DPixelFormat_RGB565:
         case kCCTexture2DPixelFormat_AI88:
         case kCCTexture2DPixelFormat_RGBA4444:
-        case kCCTexture2DPixelFormat_RGB5A1: return 16;
+        case kCCTexture2DPixelFormat_RGB5A1:
+            return 16;
         case kCCTexture2DPixelFormat_A8:
-        case kCCTexture2DPixelFormat_I8: return 8;
-        case kCCTexture2DPixelFormat_PVRTC4: return 4;
-        case kCCTexture2DPixelFormat_PVRTC2: return 2;
+        case kCCTexture2DPixelFormat_I8:
+            return 8;
+        case kCCTexture2DPixelFormat_PVRTC4:
+            return 4;
+        case kCCTexture2DPixelFormat_PVRTC2:
+            return 2;
     }
     return 0;
 }
@@ -117,21 +132,33 @@ unsigned int CCTexture2D::bitsPerPixelForFormat() const { return bitsPerPixelFor
 
 const char* CCTexture2D::stringForFormat(CCTexture2DPixelFormat format) {
     switch (format) {
-        case kCCTexture2DPixelFormat_RGBA8888: return "RGBA8888";
-        case kCCTexture2DPixelFormat_RGB888: return "RGB888";
-        case kCCTexture2DPixelFormat_RGB565: return "RGB565";
-        case kCCTexture2DPixelFormat_A8: return "A8";
-        case kCCTexture2DPixelFormat_I8: return "I8";
-        case kCCTexture2DPixelFormat_AI88: return "AI88";
-        case kCCTexture2DPixelFormat_RGBA4444: return "RGBA4444";
-        case kCCTexture2DPixelFormat_RGB5A1: return "RGB5A1";
-        case kCCTexture2DPixelFormat_PVRTC4: return "PVRTC4";
-        case kCCTexture2DPixelFormat_PVRTC2: return "PVRTC2";
+        case kCCTexture2DPixelFormat_RGBA8888:
+            return "RGBA8888";
+        case kCCTexture2DPixelFormat_RGB888:
+            return "RGB888";
+        case kCCTexture2DPixelFormat_RGB565:
+            return "RGB565";
+        case kCCTexture2DPixelFormat_A8:
+            return "A8";
+        case kCCTexture2DPixelFormat_I8:
+            return "I8";
+        case kCCTexture2DPixelFormat_AI88:
+            return "AI88";
+        case kCCTexture2DPixelFormat_RGBA4444:
+            return "RGBA4444";
+        case kCCTexture2DPixelFormat_RGB5A1:
+            return "RGB5A1";
+        case kCCTexture2DPixelFormat_PVRTC4:
+            return "PVRTC4";
+        case kCCTexture2DPixelFormat_PVRTC2:
+            return "PVRTC2";
     }
     return "";
 }
 
-void CCTexture2D::setDefaultAlphaPixelFormat(CCTexture2DPixelFormat format) { g_defaultAlphaPixelFormat = format; }
+void CCTexture2D::setDefaultAlphaPixelFormat(CCTexture2DPixelFormat format) {
+    g_defaultAlphaPixelFormat = format;
+}
 
 CCTexture2DPixelFormat CCTexture2D::defaultAlphaPixelFormat() { return g_defaultAlphaPixelFormat; }
 
@@ -183,11 +210,13 @@ bool CCTexture2D::initWithImage(CCImage* image) {
     const unsigned int width = image->getWidth();
     const unsigned int height = image->getHeight();
     const int maxSize = maxTextureSize();
-    if (width > static_cast<unsigned int>(maxSize) || height > static_cast<unsigned int>(maxSize)) return false;
+    if (width > static_cast<unsigned int>(maxSize) || height > static_cast<unsigned int>(maxSize))
+        return false;
     return initPremultipliedATextureWithImage(image, width, height);
 }
 
-bool CCTexture2D::initPremultipliedATextureWithImage(CCImage* image, unsigned int width, unsigned int height) {
+bool CCTexture2D::initPremultipliedATextureWithImage(CCImage* image, unsigned int width,
+                                                     unsigned int height) {
     // The image class always holds four bytes a pixel, R, G, B, A; an image without alpha
     // has its alpha bytes at 255 and still takes an RGB format.
     const unsigned char* in = image->getData();
@@ -196,7 +225,8 @@ bool CCTexture2D::initPremultipliedATextureWithImage(CCImage* image, unsigned in
     if (hasAlpha) {
         format = g_defaultAlphaPixelFormat;
     } else {
-        format = image->getBitsPerComponent() >= 8 ? kCCTexture2DPixelFormat_RGB888 : kCCTexture2DPixelFormat_RGB565;
+        format = image->getBitsPerComponent() >= 8 ? kCCTexture2DPixelFormat_RGB888
+                                                   : kCCTexture2DPixelFormat_RGB565;
     }
 
     const size_t pixels = static_cast<size_t>(width) * height;
@@ -270,8 +300,9 @@ bool CCTexture2D::initWithString(const char* text, const char* fontName, float f
                           kCCVerticalTextAlignmentTop);
 }
 
-bool CCTexture2D::initWithString(const char* text, const char* fontName, float fontSize, const CCSize& dimensions,
-                                 CCTextAlignment hAlignment, CCVerticalTextAlignment vAlignment) {
+bool CCTexture2D::initWithString(const char* text, const char* fontName, float fontSize,
+                                 const CCSize& dimensions, CCTextAlignment hAlignment,
+                                 CCVerticalTextAlignment vAlignment) {
     ccFontDefinition definition;
     definition.m_fontName = fontName ? fontName : "";
     definition.m_fontSize = static_cast<int>(fontSize);
@@ -302,8 +333,8 @@ bool CCTexture2D::initWithString(const char* text, const ccFontDefinition* def) 
     bool ok = image->initWithStringShadowStroke(
         text, static_cast<int>(def->m_dimensions.width), static_cast<int>(def->m_dimensions.height),
         static_cast<CCImage::ETextAlign>(align), def->m_fontName.c_str(), def->m_fontSize,
-        def->m_fontFillColor.r / 255.f, def->m_fontFillColor.g / 255.f, def->m_fontFillColor.b / 255.f, shadow,
-        shadowDX, shadowDY, shadowOpacity, shadowBlur, stroke, strokeR, strokeG, strokeB, strokeSize);
+        def->m_fontFillColor.r / 255.f, def->m_fontFillColor.g / 255.f, def->m_fontFillColor.b / 255.f,
+        shadow, shadowDX, shadowDY, shadowOpacity, shadowBlur, stroke, strokeR, strokeG, strokeB, strokeSize);
     if (ok) ok = initWithImage(image);
     image->release();
     return ok;
@@ -355,8 +386,10 @@ void CCTexture2D::setTexParameters(const ccTexParams* texParams) {
     // A mipmap filter on a texture without its full chain samples an incomplete texture,
     // which GL draws black: fall back to the matching plain filter.
     if (!m_bMipmapChainComplete) {
-        if (minFilter == GL_NEAREST_MIPMAP_NEAREST || minFilter == GL_NEAREST_MIPMAP_LINEAR) minFilter = GL_NEAREST;
-        if (minFilter == GL_LINEAR_MIPMAP_NEAREST || minFilter == GL_LINEAR_MIPMAP_LINEAR) minFilter = GL_LINEAR;
+        if (minFilter == GL_NEAREST_MIPMAP_NEAREST || minFilter == GL_NEAREST_MIPMAP_LINEAR)
+            minFilter = GL_NEAREST;
+        if (minFilter == GL_LINEAR_MIPMAP_NEAREST || minFilter == GL_LINEAR_MIPMAP_LINEAR)
+            minFilter = GL_LINEAR;
     }
     ccGLBindTexture2D(m_uName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
@@ -367,13 +400,15 @@ void CCTexture2D::setTexParameters(const ccTexParams* texParams) {
 
 void CCTexture2D::setAliasTexParameters() {
     ccGLBindTexture2D(m_uName);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, m_bMipmapChainComplete ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    m_bMipmapChainComplete ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
 void CCTexture2D::setAntiAliasTexParameters() {
     ccGLBindTexture2D(m_uName);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, m_bMipmapChainComplete ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    m_bMipmapChainComplete ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 

@@ -33,7 +33,8 @@ MapBufferEntryPoints& mapBufferEntryPoints() {
         entry.resolved = true;
         if (ccGLHasExtension("GL_OES_mapbuffer")) {
             entry.map = reinterpret_cast<PFNGLMAPBUFFEROESPROC>(SDL_GL_GetProcAddress("glMapBufferOES"));
-            entry.unmap = reinterpret_cast<PFNGLUNMAPBUFFEROESPROC>(SDL_GL_GetProcAddress("glUnmapBufferOES"));
+            entry.unmap =
+                reinterpret_cast<PFNGLUNMAPBUFFEROESPROC>(SDL_GL_GetProcAddress("glUnmapBufferOES"));
             if (!entry.map || !entry.unmap) {
                 entry.map = nullptr;
                 entry.unmap = nullptr;
@@ -49,7 +50,8 @@ constexpr GLsizei kVertexStride = sizeof(ccV3F_C4B_T2F);
 // The largest capacity keeps every byte count, vertex number and index count in range of
 // the types that carry it, so none of the sizes below can overflow.
 constexpr unsigned long long kLargestCapacity = CCTextureAtlas::kMaxCapacityUintIndices;
-constexpr unsigned long long kLargestGLSize = static_cast<unsigned long long>(std::numeric_limits<GLsizeiptr>::max());
+constexpr unsigned long long kLargestGLSize =
+    static_cast<unsigned long long>(std::numeric_limits<GLsizeiptr>::max());
 static_assert(kLargestCapacity * kQuadBytes <= kLargestGLSize, "quad bytes fit GLsizeiptr");
 static_assert(kLargestCapacity * kQuadBytes <= std::numeric_limits<size_t>::max(), "quad bytes fit size_t");
 static_assert(kLargestCapacity * 6 * sizeof(GLuint) <= kLargestGLSize, "index bytes fit GLsizeiptr");
@@ -148,15 +150,19 @@ bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, unsigned int capacity
     m_bUsesMapBuffer = g_useGLExtensions && mapBufferEntryPoints().map != nullptr;
 
     setupIndices();
-    if (m_bUsesVAO) setupVBOandVAO();
-    else setupVBO();
+    if (m_bUsesVAO)
+        setupVBOandVAO();
+    else
+        setupVBO();
     m_bDirty = true;
     return true;
 }
 
 void CCTextureAtlas::setupIndices() {
-    if (m_bUsesUintIndices) fillIndices(static_cast<GLuint*>(m_pIndices), m_uCapacity);
-    else fillIndices(static_cast<GLushort*>(m_pIndices), m_uCapacity);
+    if (m_bUsesUintIndices)
+        fillIndices(static_cast<GLuint*>(m_pIndices), m_uCapacity);
+    else
+        fillIndices(static_cast<GLushort*>(m_pIndices), m_uCapacity);
 }
 
 void CCTextureAtlas::bindVertexLayout() {
@@ -174,7 +180,8 @@ void CCTextureAtlas::setupVBOandVAO() {
 
     glGenBuffers(2, m_pBuffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * m_uCapacity), m_pQuads, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * m_uCapacity), m_pQuads,
+                 GL_DYNAMIC_DRAW);
     m_uUploadedQuads = m_uCapacity;
 
     glEnableVertexAttribArray(kCCVertexAttrib_Position);
@@ -183,8 +190,8 @@ void CCTextureAtlas::setupVBOandVAO() {
     bindVertexLayout();
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytesPerQuad() * m_uCapacity), m_pIndices,
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytesPerQuad() * m_uCapacity),
+                 m_pIndices, GL_STATIC_DRAW);
 
     // The VAO first, so that unbinding the index buffer does not change it.
     ccGLBindVAO(0);
@@ -201,13 +208,14 @@ void CCTextureAtlas::mapBuffers() {
     // Index buffer bindings belong to the bound VAO: re-specify with none bound.
     ccGLBindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * m_uCapacity), m_pQuads, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * m_uCapacity), m_pQuads,
+                 GL_DYNAMIC_DRAW);
     m_uUploadedQuads = m_uCapacity;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytesPerQuad() * m_uCapacity), m_pIndices,
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytesPerQuad() * m_uCapacity),
+                 m_pIndices, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
@@ -228,7 +236,8 @@ void CCTextureAtlas::setQuads(ccV3F_C4B_T2F_Quad* quads) {
 }
 
 void CCTextureAtlas::updateQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index) {
-    CC_REFUSE_UNLESS_VOID(quad != nullptr && index < m_uCapacity, "CCTextureAtlas::updateQuad", "index out of range");
+    CC_REFUSE_UNLESS_VOID(quad != nullptr && index < m_uCapacity, "CCTextureAtlas::updateQuad",
+                          "index out of range");
     if (index + 1 > m_uTotalQuads) m_uTotalQuads = index + 1;
     m_pQuads[index] = *quad;
     m_bDirty = true;
@@ -328,7 +337,8 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
         m_bDirty = false;
     }
 
-    const GLvoid* firstIndex = reinterpret_cast<const GLvoid*>(static_cast<uintptr_t>(start) * indexBytesPerQuad());
+    const GLvoid* firstIndex =
+        reinterpret_cast<const GLvoid*>(static_cast<uintptr_t>(start) * indexBytesPerQuad());
     const GLsizei count = static_cast<GLsizei>(n * 6);
     if (m_bUsesVAO) {
         ccGLBindVAO(m_uVAOname);

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/cocoa/CCDictionary.h"
-#include "engine/platform/CCPlatformMacros.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCImage.h"
+#include "engine/platform/CCPlatformMacros.h"
 #include "engine/textures/CCTexture2D.h"
 
 namespace engine {
@@ -60,10 +60,14 @@ CCTexture2D* CCTextureCache::addImage(const char* path) {
     if (endsWith(name, ".pkm")) return addETCImage(fullPath.c_str());
 
     CCImage::EImageFormat format = CCImage::kFmtUnKnown;
-    if (endsWith(name, ".png")) format = CCImage::kFmtPng;
-    else if (endsWith(name, ".jpg") || endsWith(name, ".jpeg")) format = CCImage::kFmtJpg;
-    else if (endsWith(name, ".tif") || endsWith(name, ".tiff")) format = CCImage::kFmtTiff;
-    else if (endsWith(name, ".webp")) format = CCImage::kFmtWebp;
+    if (endsWith(name, ".png"))
+        format = CCImage::kFmtPng;
+    else if (endsWith(name, ".jpg") || endsWith(name, ".jpeg"))
+        format = CCImage::kFmtJpg;
+    else if (endsWith(name, ".tif") || endsWith(name, ".tiff"))
+        format = CCImage::kFmtTiff;
+    else if (endsWith(name, ".webp"))
+        format = CCImage::kFmtWebp;
 
     CCImage* image = new CCImage();
     CCTexture2D* texture = nullptr;

@@ -46,10 +46,14 @@ const ccPVRTexturePixelFormatInfo kFormatTable[] = {
     {GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 8, false, false, kCCTexture2DPixelFormat_A8},
     {GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 8, false, false, kCCTexture2DPixelFormat_I8},
     {GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 16, false, true, kCCTexture2DPixelFormat_AI88},
-    {GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, 0xFFFFFFFF, 0xFFFFFFFF, 2, true, false, kCCTexture2DPixelFormat_PVRTC2},
-    {GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, 0xFFFFFFFF, 0xFFFFFFFF, 2, true, true, kCCTexture2DPixelFormat_PVRTC2},
-    {GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, 0xFFFFFFFF, 0xFFFFFFFF, 4, true, false, kCCTexture2DPixelFormat_PVRTC4},
-    {GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, 0xFFFFFFFF, 0xFFFFFFFF, 4, true, true, kCCTexture2DPixelFormat_PVRTC4},
+    {GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, 0xFFFFFFFF, 0xFFFFFFFF, 2, true, false,
+     kCCTexture2DPixelFormat_PVRTC2},
+    {GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, 0xFFFFFFFF, 0xFFFFFFFF, 2, true, true,
+     kCCTexture2DPixelFormat_PVRTC2},
+    {GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, 0xFFFFFFFF, 0xFFFFFFFF, 4, true, false,
+     kCCTexture2DPixelFormat_PVRTC4},
+    {GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, 0xFFFFFFFF, 0xFFFFFFFF, 4, true, true,
+     kCCTexture2DPixelFormat_PVRTC4},
 };
 
 struct V2Type {
@@ -59,8 +63,8 @@ struct V2Type {
 
 // Searched in this order; the PVRTC rows only count when the GPU has PVRTC.
 const V2Type kV2Types[] = {
-    {0x1A, kRowBGRA8888}, {0x12, kRowRGBA8888}, {0x10, kRowRGBA4444}, {0x11, kRowRGBA5551},
-    {0x13, kRowRGB565},   {0x15, kRowRGB888},   {0x1B, kRowA8},       {0x16, kRowL8},
+    {0x1A, kRowBGRA8888}, {0x12, kRowRGBA8888},   {0x10, kRowRGBA4444},   {0x11, kRowRGBA5551},
+    {0x13, kRowRGB565},   {0x15, kRowRGB888},     {0x1B, kRowA8},         {0x16, kRowL8},
     {0x17, kRowLA88},     {0x18, kRowPVRTC2RGBA}, {0x19, kRowPVRTC4RGBA},
 };
 constexpr size_t kV2UncompressedTypes = 9;
@@ -107,8 +111,8 @@ constexpr uint32_t kMaxDimension = 1u << (CC_PVRMIPMAP_MAX - 1);
 
 uint32_t readWord(const unsigned char* data, unsigned int index) {
     const unsigned char* p = data + index * 4;
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 // Levels from the given size down to 1x1.
@@ -176,7 +180,8 @@ bool CCTexturePVR::isMipmapChainComplete() const {
 }
 
 bool CCTexturePVR::readLevels(const unsigned char* pixels, uint64_t available, unsigned int levelCount) {
-    if (m_uWidth == 0 || m_uHeight == 0 || m_uWidth > kMaxDimension || m_uHeight > kMaxDimension) return false;
+    if (m_uWidth == 0 || m_uHeight == 0 || m_uWidth > kMaxDimension || m_uHeight > kMaxDimension)
+        return false;
     if (m_pPixelFormatInfo == &kFormatTable[kRowBGRA8888] &&
         !CCConfiguration::sharedConfiguration()->supportsBGRA8888()) {
         return false;
@@ -233,10 +238,10 @@ bool CCTexturePVR::unpackPVRv3Data(const unsigned char* data, unsigned int len) 
     if (data == nullptr || len < kHeaderLength) return false;
     if (readWord(data, 0) != kV3Version) return false;
 
-    const uint64_t pixelFormat = static_cast<uint64_t>(readWord(data, 2)) | static_cast<uint64_t>(readWord(data, 3))
-                                                                                  << 32;
-    const size_t searched =
-        CCConfiguration::sharedConfiguration()->supportsPVRTC() ? std::size(kV3Formats) : kV3UncompressedFormats;
+    const uint64_t pixelFormat =
+        static_cast<uint64_t>(readWord(data, 2)) | static_cast<uint64_t>(readWord(data, 3)) << 32;
+    const size_t searched = CCConfiguration::sharedConfiguration()->supportsPVRTC() ? std::size(kV3Formats)
+                                                                                    : kV3UncompressedFormats;
     const V3Format* found = nullptr;
     for (size_t i = 0; i < searched; ++i) {
         if (kV3Formats[i].format == pixelFormat) {
@@ -323,8 +328,10 @@ bool CCTexturePVR::initWithContentsOfFile(const char* path) {
         length = data && size <= 0x7fffffffUL ? static_cast<long>(size) : -1;
     }
     auto freeData = [&]() {
-        if (fromMalloc) std::free(data);
-        else delete[] data;
+        if (fromMalloc)
+            std::free(data);
+        else
+            delete[] data;
         data = nullptr;
     };
 
@@ -345,9 +352,12 @@ bool CCTexturePVR::initWithContentsOfFile(const char* path) {
         ok = unpackPVRv3Data(data, len);
     }
     if (!ok) {
-        CCLog("CCTexturePVR::initWithContentsOfFile(): %s: not a PVR texture of a known pixel format and size", path);
+        CCLog(
+            "CCTexturePVR::initWithContentsOfFile(): %s: not a PVR texture of a known pixel format and size",
+            path);
     } else if (!(ok = createGLTexture())) {
-        CCLog("CCTexturePVR::initWithContentsOfFile(): %s: this GL cannot take the texture's format or size", path);
+        CCLog("CCTexturePVR::initWithContentsOfFile(): %s: this GL cannot take the texture's format or size",
+              path);
     }
     // GL holds its own copy of the pixels; the table must not point at freed bytes.
     for (ccPVRMipmap& level : m_asMipmaps) level.address = nullptr;

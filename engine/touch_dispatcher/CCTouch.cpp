@@ -21,9 +21,7 @@ CCPoint CCTouch::getPreviousLocation() const {
     return CCDirector::sharedDirector()->convertToGL(m_prevPoint);
 }
 
-CCPoint CCTouch::getStartLocation() const {
-    return CCDirector::sharedDirector()->convertToGL(m_startPoint);
-}
+CCPoint CCTouch::getStartLocation() const { return CCDirector::sharedDirector()->convertToGL(m_startPoint); }
 
 CCPoint CCTouch::getDelta() const { return getLocation() - getPreviousLocation(); }
 

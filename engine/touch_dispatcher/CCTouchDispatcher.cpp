@@ -134,7 +134,8 @@ CCTouchHandler* CCTouchDispatcher::findHandler(CCArray* array, CCTouchDelegate* 
 void CCTouchDispatcher::rearrangeHandlers(CCArray* array) {
     // Stable: equal priorities keep their order, the newest first.
     std::stable_sort(array->data->arr, array->data->arr + array->data->num, [](CCObject* a, CCObject* b) {
-        return static_cast<CCTouchHandler*>(a)->getPriority() < static_cast<CCTouchHandler*>(b)->getPriority();
+        return static_cast<CCTouchHandler*>(a)->getPriority() <
+               static_cast<CCTouchHandler*>(b)->getPriority();
     });
 }
 
@@ -204,10 +205,18 @@ void CCTouchDispatcher::touches(CCSet* touches, CCEvent* event, unsigned int tou
         for (CCObject* handlerObject : *m_pStandardHandlers) {
             CCTouchDelegate* delegate = static_cast<CCTouchHandler*>(handlerObject)->getDelegate();
             switch (touchType) {
-                case CCTOUCHBEGAN: delegate->ccTouchesBegan(mutableTouches, event); break;
-                case CCTOUCHMOVED: delegate->ccTouchesMoved(mutableTouches, event); break;
-                case CCTOUCHENDED: delegate->ccTouchesEnded(mutableTouches, event); break;
-                default: delegate->ccTouchesCancelled(mutableTouches, event); break;
+                case CCTOUCHBEGAN:
+                    delegate->ccTouchesBegan(mutableTouches, event);
+                    break;
+                case CCTOUCHMOVED:
+                    delegate->ccTouchesMoved(mutableTouches, event);
+                    break;
+                case CCTOUCHENDED:
+                    delegate->ccTouchesEnded(mutableTouches, event);
+                    break;
+                default:
+                    delegate->ccTouchesCancelled(mutableTouches, event);
+                    break;
             }
         }
     }

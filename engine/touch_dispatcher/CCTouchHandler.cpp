@@ -38,8 +38,7 @@ void CCTouchHandler::setDelegate(CCTouchDelegate* delegate) {
     m_pDelegate = delegate;
 }
 
-CCStandardTouchHandler* CCStandardTouchHandler::handlerWithDelegate(CCTouchDelegate* delegate,
-                                                                    int priority) {
+CCStandardTouchHandler* CCStandardTouchHandler::handlerWithDelegate(CCTouchDelegate* delegate, int priority) {
     CCStandardTouchHandler* handler = new CCStandardTouchHandler();
     if (handler->initWithDelegate(delegate, priority)) {
         handler->autorelease();
@@ -51,8 +50,8 @@ CCStandardTouchHandler* CCStandardTouchHandler::handlerWithDelegate(CCTouchDeleg
 
 CCTargetedTouchHandler::~CCTargetedTouchHandler() { CC_SAFE_RELEASE(m_pClaimedTouches); }
 
-CCTargetedTouchHandler* CCTargetedTouchHandler::handlerWithDelegate(CCTouchDelegate* delegate,
-                                                                    int priority, bool swallow) {
+CCTargetedTouchHandler* CCTargetedTouchHandler::handlerWithDelegate(CCTouchDelegate* delegate, int priority,
+                                                                    bool swallow) {
     CCTargetedTouchHandler* handler = new CCTargetedTouchHandler();
     if (handler->initWithDelegate(delegate, priority, swallow)) {
         handler->autorelease();

@@ -45,8 +45,7 @@ public:
     CCTargetedTouchHandler() = default;
     ~CCTargetedTouchHandler() override;
 
-    static CCTargetedTouchHandler* handlerWithDelegate(CCTouchDelegate* delegate, int priority,
-                                                       bool swallow);
+    static CCTargetedTouchHandler* handlerWithDelegate(CCTouchDelegate* delegate, int priority, bool swallow);
     bool initWithDelegate(CCTouchDelegate* delegate, int priority, bool swallow);
 
     bool isSwallowsTouches() const { return m_bSwallowsTouches; }

@@ -115,8 +115,8 @@ public:
     }
 
     // Prepares the handle; on failure *error names the reason.
-    bool init(CCHttpRequest* request, const TransferSettings& settings, ByteSink* body,
-              ByteSink* header, std::string* error) {
+    bool init(CCHttpRequest* request, const TransferSettings& settings, ByteSink* body, ByteSink* header,
+              std::string* error) {
         if (!_curl) {
             *error = "Could not create a transfer handle";
             return false;
@@ -142,9 +142,8 @@ public:
             *error = "Could not set the header lines";
             return false;
         }
-        if (!setOption(CURLOPT_URL, request->getUrl()) ||
-            !setOption(CURLOPT_WRITEFUNCTION, writeData) || !setOption(CURLOPT_WRITEDATA, body) ||
-            !setOption(CURLOPT_HEADERFUNCTION, writeHeaderData) ||
+        if (!setOption(CURLOPT_URL, request->getUrl()) || !setOption(CURLOPT_WRITEFUNCTION, writeData) ||
+            !setOption(CURLOPT_WRITEDATA, body) || !setOption(CURLOPT_HEADERFUNCTION, writeHeaderData) ||
             !setOption(CURLOPT_HEADERDATA, header)) {
             *error = "Could not set up the transfer";
             return false;
@@ -178,8 +177,7 @@ private:
                   setOption(CURLOPT_MAXREDIRS, CCHttpClient::kMaxRedirects) &&
                   // Refuses an announced oversized body before it is read.
                   setOption(CURLOPT_MAXFILESIZE_LARGE, announcedSizeLimit(settings)) &&
-                  setOption(CURLOPT_NOPROGRESS, 0L) &&
-                  setOption(CURLOPT_XFERINFOFUNCTION, progressCallback);
+                  setOption(CURLOPT_NOPROGRESS, 0L) && setOption(CURLOPT_XFERINFOFUNCTION, progressCallback);
         if (ok && !settings.caCertificateFile.empty()) {
             ok = setOption(CURLOPT_CAINFO, settings.caCertificateFile.c_str());
         }
@@ -198,21 +196,20 @@ const char* bodyOf(CCHttpRequest* request) {
 
 bool applyTypeOptions(CURLRaii& curl, CCHttpRequest* request) {
     switch (request->getRequestType()) {
-    case CCHttpRequest::kHttpGet:
-        return curl.setOption(CURLOPT_FOLLOWLOCATION, 1L);
-    case CCHttpRequest::kHttpPost:
-        return curl.setOption(CURLOPT_POST, 1L) &&
-               curl.setOption(CURLOPT_POSTFIELDS, bodyOf(request)) &&
-               curl.setOption(CURLOPT_POSTFIELDSIZE, static_cast<long>(request->getRequestDataSize()));
-    case CCHttpRequest::kHttpPut:
-        return curl.setOption(CURLOPT_CUSTOMREQUEST, "PUT") &&
-               curl.setOption(CURLOPT_POSTFIELDS, bodyOf(request)) &&
-               curl.setOption(CURLOPT_POSTFIELDSIZE, static_cast<long>(request->getRequestDataSize()));
-    case CCHttpRequest::kHttpDelete:
-        return curl.setOption(CURLOPT_CUSTOMREQUEST, "DELETE") &&
-               curl.setOption(CURLOPT_FOLLOWLOCATION, 1L);
-    default:
-        return false;
+        case CCHttpRequest::kHttpGet:
+            return curl.setOption(CURLOPT_FOLLOWLOCATION, 1L);
+        case CCHttpRequest::kHttpPost:
+            return curl.setOption(CURLOPT_POST, 1L) && curl.setOption(CURLOPT_POSTFIELDS, bodyOf(request)) &&
+                   curl.setOption(CURLOPT_POSTFIELDSIZE, static_cast<long>(request->getRequestDataSize()));
+        case CCHttpRequest::kHttpPut:
+            return curl.setOption(CURLOPT_CUSTOMREQUEST, "PUT") &&
+                   curl.setOption(CURLOPT_POSTFIELDS, bodyOf(request)) &&
+                   curl.setOption(CURLOPT_POSTFIELDSIZE, static_cast<long>(request->getRequestDataSize()));
+        case CCHttpRequest::kHttpDelete:
+            return curl.setOption(CURLOPT_CUSTOMREQUEST, "DELETE") &&
+                   curl.setOption(CURLOPT_FOLLOWLOCATION, 1L);
+        default:
+            return false;
     }
 }
 
@@ -240,7 +237,8 @@ std::string hostOf(const char* url) {
 CURLcode curlGlobalInit() {
     static const CURLcode result = [] {
         const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
-        if (code != CURLE_OK) CCLog("CCHttpClient::getInstance(): curl_global_init: %s", curl_easy_strerror(code));
+        if (code != CURLE_OK)
+            CCLog("CCHttpClient::getInstance(): curl_global_init: %s", curl_easy_strerror(code));
         return code;
     }();
     return result;
@@ -253,7 +251,8 @@ void processRequest(CCHttpResponse* response, const TransferSettings& settings) 
     response->setSucceed(false);
 
     if (curlGlobalInit() != CURLE_OK) {
-        response->setErrorBuffer((std::string("libcurl is not set up: ") + curl_easy_strerror(curlGlobalInit())).c_str());
+        response->setErrorBuffer(
+            (std::string("libcurl is not set up: ") + curl_easy_strerror(curlGlobalInit())).c_str());
         return;
     }
     const CCHttpRequest::HttpRequestType type = request->getRequestType();
@@ -286,13 +285,11 @@ void processRequest(CCHttpResponse* response, const TransferSettings& settings) 
 
     if (body.overflowed || header.overflowed || result == CURLE_FILESIZE_EXCEEDED) {
         char text[96];
-        std::snprintf(text, sizeof text, "Response larger than %zu bytes",
-                      settings.maxResponseSize);
+        std::snprintf(text, sizeof text, "Response larger than %zu bytes", settings.maxResponseSize);
         response->setErrorBuffer(text);
     } else if (result != CURLE_OK) {
         // Not every failure leaves a message in the error buffer.
-        response->setErrorBuffer(s_errorBuffer[0] != '\0' ? s_errorBuffer
-                                                         : curl_easy_strerror(result));
+        response->setErrorBuffer(s_errorBuffer[0] != '\0' ? s_errorBuffer : curl_easy_strerror(result));
     } else {
         char text[32];
         std::snprintf(text, sizeof text, "HTTP status %d", responseCode);
@@ -371,8 +368,8 @@ CCHttpClient* CCHttpClient::getInstance() {
         curlGlobalInit();
         s_pHttpClient = new CCHttpClient();
         // Every frame, but only while responses are outstanding.
-        scheduler()->scheduleSelector(
-            schedule_selector(CCHttpClient::dispatchResponseCallbacks), s_pHttpClient, 0, false);
+        scheduler()->scheduleSelector(schedule_selector(CCHttpClient::dispatchResponseCallbacks),
+                                      s_pHttpClient, 0, false);
         scheduler()->pauseTarget(s_pHttpClient);
     }
     return s_pHttpClient;
@@ -392,8 +389,7 @@ void CCHttpClient::destroyInstance() {
     s_asyncRequestCount = 0;
     CCHttpClient* client = s_pHttpClient;
     s_pHttpClient = nullptr;
-    scheduler()->unscheduleSelector(schedule_selector(CCHttpClient::dispatchResponseCallbacks),
-                                    client);
+    scheduler()->unscheduleSelector(schedule_selector(CCHttpClient::dispatchResponseCallbacks), client);
     client->release();
 }
 

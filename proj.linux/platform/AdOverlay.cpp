@@ -5,12 +5,12 @@
 #include "engine/CCDirector.h"
 #include "engine/label_nodes/CCLabelTTF.h"
 #include "engine/layers_scenes_transitions_nodes/CCLayer.h"
-#include "platform/AdNetwork.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCPlatformMacros.h"
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/touch_dispatcher/CCTouchDelegateProtocol.h"
 #include "engine/touch_dispatcher/CCTouchDispatcher.h"
+#include "platform/AdNetwork.h"
 
 using namespace engine;
 

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "engine/platform/linux/EAGLView.h"
 #include "platform/Configuration.h"
 #include "platform/ControlScript.h"
 #include "platform/Journal.h"
 #include "platform/MainQueue.h"
-#include "engine/platform/linux/EAGLView.h"
 
 namespace razorbill {
 

@@ -11,8 +11,8 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/PathRules.h"
 #include "engine/platform/linux/CCPlistSupport.h"
+#include "platform/PathRules.h"
 
 namespace razorbill {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCConfiguration.h"
 #include "audio/CDConfig.h"
 #include "audio/CDOpenALSupport.h"
+#include "engine/CCConfiguration.h"
 #include "engine/cocoa/CCAutoreleasePool.h"
 #include "engine/cocoa/CCDictionary.h"
 #include "engine/cocoa/CCString.h"
@@ -31,11 +31,11 @@
 #include "engine/shaders/ccGLStateCache.h"
 #include "engine/sprite_nodes/CCSpriteFrame.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
-#include "support/gl_fixture.h"
-#include "support/temp_files.h"
 #include "engine/support/zip_support/ZipUtils.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
+#include "support/gl_fixture.h"
+#include "support/temp_files.h"
 
 using namespace engine;
 
@@ -126,10 +126,11 @@ std::vector<Sheet> gameSheets() {
     return {
         {"MainMenuLayer/MainMenuLayerBg", {}},
         {"MainMenuLayer/MainMenuLayer",
-         withPrefix("MainMenuLayer/",
-                    concat({{"logo", "button_play", "button_settings", "button_rate", "button_rankings", "loading"},
-                            bothLanguages({"setting", "rate", "button_rate", "featureGame", "button_install"}),
-                            bothStates({"button_support", "button_share"})}))},
+         withPrefix(
+             "MainMenuLayer/",
+             concat({{"logo", "button_play", "button_settings", "button_rate", "button_rankings", "loading"},
+                     bothLanguages({"setting", "rate", "button_rate", "featureGame", "button_install"}),
+                     bothStates({"button_support", "button_share"})}))},
         {"Common/Common", withPrefix("Common/", concat({{"titleBg", "icon_music", "icon_sound", "button_bg",
                                                          "check", "button_close"},
                                                         bothLanguages({"music", "sound"})}))},
@@ -481,11 +482,12 @@ TEST_F(ArtSoundTest, ArialResolvesThroughFontconfigWithEveryChineseGlyph) {
     auto render = [](const std::string& text) {
         CCImage image;
         EXPECT_TRUE(image.initWithString(text.c_str(), 0, 0, CCImage::kAlignCenter, "Arial", 24)) << text;
-        return std::string(reinterpret_cast<const char*>(image.getData()), static_cast<size_t>(image.getDataLen()));
+        return std::string(reinterpret_cast<const char*>(image.getData()),
+                           static_cast<size_t>(image.getDataLen()));
     };
     const std::string missing = render("\xEE\x80\x80");  // U+E000, a private character no font draws
-    const char* characters[] = {"请", "选", "择", "测", "试", "语", "言", "和", "分", "辨",
-                                "率", "英", "文", "中", "动", "匹", "配", "进", "入", "游", "戏"};
+    const char* characters[] = {"请", "选", "择", "测", "试", "语", "言", "和", "分", "辨", "率",
+                                "英", "文", "中", "动", "匹", "配", "进", "入", "游", "戏"};
     std::vector<std::string> glyphs;
     for (const char* c : characters) {
         SCOPED_TRACE(c);

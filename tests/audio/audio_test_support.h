@@ -13,7 +13,9 @@
 
 namespace audiotest {
 
-inline std::string fixture(const char* name) { return std::string(LF_TEST_SOURCE_DIR) + "/audio/data/" + name; }
+inline std::string fixture(const char* name) {
+    return std::string(LF_TEST_SOURCE_DIR) + "/audio/data/" + name;
+}
 
 // A fresh folder under the temp directory, removed with its files at the end.
 class TempDir {

@@ -55,8 +55,12 @@ TEST(TypeHash, UpperCasedBytesMultipliedAndMixed) {
 
 TEST_F(SimpleAudioEngineTest, MusicVolumeIsClampedOnTheWayIn) {
     const std::vector<std::pair<float, float>> cases = {
-        {1.7f, 1.0f},  {-0.2f, 0.0f}, {0.5f, 0.5f}, {std::nanf(""), 0.0f},
-        {std::numeric_limits<float>::infinity(), 1.0f}, {-std::numeric_limits<float>::infinity(), 0.0f},
+        {1.7f, 1.0f},
+        {-0.2f, 0.0f},
+        {0.5f, 0.5f},
+        {std::nanf(""), 0.0f},
+        {std::numeric_limits<float>::infinity(), 1.0f},
+        {-std::numeric_limits<float>::infinity(), 0.0f},
     };
     for (const auto& [in, out] : cases) {
         SCOPED_TRACE(in);
@@ -114,13 +118,14 @@ TEST_F(SimpleAudioEngineTest, StoppingMusicIgnoresTheReleaseFlag) {
     }
     facade()->preloadBackgroundMusic(fixture("tone_mono.mp3").c_str());
     EXPECT_FALSE(facade()->isBackgroundMusicPlaying());
-    EXPECT_EQ(CDAudioManager::sharedManager()->backgroundMusic()->audioSourceFilePath(), fixture("tone_mono.mp3"));
+    EXPECT_EQ(CDAudioManager::sharedManager()->backgroundMusic()->audioSourceFilePath(),
+              fixture("tone_mono.mp3"));
 }
 
 TEST_F(SimpleAudioEngineTest, MuteAndEnabledReachTheManagerOnlyWhenTheyChange) {
     SimpleAudioEngine_Linux* platform = SimpleAudioEngine_Linux::sharedEngine();
     CDAudioManager* manager = CDAudioManager::sharedManager();
-    manager->setMute(true);  // behind the platform class's back
+    manager->setMute(true);    // behind the platform class's back
     platform->setMute(false);  // unchanged for the platform class: nothing is sent
     EXPECT_TRUE(manager->mute());
     platform->setMute(true);
@@ -144,7 +149,8 @@ TEST_F(SimpleAudioEngineTest, ResourceNamesResolveThroughTheEngineFileLookup) {
     EXPECT_EQ(facade()->playEffect("no_such_effect.wav"), kCDSoundMuted);
     facade()->playBackgroundMusic("music_stereo.mp3", true);
     EXPECT_TRUE(facade()->isBackgroundMusicPlaying());
-    EXPECT_EQ(CDAudioManager::sharedManager()->backgroundMusic()->audioSourceFilePath(), data + "/music_stereo.mp3");
+    EXPECT_EQ(CDAudioManager::sharedManager()->backgroundMusic()->audioSourceFilePath(),
+              data + "/music_stereo.mp3");
     engine::CCFileUtils::purgeFileUtils();
 }
 

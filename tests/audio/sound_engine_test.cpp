@@ -169,7 +169,8 @@ TEST_F(SoundEngineTest, InterruptibleGroupTakesSourcesInTurnAndCutsOffTheOldest)
 
 TEST_F(SoundEngineTest, BadGroupDefinitionsAreRefusedAndTheOldGroupsStay) {
     ASSERT_TRUE(loadSilence(0));
-    const std::vector<std::vector<int>> bad = {{}, {-1, 4}, {33}, {20, 13}, {std::numeric_limits<int>::max(), 1}};
+    const std::vector<std::vector<int>> bad = {
+        {}, {-1, 4}, {33}, {20, 13}, {std::numeric_limits<int>::max(), 1}};
     for (const auto& counts : bad) {
         EXPECT_FALSE(engine->defineSourceGroups(counts));
         EXPECT_EQ(engine->sourceGroupTotal(), 1u);

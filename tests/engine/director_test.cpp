@@ -10,8 +10,8 @@
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "engine/math/kmGLMatrix.h"
 #include "engine/support/CCFrameClock.h"
-#include "support/caller_errors.h"
 #include "engine/touch_dispatcher/CCTouchDispatcher.h"
+#include "support/caller_errors.h"
 
 using namespace engine;
 
@@ -162,8 +162,8 @@ TEST_F(DirectorTest, TwoReplacementsInOneFrameEnterOnlyTheLast) {
     // B is held by nothing but the pool once C took its place on the stack.
     CCPoolManager::sharedPoolManager()->pop();
     frame();
-    EXPECT_EQ(takeLog(), (std::vector<std::string>{"B:dealloc", "A:exitstart", "A:exit", "A:cleanup", "A:dealloc",
-                                                   "C:enter", "C:finish", "C:visit"}));
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"B:dealloc", "A:exitstart", "A:exit", "A:cleanup",
+                                                   "A:dealloc", "C:enter", "C:finish", "C:visit"}));
 }
 
 TEST_F(DirectorTest, TransitionsTakeOverTheEntryAndExitOfTheScenesTheyCarry) {
@@ -182,7 +182,8 @@ TEST_F(DirectorTest, TransitionsTakeOverTheEntryAndExitOfTheScenesTheyCarry) {
     director->replaceScene(in);
     frame();
     // The incoming scene was entered by the transition: no second entry.
-    EXPECT_EQ(takeLog(), (std::vector<std::string>{"T:exitstart", "T:exit", "T:cleanup", "T:dealloc", "In:visit"}));
+    EXPECT_EQ(takeLog(),
+              (std::vector<std::string>{"T:exitstart", "T:exit", "T:cleanup", "T:dealloc", "In:visit"}));
     in->release();
 }
 

@@ -13,13 +13,13 @@
 #include "RZKit/RZSupport/RZAdController.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/platform/CCEGLView.h"
+#include "engine/support/CCNotificationCenter.h"
 #include "platform/AdNetwork.h"
 #include "platform/AnalyticsService.h"
-#include "engine/platform/CCEGLView.h"
 #include "platform/Configuration.h"
 #include "platform/MainQueue.h"
 #include "platform/ViewModel.h"
-#include "engine/support/CCNotificationCenter.h"
 
 using namespace engine;
 using namespace razorbill;

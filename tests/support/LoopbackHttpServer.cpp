@@ -11,10 +11,8 @@ namespace lftest {
 
 LoopbackHttpServer::LoopbackHttpServer() : _server(std::make_unique<httplib::Server>()) {}
 
-LoopbackHttpServer::LoopbackHttpServer(const std::string& certificateFile,
-                                       const std::string& keyFile)
-    : _server(std::make_unique<httplib::SSLServer>(certificateFile.c_str(), keyFile.c_str())),
-      _tls(true) {}
+LoopbackHttpServer::LoopbackHttpServer(const std::string& certificateFile, const std::string& keyFile)
+    : _server(std::make_unique<httplib::SSLServer>(certificateFile.c_str(), keyFile.c_str())), _tls(true) {}
 
 LoopbackHttpServer::~LoopbackHttpServer() { stop(); }
 

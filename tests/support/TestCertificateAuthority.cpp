@@ -33,14 +33,12 @@ X509* newCertificate(EVP_PKEY* key, long serial, const char* commonName) {
     if (!cert) return nullptr;
     X509_NAME* name = X509_get_subject_name(cert);
     const bool ok =
-        X509_set_version(cert, 2) == 1 &&
-        ASN1_INTEGER_set(X509_get_serialNumber(cert), serial) == 1 &&
+        X509_set_version(cert, 2) == 1 && ASN1_INTEGER_set(X509_get_serialNumber(cert), serial) == 1 &&
         X509_gmtime_adj(X509_getm_notBefore(cert), -86400) != nullptr &&
         X509_gmtime_adj(X509_getm_notAfter(cert), 365L * 86400) != nullptr &&
         X509_set_pubkey(cert, key) == 1 &&
         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>(commonName), -1, -1,
-                                   0) == 1;
+                                   reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0) == 1;
     if (!ok) {
         X509_free(cert);
         return nullptr;
@@ -91,19 +89,16 @@ bool TestCertificateAuthority::create(const std::string& folder, const std::stri
     return writeCertificate(_certificateFile, cert);
 }
 
-bool TestCertificateAuthority::issueServerCertificate(const std::string& folder,
-                                                      const std::string& name,
+bool TestCertificateAuthority::issueServerCertificate(const std::string& folder, const std::string& name,
                                                       const std::string& subjectAltNames,
-                                                      std::string* certificateFile,
-                                                      std::string* keyFile) {
+                                                      std::string* certificateFile, std::string* keyFile) {
     X509* issuer = static_cast<X509*>(_cert);
     EVP_PKEY* issuerKey = static_cast<EVP_PKEY*>(_key);
     if (!issuer || !issuerKey) return false;
     EVP_PKEY* key = newKey();
     if (!key) return false;
     X509* cert = newCertificate(key, _nextSerial++, "Lanternfall Test Server");
-    bool ok = cert != nullptr &&
-              X509_set_issuer_name(cert, X509_get_subject_name(issuer)) == 1 &&
+    bool ok = cert != nullptr && X509_set_issuer_name(cert, X509_get_subject_name(issuer)) == 1 &&
               addExtension(cert, issuer, NID_basic_constraints, "critical,CA:FALSE") &&
               addExtension(cert, issuer, NID_key_usage, "critical,digitalSignature") &&
               addExtension(cert, issuer, NID_ext_key_usage, "serverAuth") &&

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCConfiguration.h"
-#include "engine/CCDirector.h"
 #include "RZKit/RZSupport/RZPlatformInfo.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
+#include "engine/CCConfiguration.h"
+#include "engine/CCDirector.h"
 #include "engine/cocoa/CCAutoreleasePool.h"
 #include "engine/math/kmGLMatrix.h"
 #include "engine/math/kmMat4.h"
@@ -18,11 +18,11 @@
 #include "engine/shaders/ccGLStateCache.h"
 #include "engine/sprite_nodes/CCAnimationCache.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
+#include "engine/textures/CCTexture2D.h"
+#include "engine/textures/CCTextureCache.h"
 #include "support/gl_fixture.h"
 #include "support/sheet_fixture.h"
 #include "support/temp_files.h"
-#include "engine/textures/CCTexture2D.h"
-#include "engine/textures/CCTextureCache.h"
 
 namespace lftest {
 

@@ -21,8 +21,8 @@ int s_height = 0;
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const RGBA& pixel) {
-    return out << "(" << int(pixel.r) << ", " << int(pixel.g) << ", " << int(pixel.b) << ", "
-               << int(pixel.a) << ")";
+    return out << "(" << int(pixel.r) << ", " << int(pixel.g) << ", " << int(pixel.b) << ", " << int(pixel.a)
+               << ")";
 }
 
 bool nearColor(const RGBA& a, const RGBA& b, int tolerance) {
@@ -38,9 +38,9 @@ engine::EAGLView* HeadlessGL::view(int width, int height) {
     if (!s_view) {
         engine::EAGLView::setHeadless(true);
         s_view = new engine::EAGLView();
-        const bool made = s_view->initWithFrame(engine::CCRect(0, 0, float(width), float(height)),
-                                                kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES, false,
-                                                nullptr, false, 0);
+        const bool made =
+            s_view->initWithFrame(engine::CCRect(0, 0, float(width), float(height)), kEAGLColorFormatRGBA8,
+                                  GL_DEPTH24_STENCIL8_OES, false, nullptr, false, 0);
         if (!made) {
             s_view->release();
             s_view = nullptr;
@@ -157,8 +157,6 @@ void GLTest::SetUp() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
-void GLTest::TearDown() {
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-}
+void GLTest::TearDown() { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
 
 }  // namespace lftest

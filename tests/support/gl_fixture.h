@@ -16,7 +16,7 @@ namespace engine {
 class CCDirector;
 class CCFrameClock;
 class EAGLView;
-}
+}  // namespace engine
 
 namespace lftest {
 

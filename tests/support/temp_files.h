@@ -27,7 +27,9 @@ inline void writeFile(const std::string& path, const std::vector<unsigned char>&
     writeFile(path, bytes.data(), bytes.size());
 }
 
-inline void writeText(const std::string& path, const std::string& text) { writeFile(path, text.data(), text.size()); }
+inline void writeText(const std::string& path, const std::string& text) {
+    writeFile(path, text.data(), text.size());
+}
 
 // A fresh folder under /tmp named after the prefix, removed with its contents at the end;
 // path ends in "/". Unique per instance, so tests running in parallel never share one.

@@ -22,12 +22,12 @@
 #include "engine/platform/CCImage.h"
 #include "engine/shaders/CCGLProgram.h"
 #include "engine/shaders/CCShaderCache.h"
-#include "support/gl_fixture.h"
-#include "support/gl_projection.h"
-#include "support/temp_files.h"
 #include "engine/support/zip_support/ZipUtils.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTexturePVR.h"
+#include "support/gl_fixture.h"
+#include "support/gl_projection.h"
+#include "support/temp_files.h"
 
 using namespace engine;
 
@@ -44,7 +44,8 @@ public:
 
 // Runs the packer (with one more VAR=VALUE in its environment when given); returns its exit
 // status, with its messages in *output.
-int runTool(const std::string& arguments, std::string* output = nullptr, const std::string& environment = "") {
+int runTool(const std::string& arguments, std::string* output = nullptr,
+            const std::string& environment = "") {
     const std::string command =
         (environment.empty() ? "" : "env '" + environment + "' ") + "'" + kTool + "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
@@ -155,7 +156,8 @@ protected:
                 f.rotated = boolean(d, "textureRotated");
                 if (CCArray* names = dynamic_cast<CCArray*>(d->objectForKey("aliases"))) {
                     for (unsigned int i = 0; i < names->count(); ++i) {
-                        (*aliases)[static_cast<CCString*>(names->objectAtIndex(i))->getCString()] = e->getStrKey();
+                        (*aliases)[static_cast<CCString*>(names->objectAtIndex(i))->getCString()] =
+                            e->getStrKey();
                     }
                 }
             } else {
@@ -171,8 +173,10 @@ protected:
 
     // Every frame's kept pixels sit in the sheet where its rectangle, rotation and offset
     // say, and everything it trimmed away was transparent.
-    void checkFrames(const std::map<std::string, FrameInfo>& frames, const std::map<std::string, std::string>& sources,
-                     const std::vector<unsigned char>& sheet, int sheetWidth, int sheetHeight, int tolerance) {
+    void checkFrames(const std::map<std::string, FrameInfo>& frames,
+                     const std::map<std::string, std::string>& sources,
+                     const std::vector<unsigned char>& sheet, int sheetWidth, int sheetHeight,
+                     int tolerance) {
         for (const auto& entry : frames) {
             const FrameInfo& f = entry.second;
             SCOPED_TRACE(entry.first);
@@ -206,7 +210,8 @@ protected:
                     // (sy, h - 1 - sx).
                     const int sx = f.rotated ? h - 1 - ky : kx;
                     const int sy = f.rotated ? kx : ky;
-                    const unsigned char* got = &sheet[(static_cast<size_t>(y0 + sy) * sheetWidth + x0 + sx) * 4];
+                    const unsigned char* got =
+                        &sheet[(static_cast<size_t>(y0 + sy) * sheetWidth + x0 + sx) * 4];
                     for (int c = 0; c < 4; ++c) {
                         if (std::abs(int(got[c]) - int(want[c])) > tolerance) {
                             ++wrong;
@@ -239,8 +244,9 @@ class SheetPackerConfigTest : public SheetPackerTest, public ::testing::WithPara
 TEST_P(SheetPackerConfigTest, SheetShowsEveryPictureWhereThePropertyListSays) {
     const Config& config = GetParam();
     TempFolder folder;
-    std::string arguments = "--output '" + folder / "out/sheet" + "' --format " + std::to_string(config.format) +
-                            " --pvr " + std::to_string(config.pvr) + " --pixel-format " + config.pixelFormat;
+    std::string arguments = "--output '" + folder / "out/sheet" + "' --format " +
+                            std::to_string(config.format) + " --pvr " + std::to_string(config.pvr) +
+                            " --pixel-format " + config.pixelFormat;
     if (config.key) {
         char key[64];
         std::snprintf(key, sizeof(key), " --key %x,%x,%x,%x", kKey[0], kKey[1], kKey[2], kKey[3]);
@@ -250,7 +256,8 @@ TEST_P(SheetPackerConfigTest, SheetShowsEveryPictureWhereThePropertyListSays) {
     std::string messages;
     ASSERT_EQ(runTool(arguments, &messages), 0) << messages;
 
-    CCDictionary* plist = CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(folder / "out/sheet.plist");
+    CCDictionary* plist =
+        CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(folder / "out/sheet.plist");
     ASSERT_NE(plist, nullptr);
     CCDictionary* metadata = dynamic_cast<CCDictionary*>(plist->objectForKey("metadata"));
     ASSERT_NE(metadata, nullptr);
@@ -277,7 +284,8 @@ TEST_P(SheetPackerConfigTest, SheetShowsEveryPictureWhereThePropertyListSays) {
         EXPECT_EQ(aliases["GameLayer/button_copy.png"], "GameLayer/button_1.png");
     } else {
         ASSERT_EQ(frames.size(), 6u);
-        EXPECT_TRUE(frames.at("GameLayer/button_copy.png").rect.equals(frames.at("GameLayer/button_1.png").rect));
+        EXPECT_TRUE(
+            frames.at("GameLayer/button_copy.png").rect.equals(frames.at("GameLayer/button_1.png").rect));
     }
     // Trimming: the shadow keeps 30x12 of its 64x24, 5 right and 0 up of the centre.
     const FrameInfo& shadow = frames.at("GameLayer/shadow.png");
@@ -291,7 +299,8 @@ TEST_P(SheetPackerConfigTest, SheetShowsEveryPictureWhereThePropertyListSays) {
     for (const auto& entry : frames) {
         if (entry.first == "GameLayer/button_copy.png") continue;
         const FrameInfo& f = entry.second;
-        places.push_back(CCRect(f.rect.origin.x, f.rect.origin.y, f.rotated ? f.rect.size.height : f.rect.size.width,
+        places.push_back(CCRect(f.rect.origin.x, f.rect.origin.y,
+                                f.rotated ? f.rect.size.height : f.rect.size.width,
                                 f.rotated ? f.rect.size.width : f.rect.size.height));
     }
     for (size_t i = 0; i < places.size(); ++i) {
@@ -302,7 +311,8 @@ TEST_P(SheetPackerConfigTest, SheetShowsEveryPictureWhereThePropertyListSays) {
     CCTexture2D* texture = new CCTexture2D();
     ASSERT_TRUE(texture->initWithPVRFile((folder / "out/sheet.pvr.ccz").c_str()));
     const bool is4444 = std::string(config.pixelFormat) == "RGBA4444";
-    EXPECT_EQ(texture->getPixelFormat(), is4444 ? kCCTexture2DPixelFormat_RGBA4444 : kCCTexture2DPixelFormat_RGBA8888);
+    EXPECT_EQ(texture->getPixelFormat(),
+              is4444 ? kCCTexture2DPixelFormat_RGBA4444 : kCCTexture2DPixelFormat_RGBA8888);
     const int width = static_cast<int>(texture->getPixelsWide());
     const int height = static_cast<int>(texture->getPixelsHigh());
     ASSERT_LE(width, 480);
@@ -328,7 +338,9 @@ INSTANTIATE_TEST_SUITE_P(Configs, SheetPackerConfigTest,
                                            Config{"Format3Pvr2Rgba8888Key", 3, 2, "RGBA8888", true},
                                            Config{"Format2Pvr2Rgba4444Key", 2, 2, "RGBA4444", true},
                                            Config{"Format3Pvr3Rgba4444", 3, 3, "RGBA4444", false}),
-                         [](const ::testing::TestParamInfo<Config>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Config>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A picture that fits only turned is stored turned, and reads back upright.
 TEST_F(SheetPackerTest, StoresPicturesTurnedWhenOnlyThatFits) {
@@ -339,7 +351,8 @@ TEST_F(SheetPackerTest, StoresPicturesTurnedWhenOnlyThatFits) {
                       &messages),
               0)
         << messages;
-    CCDictionary* plist = CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(folder / "rot.plist");
+    CCDictionary* plist =
+        CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(folder / "rot.plist");
     ASSERT_NE(plist, nullptr);
     std::map<std::string, std::string> aliases;
     const std::map<std::string, FrameInfo> frames = readFrames(plist, 2, &aliases);
@@ -358,8 +371,9 @@ TEST_F(SheetPackerTest, StoresPicturesTurnedWhenOnlyThatFits) {
     CCTexture2D* texture = new CCTexture2D();
     ASSERT_TRUE(texture->initWithPVRFile((folder / "rot.pvr.ccz").c_str()));
     const std::vector<unsigned char> sheet = sheetPixels(texture);
-    checkFrames(frames, {{"block.png", kData + "rotation/block.png"}, {"strip.png", kData + "rotation/strip.png"}},
-                sheet, static_cast<int>(texture->getPixelsWide()), static_cast<int>(texture->getPixelsHigh()), 0);
+    checkFrames(
+        frames, {{"block.png", kData + "rotation/block.png"}, {"strip.png", kData + "rotation/strip.png"}},
+        sheet, static_cast<int>(texture->getPixelsWide()), static_cast<int>(texture->getPixelsHigh()), 0);
     texture->release();
 }
 
@@ -379,10 +393,12 @@ TEST_F(SheetPackerTest, RefusesBadInputs) {
     const Case cases[] = {
         {"missing input", out + "'" + folder / "none.png" + "'", "no such file"},
         {"not a PNG", out + "'" + notPng + "'", "fake.png"},
-        {"same frame name twice", out + "'" + kData + "art/item.png' '" + kData + "art/item.png'", "frame name"},
+        {"same frame name twice", out + "'" + kData + "art/item.png' '" + kData + "art/item.png'",
+         "frame name"},
         {"too large for the sheet", out + "--max-size 32 '" + kData + "rotation/block.png'", "do not fit"},
         {"bad key", out + "--key 1,2,3 '" + kData + "art/item.png'", "--key"},
-        {"no key in the variable", out + "--key-env LF_SHEETPACKER_NO_SUCH_KEY '" + kData + "art/item.png'", "--key-env"},
+        {"no key in the variable", out + "--key-env LF_SHEETPACKER_NO_SUCH_KEY '" + kData + "art/item.png'",
+         "--key-env"},
         {"bad format", out + "--format 1 '" + kData + "art/item.png'", "--format"},
     };
     for (const Case& c : cases) {
@@ -406,4 +422,3 @@ TEST_F(SheetPackerTest, KeyFromTheEnvironmentMatchesTheKeyOption) {
               0);
     EXPECT_EQ(lftest::readFile(folder / "option.pvr.ccz"), lftest::readFile(folder / "env.pvr.ccz"));
 }
-

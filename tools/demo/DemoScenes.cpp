@@ -104,8 +104,9 @@ CCScene* makeScene(int which) {
 
     const float w = win.width / 4;
     const float h = win.height / 6;
-    CCMenuItemSprite* button = CCMenuItemSprite::create(square(palette.button, 1), square(palette.buttonPressed, 1),
-                                                        switcher, menu_selector(SceneSwitcher::next));
+    CCMenuItemSprite* button =
+        CCMenuItemSprite::create(square(palette.button, 1), square(palette.buttonPressed, 1), switcher,
+                                 menu_selector(SceneSwitcher::next));
     static_cast<CCLayerColor*>(button->getNormalImage())->changeWidthAndHeight(w, h);
     static_cast<CCLayerColor*>(button->getSelectedImage())->changeWidthAndHeight(w, h);
     button->setContentSize(CCSize(w, h));
@@ -116,8 +117,8 @@ CCScene* makeScene(int which) {
     }
 
     CCMenuItemToggle* toggle = CCMenuItemToggle::createWithTarget(
-        switcher, menu_selector(SceneSwitcher::toggled), textItem("Sound: on", h / 3), textItem("Sound: off", h / 3),
-        nullptr);
+        switcher, menu_selector(SceneSwitcher::toggled), textItem("Sound: on", h / 3),
+        textItem("Sound: off", h / 3), nullptr);
 
     CCMenu* menu = CCMenu::create(button, toggle, nullptr);
     menu->alignItemsHorizontallyWithPadding(h / 2);

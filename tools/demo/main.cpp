@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCDirector.h"
 #include "DemoScenes.h"
+#include "engine/CCDirector.h"
 #include "engine/platform/CCApplication.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCEGLView.h"
@@ -153,11 +153,12 @@ bool saveFrame(const std::string& path, int width, int height) {
     std::vector<unsigned char> flipped(pixels.size());
     const size_t row = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {
-        std::memcpy(&flipped[static_cast<size_t>(height - 1 - y) * row], &pixels[static_cast<size_t>(y) * row], row);
+        std::memcpy(&flipped[static_cast<size_t>(height - 1 - y) * row],
+                    &pixels[static_cast<size_t>(y) * row], row);
     }
     CCImage image;
-    if (!image.initWithImageData(flipped.data(), static_cast<int>(flipped.size()), CCImage::kFmtRawData, width,
-                                 height, 8)) {
+    if (!image.initWithImageData(flipped.data(), static_cast<int>(flipped.size()), CCImage::kFmtRawData,
+                                 width, height, 8)) {
         return false;
     }
     return image.saveToFile(path.c_str(), true);
@@ -175,9 +176,9 @@ int main(int argc, char** argv) {
 
     EAGLView::setHeadless(options.headless);
     EAGLView::setWindowTitle("Lanternfall demo");
-    EAGLView* view = EAGLView::viewWithFrame(CCRect(0, 0, static_cast<float>(options.width),
-                                                    static_cast<float>(options.height)),
-                                             kEAGLColorFormatRGB565);
+    EAGLView* view = EAGLView::viewWithFrame(
+        CCRect(0, 0, static_cast<float>(options.width), static_cast<float>(options.height)),
+        kEAGLColorFormatRGB565);
     if (!view) {
         std::fprintf(stderr, "lanternfall_demo: no GL view\n");
         return 1;
@@ -204,7 +205,8 @@ int main(int argc, char** argv) {
     });
     if (!options.screenshot.empty()) {
         view->setPresentHook([&]() {
-            if (currentFrame + 1 == options.frames) saved = saveFrame(options.screenshot, options.width, options.height);
+            if (currentFrame + 1 == options.frames)
+                saved = saveFrame(options.screenshot, options.width, options.height);
         });
     }
 

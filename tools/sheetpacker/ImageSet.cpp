@@ -18,7 +18,8 @@ constexpr png_uint_32 kMaxInputSide = 16384;
 
 bool hasPngSuffix(const fs::path& path) {
     std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == ".png";
 }
 
@@ -59,14 +60,16 @@ bool loadFrame(const fs::path& file, const std::string& name, bool trim, Frame* 
     frame->pixels.resize(static_cast<size_t>(frame->width) * frame->height * 4);
     for (int y = 0; y < frame->height; ++y) {
         std::memcpy(&frame->pixels[static_cast<size_t>(y) * frame->width * 4],
-                    &pixels[(static_cast<size_t>(y + top) * width + left) * 4], static_cast<size_t>(frame->width) * 4);
+                    &pixels[(static_cast<size_t>(y + top) * width + left) * 4],
+                    static_cast<size_t>(frame->width) * 4);
     }
     return true;
 }
 
 }  // namespace
 
-bool readPng(const std::string& path, int* width, int* height, std::vector<uint8_t>* pixels, std::string* error) {
+bool readPng(const std::string& path, int* width, int* height, std::vector<uint8_t>* pixels,
+             std::string* error) {
     png_image image;
     std::memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;
@@ -74,7 +77,8 @@ bool readPng(const std::string& path, int* width, int* height, std::vector<uint8
         *error = path + ": " + image.message;
         return false;
     }
-    if (image.width == 0 || image.height == 0 || image.width > kMaxInputSide || image.height > kMaxInputSide) {
+    if (image.width == 0 || image.height == 0 || image.width > kMaxInputSide ||
+        image.height > kMaxInputSide) {
         png_image_free(&image);
         *error = path + ": image size out of range";
         return false;
@@ -91,14 +95,16 @@ bool readPng(const std::string& path, int* width, int* height, std::vector<uint8
     return true;
 }
 
-bool collectFrames(const std::vector<std::string>& inputs, bool trim, std::vector<Frame>* frames, std::string* error) {
+bool collectFrames(const std::vector<std::string>& inputs, bool trim, std::vector<Frame>* frames,
+                   std::string* error) {
     std::vector<std::pair<std::string, fs::path>> named;
     for (const std::string& input : inputs) {
         std::error_code ec;
         const fs::path path(input);
         if (fs::is_directory(path, ec)) {
             const fs::path root = path.lexically_normal();
-            const std::string prefix = (root.has_filename() ? root.filename() : root.parent_path().filename()).string();
+            const std::string prefix =
+                (root.has_filename() ? root.filename() : root.parent_path().filename()).string();
             for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
                 if (!it->is_regular_file(ec) || !hasPngSuffix(it->path())) continue;
                 const std::string inside = it->path().lexically_relative(root).generic_string();
@@ -136,7 +142,8 @@ bool collectFrames(const std::vector<std::string>& inputs, bool trim, std::vecto
 void premultiply(std::vector<uint8_t>* pixels) {
     for (size_t i = 0; i + 3 < pixels->size(); i += 4) {
         const unsigned a = (*pixels)[i + 3];
-        for (int c = 0; c < 3; ++c) (*pixels)[i + c] = static_cast<uint8_t>(((*pixels)[i + c] * a + 127) / 255);
+        for (int c = 0; c < 3; ++c)
+            (*pixels)[i + c] = static_cast<uint8_t>(((*pixels)[i + c] * a + 127) / 255);
     }
 }
 
@@ -146,7 +153,8 @@ void findDuplicates(std::vector<Frame>* frames) {
         for (size_t j = 0; j < i; ++j) {
             const Frame& earlier = (*frames)[j];
             if (earlier.duplicateOf >= 0) continue;
-            if (earlier.width == frame.width && earlier.height == frame.height && earlier.pixels == frame.pixels) {
+            if (earlier.width == frame.width && earlier.height == frame.height &&
+                earlier.pixels == frame.pixels) {
                 frame.duplicateOf = static_cast<int>(j);
                 break;
             }

@@ -23,12 +23,14 @@ struct Frame {
 };
 
 // Reads a PNG file as straight 8-bit RGBA. False with a message on failure.
-bool readPng(const std::string& path, int* width, int* height, std::vector<uint8_t>* pixels, std::string* error);
+bool readPng(const std::string& path, int* width, int* height, std::vector<uint8_t>* pixels,
+             std::string* error);
 
 // Collects the frames of the inputs: a PNG file becomes a frame named by its file name; a
 // folder gives every PNG below it, named by the folder's own name and the path inside it
 // ("GameLayer/left_jump_1.png"). Frames come sorted by name; names must be unique.
-bool collectFrames(const std::vector<std::string>& inputs, bool trim, std::vector<Frame>* frames, std::string* error);
+bool collectFrames(const std::vector<std::string>& inputs, bool trim, std::vector<Frame>* frames,
+                   std::string* error);
 
 // Multiplies colours by alpha, rounding to nearest.
 void premultiply(std::vector<uint8_t>* pixels);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
 
 namespace sheetpacker {
@@ -54,16 +54,18 @@ private:
     void split(const Rect& used) {
         std::vector<Rect> next;
         for (const Rect& f : m_free) {
-            const bool overlaps = used.x < f.x + f.w && used.x + used.w > f.x && used.y < f.y + f.h &&
-                                  used.y + used.h > f.y;
+            const bool overlaps =
+                used.x < f.x + f.w && used.x + used.w > f.x && used.y < f.y + f.h && used.y + used.h > f.y;
             if (!overlaps) {
                 next.push_back(f);
                 continue;
             }
             if (used.x > f.x) next.push_back({f.x, f.y, used.x - f.x, f.h});
-            if (used.x + used.w < f.x + f.w) next.push_back({used.x + used.w, f.y, f.x + f.w - used.x - used.w, f.h});
+            if (used.x + used.w < f.x + f.w)
+                next.push_back({used.x + used.w, f.y, f.x + f.w - used.x - used.w, f.h});
             if (used.y > f.y) next.push_back({f.x, f.y, f.w, used.y - f.y});
-            if (used.y + used.h < f.y + f.h) next.push_back({f.x, used.y + used.h, f.w, f.y + f.h - used.y - used.h});
+            if (used.y + used.h < f.y + f.h)
+                next.push_back({f.x, used.y + used.h, f.w, f.y + f.h - used.y - used.h});
         }
         // Drop rectangles inside others.
         m_free.clear();
@@ -86,8 +88,8 @@ int nextPowerOfTwo(int value) {
     return p;
 }
 
-bool tryPack(std::vector<PackItem>* items, const std::vector<size_t>& order, const PackOptions& options, int width,
-             int height) {
+bool tryPack(std::vector<PackItem>* items, const std::vector<size_t>& order, const PackOptions& options,
+             int width, int height) {
     // Each item reserves its padding on the right and bottom; the sheet gets the same room
     // so the last column and row fit.
     MaxRects space(width + options.padding, height + options.padding);
@@ -95,8 +97,8 @@ bool tryPack(std::vector<PackItem>* items, const std::vector<size_t>& order, con
         PackItem& item = (*items)[index];
         Rect placed{};
         bool rotated = false;
-        if (!space.insert(item.width + options.padding, item.height + options.padding, options.allowRotation, &placed,
-                          &rotated)) {
+        if (!space.insert(item.width + options.padding, item.height + options.padding, options.allowRotation,
+                          &placed, &rotated)) {
             return false;
         }
         item.x = placed.x;
@@ -138,11 +140,15 @@ bool packRects(std::vector<PackItem>* items, const PackOptions& options, int* sh
     for (int w = widest; w <= options.maxSize;) {
         for (int h = tallest; h <= options.maxSize;) {
             if (static_cast<int64_t>(w) * h >= area) sizes.emplace_back(w, h);
-            if (options.powerOfTwo) h = h == nextPowerOfTwo(h) ? h * 2 : nextPowerOfTwo(h);
-            else h += std::max(step, h / 8);
+            if (options.powerOfTwo)
+                h = h == nextPowerOfTwo(h) ? h * 2 : nextPowerOfTwo(h);
+            else
+                h += std::max(step, h / 8);
         }
-        if (options.powerOfTwo) w = w == nextPowerOfTwo(w) ? w * 2 : nextPowerOfTwo(w);
-        else w += std::max(step, w / 8);
+        if (options.powerOfTwo)
+            w = w == nextPowerOfTwo(w) ? w * 2 : nextPowerOfTwo(w);
+        else
+            w += std::max(step, w / 8);
     }
     if (options.powerOfTwo) {
         for (auto& s : sizes) s = {nextPowerOfTwo(s.first), nextPowerOfTwo(s.second)};
@@ -153,7 +159,8 @@ bool packRects(std::vector<PackItem>* items, const PackOptions& options, int* sh
                     sizes.end());
     }
     std::sort(sizes.begin(), sizes.end(), [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
-        const int64_t aa = static_cast<int64_t>(a.first) * a.second, ba = static_cast<int64_t>(b.first) * b.second;
+        const int64_t aa = static_cast<int64_t>(a.first) * a.second,
+                      ba = static_cast<int64_t>(b.first) * b.second;
         if (aa != ba) return aa < ba;
         const int ad = std::abs(a.first - a.second), bd = std::abs(b.first - b.second);
         if (ad != bd) return ad < bd;

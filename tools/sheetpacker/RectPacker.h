@@ -14,8 +14,8 @@ struct PackItem {
 };
 
 struct PackOptions {
-    int padding = 2;       // free pixels between neighbours
-    int maxSize = 4096;    // largest sheet side
+    int padding = 2;     // free pixels between neighbours
+    int maxSize = 4096;  // largest sheet side
     bool allowRotation = true;
     bool powerOfTwo = false;
 };

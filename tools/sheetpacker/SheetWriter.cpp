@@ -27,8 +27,10 @@ void putBE32(std::vector<uint8_t>* out, uint32_t value) {
 }
 
 uint32_t fourBytes(char a, char b, char c, char d) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(a)) | static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
+    return static_cast<uint32_t>(static_cast<uint8_t>(a)) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
 }
 
 uint16_t toFourBits(uint8_t value) { return static_cast<uint16_t>((value * 15 + 127) / 255); }
@@ -36,8 +38,10 @@ uint16_t toFourBits(uint8_t value) { return static_cast<uint16_t>((value * 15 + 
 // Values are whole or half pixels: "12", "-3.5".
 std::string number(double value) {
     char text[32];
-    if (value == std::floor(value)) std::snprintf(text, sizeof(text), "%d", static_cast<int>(value));
-    else std::snprintf(text, sizeof(text), "%.1f", value);
+    if (value == std::floor(value))
+        std::snprintf(text, sizeof(text), "%d", static_cast<int>(value));
+    else
+        std::snprintf(text, sizeof(text), "%.1f", value);
     return text;
 }
 
@@ -49,11 +53,20 @@ std::string escapeXml(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -70,8 +83,8 @@ bool sameTrim(const Frame& a, const Frame& b) {
 
 }  // namespace
 
-std::vector<uint8_t> composeSheet(const std::vector<Frame>& frames, const std::vector<PackItem>& placed, int width,
-                                  int height) {
+std::vector<uint8_t> composeSheet(const std::vector<Frame>& frames, const std::vector<PackItem>& placed,
+                                  int width, int height) {
     std::vector<uint8_t> sheet(static_cast<size_t>(width) * height * 4, 0);
     for (size_t i = 0; i < frames.size(); ++i) {
         const Frame& f = frames[i];
@@ -93,14 +106,16 @@ std::vector<uint8_t> composeSheet(const std::vector<Frame>& frames, const std::v
     return sheet;
 }
 
-std::vector<uint8_t> encodePvr(const std::vector<uint8_t>& rgba, int width, int height, const SheetOptions& options) {
+std::vector<uint8_t> encodePvr(const std::vector<uint8_t>& rgba, int width, int height,
+                               const SheetOptions& options) {
     std::vector<uint8_t> pixels;
     const bool is4444 = options.pixelFormat == PixelFormat::RGBA4444;
     if (is4444) {
         pixels.reserve(rgba.size() / 2);
         for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-            const uint16_t packed = static_cast<uint16_t>(toFourBits(rgba[i]) << 12 | toFourBits(rgba[i + 1]) << 8 |
-                                                          toFourBits(rgba[i + 2]) << 4 | toFourBits(rgba[i + 3]));
+            const uint16_t packed =
+                static_cast<uint16_t>(toFourBits(rgba[i]) << 12 | toFourBits(rgba[i + 1]) << 8 |
+                                      toFourBits(rgba[i + 2]) << 4 | toFourBits(rgba[i + 3]));
             pixels.push_back(static_cast<uint8_t>(packed));
             pixels.push_back(static_cast<uint8_t>(packed >> 8));
         }
@@ -113,7 +128,7 @@ std::vector<uint8_t> encodePvr(const std::vector<uint8_t>& rgba, int width, int 
         putLE32(&out, 52);
         putLE32(&out, static_cast<uint32_t>(height));
         putLE32(&out, static_cast<uint32_t>(width));
-        putLE32(&out, 0);                                    // mipmaps beside level 0
+        putLE32(&out, 0);                                   // mipmaps beside level 0
         putLE32(&out, (is4444 ? 0x10u : 0x12u) | 0x8000u);  // pixel type, has alpha
         putLE32(&out, static_cast<uint32_t>(pixels.size()));
         putLE32(&out, is4444 ? 16 : 32);
@@ -128,8 +143,8 @@ std::vector<uint8_t> encodePvr(const std::vector<uint8_t>& rgba, int width, int 
         putLE32(&out, options.premultiplied ? 2u : 0u);
         putLE32(&out, fourBytes('r', 'g', 'b', 'a'));
         putLE32(&out, is4444 ? fourBytes(4, 4, 4, 4) : fourBytes(8, 8, 8, 8));
-        putLE32(&out, 0);                   // linear RGB
-        putLE32(&out, is4444 ? 4u : 0u);    // unsigned short or unsigned byte, normalised
+        putLE32(&out, 0);                 // linear RGB
+        putLE32(&out, is4444 ? 4u : 0u);  // unsigned short or unsigned byte, normalised
         putLE32(&out, static_cast<uint32_t>(height));
         putLE32(&out, static_cast<uint32_t>(width));
         putLE32(&out, 1);  // depth
@@ -145,7 +160,8 @@ std::vector<uint8_t> encodePvr(const std::vector<uint8_t>& rgba, int width, int 
 bool encodeCcz(const std::vector<uint8_t>& payload, const SheetOptions& options, std::vector<uint8_t>* out) {
     uLongf packedLength = compressBound(static_cast<uLong>(payload.size()));
     std::vector<uint8_t> packed(packedLength);
-    if (compress2(packed.data(), &packedLength, payload.data(), static_cast<uLong>(payload.size()), 9) != Z_OK) {
+    if (compress2(packed.data(), &packedLength, payload.data(), static_cast<uLong>(payload.size()), 9) !=
+        Z_OK) {
         return false;
     }
     packed.resize(packedLength);
@@ -162,7 +178,8 @@ bool encodeCcz(const std::vector<uint8_t>& payload, const SheetOptions& options,
     if (options.encipher) {
         // Everything from the length field on, as little-endian words; a tail shorter than
         // a word stays as it is.
-        engine::ZipUtils::ccSetPvrEncryptionKey(options.key[0], options.key[1], options.key[2], options.key[3]);
+        engine::ZipUtils::ccSetPvrEncryptionKey(options.key[0], options.key[1], options.key[2],
+                                                options.key[3]);
         const size_t count = (out->size() - 12) / 4;
         std::vector<uint32_t> words(count);
         std::memcpy(words.data(), out->data() + 12, count * 4);
@@ -172,8 +189,8 @@ bool encodeCcz(const std::vector<uint8_t>& payload, const SheetOptions& options,
     return true;
 }
 
-std::string sheetPlist(const std::vector<Frame>& frames, const std::vector<PackItem>& placed, int width, int height,
-                       const std::string& textureFileName, const SheetOptions& options) {
+std::string sheetPlist(const std::vector<Frame>& frames, const std::vector<PackItem>& placed, int width,
+                       int height, const std::string& textureFileName, const SheetOptions& options) {
     std::ostringstream xml;
     xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
@@ -207,8 +224,8 @@ std::string sheetPlist(const std::vector<Frame>& frames, const std::vector<PackI
             xml << "\t\t\t<key>frame</key>\n\t\t\t<string>" << shown << "</string>\n";
             xml << "\t\t\t<key>offset</key>\n\t\t\t<string>" << offset << "</string>\n";
             xml << "\t\t\t<key>rotated</key>\n\t\t\t" << rotated << "\n";
-            xml << "\t\t\t<key>sourceColorRect</key>\n\t\t\t<string>" << rect(f.trimX, f.trimY, f.width, f.height)
-                << "</string>\n";
+            xml << "\t\t\t<key>sourceColorRect</key>\n\t\t\t<string>"
+                << rect(f.trimX, f.trimY, f.width, f.height) << "</string>\n";
             xml << "\t\t\t<key>sourceSize</key>\n\t\t\t<string>" << source << "</string>\n";
         }
         xml << "\t\t</dict>\n";
@@ -217,7 +234,8 @@ std::string sheetPlist(const std::vector<Frame>& frames, const std::vector<PackI
     xml << "\t\t<key>format</key>\n\t\t<integer>" << options.plistFormat << "</integer>\n";
     xml << "\t\t<key>pixelFormat</key>\n\t\t<string>"
         << (options.pixelFormat == PixelFormat::RGBA4444 ? "RGBA4444" : "RGBA8888") << "</string>\n";
-    xml << "\t\t<key>premultiplyAlpha</key>\n\t\t" << (options.premultiplied ? "<true/>" : "<false/>") << "\n";
+    xml << "\t\t<key>premultiplyAlpha</key>\n\t\t" << (options.premultiplied ? "<true/>" : "<false/>")
+        << "\n";
     xml << "\t\t<key>realTextureFileName</key>\n\t\t<string>" << escapeXml(textureFileName) << "</string>\n";
     xml << "\t\t<key>size</key>\n\t\t<string>" << pair(width, height) << "</string>\n";
     xml << "\t\t<key>textureFileName</key>\n\t\t<string>" << escapeXml(textureFileName) << "</string>\n";

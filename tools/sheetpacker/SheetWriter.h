@@ -26,14 +26,15 @@ std::vector<uint8_t> composeSheet(const std::vector<Frame>& frames, const std::v
                                   int width, int height);
 
 // A PVR file (version 2 or 3, one level) of the RGBA pixels in the chosen format.
-std::vector<uint8_t> encodePvr(const std::vector<uint8_t>& rgba, int width, int height, const SheetOptions& options);
+std::vector<uint8_t> encodePvr(const std::vector<uint8_t>& rgba, int width, int height,
+                               const SheetOptions& options);
 
 // A CCZ archive of the bytes, enciphered with the key when asked.
 bool encodeCcz(const std::vector<uint8_t>& payload, const SheetOptions& options, std::vector<uint8_t>* out);
 
 // The sheet property list (XML) of the given format.
-std::string sheetPlist(const std::vector<Frame>& frames, const std::vector<PackItem>& placed, int width, int height,
-                       const std::string& textureFileName, const SheetOptions& options);
+std::string sheetPlist(const std::vector<Frame>& frames, const std::vector<PackItem>& placed, int width,
+                       int height, const std::string& textureFileName, const SheetOptions& options);
 
 bool writeFile(const std::string& path, const void* data, size_t length, std::string* error);
 

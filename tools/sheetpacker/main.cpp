@@ -95,9 +95,12 @@ int main(int argc, char** argv) {
             if (!parseInt(value("--pvr"), 2, 3, &sheet.pvrVersion)) return fail("--pvr takes 2 or 3");
         } else if (arg == "--pixel-format") {
             const std::string format = value("--pixel-format");
-            if (format == "RGBA8888") sheet.pixelFormat = PixelFormat::RGBA8888;
-            else if (format == "RGBA4444") sheet.pixelFormat = PixelFormat::RGBA4444;
-            else return fail("--pixel-format takes RGBA8888 or RGBA4444");
+            if (format == "RGBA8888")
+                sheet.pixelFormat = PixelFormat::RGBA8888;
+            else if (format == "RGBA4444")
+                sheet.pixelFormat = PixelFormat::RGBA4444;
+            else
+                return fail("--pixel-format takes RGBA8888 or RGBA4444");
         } else if (arg == "--key") {
             if (!parseKey(value("--key"), sheet.key)) return fail("--key takes four hex words: K1,K2,K3,K4");
             sheet.encipher = true;
@@ -116,7 +119,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--padding") {
             if (!parseInt(value("--padding"), 0, 64, &pack.padding)) return fail("--padding takes 0 to 64");
         } else if (arg == "--max-size") {
-            if (!parseInt(value("--max-size"), 1, 16384, &pack.maxSize)) return fail("--max-size takes 1 to 16384");
+            if (!parseInt(value("--max-size"), 1, 16384, &pack.maxSize))
+                return fail("--max-size takes 1 to 16384");
         } else if (arg == "--pot") {
             pack.powerOfTwo = true;
         } else if (!arg.empty() && arg[0] == '-') {

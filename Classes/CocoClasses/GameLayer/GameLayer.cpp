@@ -1,6 +1,5 @@
 #include "CocoClasses/GameLayer/GameLayer.h"
 
-#include "engine/CCDirector.h"
 #include "CocoClasses/GameLayer/GameOverAlert.h"
 #include "CocoClasses/GameLayer/HeroSprite.h"
 #include "CocoClasses/GameLayer/ItemLayer.h"
@@ -13,6 +12,7 @@
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
+#include "engine/CCDirector.h"
 #include "engine/actions/CCActionEase.h"
 #include "engine/actions/CCActionInstant.h"
 #include "engine/actions/CCActionInterval.h"

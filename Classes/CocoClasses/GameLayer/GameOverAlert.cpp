@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/CCDirector.h"
 #include "CocoClasses/GameLayer/GameLayer.h"
 #include "CocoClasses/GameLayer/TimeText.h"
 #include "CocoClasses/MainMenuLayer/MainMenuLayer.h"
@@ -17,6 +16,7 @@
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "RZKit/RZSupport/RZSettings.h"
+#include "engine/CCDirector.h"
 #include "engine/cocoa/CCString.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "engine/menu_nodes/CCMenu.h"

@@ -1,6 +1,5 @@
 #include "CocoClasses/GameLayer/PauseAlert.h"
 
-#include "engine/CCDirector.h"
 #include "CocoClasses/GameLayer/GameLayer.h"
 #include "CocoClasses/MainMenuLayer/MainMenuLayer.h"
 #include "EngineExtension/PanelLayout.h"
@@ -9,6 +8,7 @@
 #include "Model/DataSource.h"
 #include "RZKit/RZSupport/RZAdController.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
+#include "engine/CCDirector.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "engine/menu_nodes/CCMenu.h"
 #include "engine/menu_nodes/CCMenuItem.h"

@@ -2,7 +2,6 @@
 
 #include <climits>
 
-#include "engine/CCDirector.h"
 #include "CocoClasses/GameLayer/GameLayer.h"
 #include "CocoClasses/MainMenuLayer/FeatureAlert.h"
 #include "CocoClasses/MainMenuLayer/RateAlert.h"
@@ -19,6 +18,7 @@
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
+#include "engine/CCDirector.h"
 #include "engine/actions/CCActionEase.h"
 #include "engine/actions/CCActionInstant.h"
 #include "engine/actions/CCActionInterval.h"

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/CCDirector.h"
 #include "CocoClasses/MainMenuLayer/MainMenuLayer.h"
 #include "GameSound/GameSound.h"
 #include "Model/DataSource.h"
@@ -12,6 +11,7 @@
 #include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "RZKit/RZSupport/RZThirdPartyLib.h"
 #include "RZKit/RZSupport/RZUmengHelper.h"
+#include "engine/CCDirector.h"
 #include "engine/cocoa/CCString.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "engine/layers_scenes_transitions_nodes/CCTransition.h"

@@ -5,17 +5,16 @@
 #include <climits>
 #include <cstring>
 
-#include "engine/CCDirector.h"
 #include "RZKit/RZAdKit/RZAdKitHelper.h"
 #include "RZKit/RZAdKit/RZAdKitRequest.h"
 #include "RZKit/RZAdKit/RZAdUnit.h"
 #include "RZKit/RZSupport/RZBridge.h"
+#include "engine/CCDirector.h"
 #include "engine/actions/CCActionEase.h"
 #include "engine/actions/CCActionInstant.h"
 #include "engine/actions/CCActionInterval.h"
 #include "engine/menu_nodes/CCMenu.h"
 #include "engine/menu_nodes/CCMenuItem.h"
-#include "network/HttpClient.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCImage.h"
@@ -24,6 +23,7 @@
 #include "engine/sprite_nodes/CCSprite.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
+#include "network/HttpClient.h"
 
 using namespace engine;
 

@@ -13,7 +13,8 @@ struct DecodeTable {
     signed char value[256];
     DecodeTable() {
         for (int i = 0; i < 256; ++i) value[i] = -1;
-        for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+        for (int i = 0; i < 64; ++i)
+            value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
     }
 };
 
@@ -97,7 +98,8 @@ int RZBase64Encode::decodeBase64(const unsigned char* text, unsigned int length,
     return errors;
 }
 
-unsigned int RZBase64Encode::decodeBase64(const unsigned char* text, unsigned int length, unsigned char** out) {
+unsigned int RZBase64Encode::decodeBase64(const unsigned char* text, unsigned int length,
+                                          unsigned char** out) {
     if (!out) return 0;
     *out = nullptr;
     if (!text) return 0;

@@ -45,7 +45,8 @@ bool RZEncryptRC4::encryptBytes(const std::string& plain, const std::string& key
     if (key.empty() || !base64) return false;
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[plain.size() + 1]);
     unsigned int length = 0;
-    RZEncryptRC4RC4(reinterpret_cast<const unsigned char*>(plain.data()), static_cast<unsigned int>(plain.size()),
+    RZEncryptRC4RC4(reinterpret_cast<const unsigned char*>(plain.data()),
+                    static_cast<unsigned int>(plain.size()),
                     reinterpret_cast<const unsigned char*>(key.data()), static_cast<unsigned int>(key.size()),
                     buffer.get(), &length);
     *base64 = RZBase64Encode::encode(buffer.get(), length);
@@ -63,7 +64,8 @@ bool RZEncryptRC4::decryptBytes(const std::string& base64, const std::string& ke
     plain->resize(decodedLength);
     unsigned int length = 0;
     RZEncryptRC4RC4(decoded, decodedLength, reinterpret_cast<const unsigned char*>(key.data()),
-                    static_cast<unsigned int>(key.size()), reinterpret_cast<unsigned char*>(&(*plain)[0]), &length);
+                    static_cast<unsigned int>(key.size()), reinterpret_cast<unsigned char*>(&(*plain)[0]),
+                    &length);
     // Texts end at their first zero byte, as the engine's string-from-data does.
     plain->resize(std::strlen(plain->c_str()));
     return true;

@@ -20,7 +20,8 @@ public:
     // Writes the file through a temporary file in the same folder (flushed to disk, then
     // renamed over the target), so an old file stays whole when anything fails. Answers
     // whether the new file is in place. An empty key is refused like a null one.
-    static bool archiveDictionarytoFile(engine::CCDictionary* root, engine::CCString* key, engine::CCString* path);
+    static bool archiveDictionarytoFile(engine::CCDictionary* root, engine::CCString* key,
+                                        engine::CCString* path);
 
     // The decoded dictionary (autoreleased), its records standing as RZCoder objects, or
     // null when the file is missing, foreign, damaged or read with another key.

@@ -37,6 +37,8 @@ void RZJsonBase::addError(int code, const std::string& message) {
     error->release();
 }
 
-void RZJsonBase::addError(int code, const char* message) { addError(code, std::string(message ? message : "")); }
+void RZJsonBase::addError(int code, const char* message) {
+    addError(code, std::string(message ? message : ""));
+}
 
 }  // namespace razorbill

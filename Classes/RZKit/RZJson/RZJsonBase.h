@@ -14,17 +14,17 @@ namespace razorbill {
 extern const char* const RZJsonErrorDomain;
 
 enum RZJsonErrorCode {
-    kRZJsonErrorUnsupported = 1,      // value or key the writer cannot write
-    kRZJsonErrorNumber = 2,           // malformed number
-    kRZJsonErrorToken = 3,            // unexpected or missing token
-    kRZJsonErrorFragment = 4,         // top level is not an object or array
-    kRZJsonErrorControlChar = 5,      // unescaped control character in a string
-    kRZJsonErrorUnicode = 6,          // broken \u escape
-    kRZJsonErrorDepth = 7,            // nested deeper than the max depth
-    kRZJsonErrorEscape = 8,           // illegal escape sequence
+    kRZJsonErrorUnsupported = 1,  // value or key the writer cannot write
+    kRZJsonErrorNumber = 2,       // malformed number
+    kRZJsonErrorToken = 3,        // unexpected or missing token
+    kRZJsonErrorFragment = 4,     // top level is not an object or array
+    kRZJsonErrorControlChar = 5,  // unescaped control character in a string
+    kRZJsonErrorUnicode = 6,      // broken \u escape
+    kRZJsonErrorDepth = 7,        // nested deeper than the max depth
+    kRZJsonErrorEscape = 8,       // illegal escape sequence
     kRZJsonErrorTrailingComma = 9,
-    kRZJsonErrorGarbage = 10,         // text after the top-level value
-    kRZJsonErrorEndOfInput = 11,      // text ends inside a value
+    kRZJsonErrorGarbage = 10,     // text after the top-level value
+    kRZJsonErrorEndOfInput = 11,  // text ends inside a value
     kRZJsonErrorNullText = 12,
 };
 

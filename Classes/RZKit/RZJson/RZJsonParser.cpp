@@ -38,7 +38,6 @@ const ByteTables& byteTables() {
     return tables;
 }
 
-
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 inline int hexValue(char c) {
@@ -353,7 +352,8 @@ bool RZJsonParser::readString(std::string& out) {
                 }
                 default: {
                     // The byte as a signed char widened to 16 bits: 0xE4 shows as ffe4.
-                    const auto shown = static_cast<unsigned short>(static_cast<short>(static_cast<signed char>(escape)));
+                    const auto shown =
+                        static_cast<unsigned short>(static_cast<short>(static_cast<signed char>(escape)));
                     addError(kRZJsonErrorEscape, hexMessage("Illegal escape sequence ", shown));
                     return false;
                 }

@@ -50,9 +50,9 @@ private:
     const char* m_end = nullptr;
     std::string m_scratch;
     std::vector<engine::CCObject*> m_elements;  // elements of the arrays being read, each held once
-    const bool* m_stopSet;     // bytes that end a run of plain string bytes
-    const bool* m_whiteSpace;  // the six white-space bytes
-    uintptr_t m_stackBase = 0;  // frame address where the current read started
+    const bool* m_stopSet;                      // bytes that end a run of plain string bytes
+    const bool* m_whiteSpace;                   // the six white-space bytes
+    uintptr_t m_stackBase = 0;                  // frame address where the current read started
 };
 
 }  // namespace razorbill

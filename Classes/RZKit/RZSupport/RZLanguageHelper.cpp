@@ -17,6 +17,8 @@ RZLanguageType RZLanguageHelper::getCurrentLanguage() {
     return static_cast<RZLanguageType>(s_language);
 }
 
-void RZLanguageHelper::setCurrentLanguage(RZLanguageType language) { s_language = static_cast<int>(language); }
+void RZLanguageHelper::setCurrentLanguage(RZLanguageType language) {
+    s_language = static_cast<int>(language);
+}
 
 }  // namespace razorbill

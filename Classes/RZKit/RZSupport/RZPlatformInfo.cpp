@@ -58,7 +58,8 @@ void RZPlatformInfo::setFrameSize(const engine::CCSize& size) {
 
 int RZPlatformInfo::getDeviceLanguage() {
     if (settings().languageSet) return settings().language;
-    if (engine::CCApplication* application = RunningApplication::get()) return application->getCurrentLanguage();
+    if (engine::CCApplication* application = RunningApplication::get())
+        return application->getCurrentLanguage();
     return languageFromEnvironment();
 }
 

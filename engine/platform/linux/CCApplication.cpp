@@ -84,9 +84,9 @@ LanguageType CCApplication::languageForLocale(const char* localeIdentifier) {
         const char* code;
         LanguageType language;
     } table[] = {
-        {"zh", kLanguageChinese},   {"en", kLanguageEnglish},   {"fr", kLanguageFrench},
-        {"it", kLanguageItalian},   {"de", kLanguageGerman},    {"es", kLanguageSpanish},
-        {"ru", kLanguageRussian},   {"ko", kLanguageKorean},    {"ja", kLanguageJapanese},
+        {"zh", kLanguageChinese},   {"en", kLanguageEnglish},    {"fr", kLanguageFrench},
+        {"it", kLanguageItalian},   {"de", kLanguageGerman},     {"es", kLanguageSpanish},
+        {"ru", kLanguageRussian},   {"ko", kLanguageKorean},     {"ja", kLanguageJapanese},
         {"hu", kLanguageHungarian}, {"pt", kLanguagePortuguese}, {"ar", kLanguageArabic},
     };
     for (const auto& entry : table) {

@@ -157,9 +157,7 @@ void CCDirectorCaller::setFrameLimit(uint64_t frames) { s_frameLimit = frames; }
 
 void CCDirectorCaller::setRealTimePacing(bool on) { s_realTimePacing = on; }
 
-void CCDirectorCaller::setFrameHandler(std::function<void()> handler) {
-    s_frameHandler = std::move(handler);
-}
+void CCDirectorCaller::setFrameHandler(std::function<void()> handler) { s_frameHandler = std::move(handler); }
 
 void CCDirectorCaller::setBeforeFrameHook(std::function<void(uint64_t)> hook) {
     s_beforeFrame = std::move(hook);

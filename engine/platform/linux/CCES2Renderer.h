@@ -19,8 +19,8 @@ public:
 
     // Makes an OpenGL ES 2 context for the window and makes it current; false when there is
     // none. The share group, when given, is a context to share objects with.
-    bool initWithDepthFormat(GLuint depthFormat, GLuint pixelFormat, void* sharegroup,
-                             bool multiSampling, unsigned int requestedSamples, SDL_Window* window);
+    bool initWithDepthFormat(GLuint depthFormat, GLuint pixelFormat, void* sharegroup, bool multiSampling,
+                             unsigned int requestedSamples, SDL_Window* window);
 
     // Takes the surface size from the window; false when the framebuffer is not complete.
     bool resizeFromLayer(SDL_Window* window);

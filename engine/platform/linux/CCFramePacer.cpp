@@ -15,9 +15,7 @@ int CCFramePacer::intervalForSeconds(double seconds) {
 
 void CCFramePacer::setInterval(int refreshes) { m_interval = std::max(1, refreshes); }
 
-void CCFramePacer::setRefreshRate(double hertz) {
-    m_refreshRate = hertz > 0.0 ? hertz : kNominalRefreshRate;
-}
+void CCFramePacer::setRefreshRate(double hertz) { m_refreshRate = hertz > 0.0 ? hertz : kNominalRefreshRate; }
 
 double CCFramePacer::timeUntilNextFrame(double now) const {
     if (!m_realTime || !m_started) return 0.0;

@@ -22,12 +22,12 @@ VertexArrayEntryPoints& vertexArrays() {
     if (!entry.resolved && SDL_GL_GetCurrentContext() != nullptr) {
         entry.resolved = true;
         if (ccGLHasExtension("GL_OES_vertex_array_object")) {
-            entry.gen = reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(
-                SDL_GL_GetProcAddress("glGenVertexArraysOES"));
+            entry.gen =
+                reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(SDL_GL_GetProcAddress("glGenVertexArraysOES"));
             entry.del = reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(
                 SDL_GL_GetProcAddress("glDeleteVertexArraysOES"));
-            entry.bind = reinterpret_cast<PFNGLBINDVERTEXARRAYOESPROC>(
-                SDL_GL_GetProcAddress("glBindVertexArrayOES"));
+            entry.bind =
+                reinterpret_cast<PFNGLBINDVERTEXARRAYOESPROC>(SDL_GL_GetProcAddress("glBindVertexArrayOES"));
             if (!entry.gen || !entry.del || !entry.bind) {
                 entry.gen = nullptr;
                 entry.del = nullptr;

@@ -1,5 +1,11 @@
 #include "engine/platform/linux/CCImageCodecs.h"
 
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+#include <webp/decode.h>
+
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
@@ -9,12 +15,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
-#include <jerror.h>
-#include <png.h>
-#include <tiffio.h>
-#include <webp/decode.h>
 
 // The libpng and libjpeg parts jump out of the libraries on errors, so they keep only
 // plain C data in the frames between setjmp and longjmp.
@@ -36,7 +36,8 @@ Container sniff(const unsigned char* data, size_t length) {
 
 bool pixelBufferSize(long long width, long long height, int maxDimension, size_t* bytes) {
     if (width <= 0 || height <= 0 || width > maxDimension || height > maxDimension) return false;
-    const unsigned long long total = static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height);
+    const unsigned long long total =
+        static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height);
     if (total > SIZE_MAX / 4) return false;
     *bytes = static_cast<size_t>(total * 4);
     return true;
@@ -96,7 +97,8 @@ struct PngMessage {
 void pngError(png_structp png, png_const_charp message) {
     if (PngMessage* kept = static_cast<PngMessage*>(png_get_error_ptr(png))) {
         if (kept->warning[0]) {
-            std::snprintf(kept->text, sizeof(kept->text), "%s (%s)", message ? message : "error", kept->warning);
+            std::snprintf(kept->text, sizeof(kept->text), "%s (%s)", message ? message : "error",
+                          kept->warning);
         } else {
             std::snprintf(kept->text, sizeof(kept->text), "%s", message ? message : "error");
         }
@@ -105,7 +107,8 @@ void pngError(png_structp png, png_const_charp message) {
 }
 void pngWarning(png_structp png, png_const_charp message) {
     PngMessage* kept = static_cast<PngMessage*>(png_get_error_ptr(png));
-    if (kept && !kept->warning[0] && message) std::snprintf(kept->warning, sizeof(kept->warning), "%s", message);
+    if (kept && !kept->warning[0] && message)
+        std::snprintf(kept->warning, sizeof(kept->warning), "%s", message);
 }
 
 struct GrowingBuffer {
@@ -211,7 +214,8 @@ bool decodePng(const unsigned char* data, size_t length, int maxDimension, Decod
     if (!hasAlpha) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) png_error(png, "unexpected row layout");
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4)
+        png_error(png, "unexpected row layout");
 
     pixels = static_cast<unsigned char*>(std::malloc(bytes));
     rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
@@ -272,7 +276,8 @@ bool encodePng(const unsigned char* pixels, int width, int height, int channels,
     rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * static_cast<size_t>(height)));
     if (!rows) png_error(png, "out of memory");
     for (int y = 0; y < height; ++y)
-        rows[y] = const_cast<png_bytep>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(width) * channels;
+        rows[y] =
+            const_cast<png_bytep>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(width) * channels;
     png_write_image(png, rows);
     png_write_end(png, nullptr);
 
@@ -497,8 +502,10 @@ tmsize_t tiffWrite(thandle_t, void*, tmsize_t) { return -1; }
 toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
     TiffSource* source = static_cast<TiffSource*>(handle);
     toff_t base = 0;
-    if (whence == SEEK_CUR) base = source->offset;
-    else if (whence == SEEK_END) base = source->length;
+    if (whence == SEEK_CUR)
+        base = source->offset;
+    else if (whence == SEEK_END)
+        base = source->length;
     if (offset > UINT64_MAX - base) return static_cast<toff_t>(-1);
     source->offset = base + offset;
     return source->offset;
@@ -526,11 +533,11 @@ int tiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 // these (unassociated grey alpha comes back straight, 16-bit grey alpha is dropped), so its
 // answers cannot be relied on for transparency.
 struct TiffLayout {
-    uint16_t colours = 0;          // 1 grey, 3 RGB
-    uint16_t samples = 0;          // per pixel, extra samples included
-    uint16_t bits = 0;             // 8 or 16
-    bool inverted = false;         // min-is-white
-    bool separate = false;         // one plane per sample
+    uint16_t colours = 0;   // 1 grey, 3 RGB
+    uint16_t samples = 0;   // per pixel, extra samples included
+    uint16_t bits = 0;      // 8 or 16
+    bool inverted = false;  // min-is-white
+    bool separate = false;  // one plane per sample
     enum class Alpha { None, Associated, Unassociated } alpha = Alpha::None;
 };
 
@@ -564,8 +571,12 @@ bool explicitTiffLayout(TIFF* tif, TiffLayout* layout) {
     if (samples > layout->colours && TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) &&
         extraCount > 0 && extraKinds) {
         switch (extraKinds[0]) {
-            case EXTRASAMPLE_ASSOCALPHA: layout->alpha = TiffLayout::Alpha::Associated; break;
-            case EXTRASAMPLE_UNASSALPHA: layout->alpha = TiffLayout::Alpha::Unassociated; break;
+            case EXTRASAMPLE_ASSOCALPHA:
+                layout->alpha = TiffLayout::Alpha::Associated;
+                break;
+            case EXTRASAMPLE_UNASSALPHA:
+                layout->alpha = TiffLayout::Alpha::Unassociated;
+                break;
             default:
                 // Old writers left the alpha of RGBA files unspecified; they meant associated.
                 if (layout->colours == 3) layout->alpha = TiffLayout::Alpha::Associated;
@@ -600,7 +611,8 @@ public:
 
 private:
     // Unpacks `count` samples of one plane (every sample when contiguous) into `target`.
-    bool scatter(const unsigned char* bytes, size_t available, uint32_t count, uint16_t plane, uint16_t* target) const {
+    bool scatter(const unsigned char* bytes, size_t available, uint32_t count, uint16_t plane,
+                 uint16_t* target) const {
         const size_t bytesPerSample = m_layout.bits / 8;
         if (static_cast<size_t>(count) * bytesPerSample > available) return false;
         const size_t step = m_layout.separate ? m_layout.samples : 1;
@@ -637,12 +649,14 @@ private:
                 for (uint32_t x0 = 0; x0 < m_width; x0 += tileWidth) {
                     if (TIFFReadTile(m_tif, m_buffer.data(), x0, bandTop, 0, plane) < 0) return nullptr;
                     const uint32_t columns = std::min(tileWidth, m_width - x0);
-                    const size_t tileRowBytes = static_cast<size_t>(tileWidth) * perPixel * (m_layout.bits / 8);
+                    const size_t tileRowBytes =
+                        static_cast<size_t>(tileWidth) * perPixel * (m_layout.bits / 8);
                     for (uint32_t r = 0; r < tileHeight; ++r) {
                         if ((r + 1) * tileRowBytes > m_buffer.size()) return nullptr;
-                        uint16_t* target = m_band.data() + r * rowSamples + static_cast<size_t>(x0) * m_layout.samples;
-                        if (!scatter(m_buffer.data() + r * tileRowBytes, tileRowBytes, columns * perPixel, plane,
-                                     target))
+                        uint16_t* target =
+                            m_band.data() + r * rowSamples + static_cast<size_t>(x0) * m_layout.samples;
+                        if (!scatter(m_buffer.data() + r * tileRowBytes, tileRowBytes, columns * perPixel,
+                                     plane, target))
                             return nullptr;
                     }
                 }
@@ -666,8 +680,8 @@ private:
 
 // Premultiplied 8-bit RGBA from the explicit layouts, rounding once at the end so 16-bit
 // files keep their precision through the multiply.
-bool decodeTiffSamples(TIFF* tif, const TiffLayout& layout, uint32_t width, uint32_t height, unsigned char* pixels,
-                       std::string* error) {
+bool decodeTiffSamples(TIFF* tif, const TiffLayout& layout, uint32_t width, uint32_t height,
+                       unsigned char* pixels, std::string* error) {
     const uint64_t max = layout.bits == 16 ? 65535u : 255u;
     auto to8 = [max](uint64_t value) { return static_cast<unsigned char>((value * 255 + max / 2) / max); };
     TiffRowReader reader(tif, layout, width);
@@ -823,14 +837,22 @@ namespace {
 // libwebp reports a status code only; its names are its words.
 const char* webpStatusText(VP8StatusCode status) {
     switch (status) {
-        case VP8_STATUS_OK: return "VP8_STATUS_OK";
-        case VP8_STATUS_OUT_OF_MEMORY: return "VP8_STATUS_OUT_OF_MEMORY";
-        case VP8_STATUS_INVALID_PARAM: return "VP8_STATUS_INVALID_PARAM";
-        case VP8_STATUS_BITSTREAM_ERROR: return "VP8_STATUS_BITSTREAM_ERROR";
-        case VP8_STATUS_UNSUPPORTED_FEATURE: return "VP8_STATUS_UNSUPPORTED_FEATURE";
-        case VP8_STATUS_SUSPENDED: return "VP8_STATUS_SUSPENDED";
-        case VP8_STATUS_USER_ABORT: return "VP8_STATUS_USER_ABORT";
-        case VP8_STATUS_NOT_ENOUGH_DATA: return "VP8_STATUS_NOT_ENOUGH_DATA";
+        case VP8_STATUS_OK:
+            return "VP8_STATUS_OK";
+        case VP8_STATUS_OUT_OF_MEMORY:
+            return "VP8_STATUS_OUT_OF_MEMORY";
+        case VP8_STATUS_INVALID_PARAM:
+            return "VP8_STATUS_INVALID_PARAM";
+        case VP8_STATUS_BITSTREAM_ERROR:
+            return "VP8_STATUS_BITSTREAM_ERROR";
+        case VP8_STATUS_UNSUPPORTED_FEATURE:
+            return "VP8_STATUS_UNSUPPORTED_FEATURE";
+        case VP8_STATUS_SUSPENDED:
+            return "VP8_STATUS_SUSPENDED";
+        case VP8_STATUS_USER_ABORT:
+            return "VP8_STATUS_USER_ABORT";
+        case VP8_STATUS_NOT_ENOUGH_DATA:
+            return "VP8_STATUS_NOT_ENOUGH_DATA";
     }
     return "unknown libwebp status";
 }

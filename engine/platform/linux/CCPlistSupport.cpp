@@ -66,8 +66,8 @@ bool readRegularFile(const std::string& path, std::vector<char>* out, std::strin
 // ---- nesting checks made before libplist sees the bytes (its parsers recurse freely)
 
 bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           c == ':' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == ':' || c == '.';
 }
 
 // Index just past the first `terminator` at or after `from`, or `length` when there is none.
@@ -153,8 +153,8 @@ uint64_t readBigEndian(const unsigned char* p, size_t width) {
 
 // Reads the count of the object at offset (its low marker bits, or the integer that
 // follows when they are all set); false when it does not fit before the offset table.
-bool readObjectCount(const unsigned char* data, uint64_t offset, uint64_t tableOffset,
-                 uint64_t* count, uint64_t* contentStart) {
+bool readObjectCount(const unsigned char* data, uint64_t offset, uint64_t tableOffset, uint64_t* count,
+                     uint64_t* contentStart) {
     *count = data[offset] & 0x0f;
     *contentStart = offset + 1;
     if (*count != 0x0f) return true;
@@ -320,8 +320,10 @@ CCArray* convertArray(plist_t node, int depth) {
 CCObject* convertNode(plist_t node, int depth) {
     if (!node || depth > kPlistMaxDepth) return nullptr;
     switch (plist_get_node_type(node)) {
-        case PLIST_DICT: return convertDictionary(node, depth);
-        case PLIST_ARRAY: return convertArray(node, depth);
+        case PLIST_DICT:
+            return convertDictionary(node, depth);
+        case PLIST_ARRAY:
+            return convertArray(node, depth);
         case PLIST_STRING: {
             uint64_t length = 0;
             const char* text = plist_get_string_ptr(node, &length);
@@ -329,8 +331,10 @@ CCObject* convertNode(plist_t node, int depth) {
         }
         case PLIST_BOOLEAN:
         case PLIST_UINT:
-        case PLIST_REAL: return new CCString(numberText(node));
-        default: return nullptr;  // dates, data and the rest are dropped
+        case PLIST_REAL:
+            return new CCString(numberText(node));
+        default:
+            return nullptr;  // dates, data and the rest are dropped
     }
 }
 
@@ -354,7 +358,8 @@ plist_t toPlist(CCObject* object, int depth, bool* tooDeep) {
         *tooDeep = true;
         return nullptr;
     }
-    if (CCDictionary* dict = dynamic_cast<CCDictionary*>(object)) return dictionaryToPlist(dict, depth, tooDeep);
+    if (CCDictionary* dict = dynamic_cast<CCDictionary*>(object))
+        return dictionaryToPlist(dict, depth, tooDeep);
     if (CCString* text = dynamic_cast<CCString*>(object)) return plist_new_string(text->getCString());
     if (CCArray* array = dynamic_cast<CCArray*>(object)) {
         plist_t node = plist_new_array();
@@ -392,8 +397,9 @@ plist_t ccParsePlist(const char* data, size_t length, std::string* reason) {
     plist_t root = nullptr;
     plist_from_memory(data, static_cast<uint32_t>(length), &root);
     // This libplist reports no error of its own: only that nothing came out.
-    if (!root) *reason = binary ? "libplist cannot parse this binary property list"
-                                : "libplist cannot parse this as an XML or binary property list";
+    if (!root)
+        *reason = binary ? "libplist cannot parse this binary property list"
+                         : "libplist cannot parse this as an XML or binary property list";
     return root;
 }
 
@@ -473,7 +479,8 @@ bool CCFileUtilsLinux::writeToFile(CCDictionary* dict, const std::string& fullPa
 // The containers' file operations go through the shared file utilities.
 
 CCDictionary* CCDictionary::createWithContentsOfFileThreadSafe(const char* fileName) {
-    return fileName ? CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(fileName) : nullptr;
+    return fileName ? CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(fileName)
+                    : nullptr;
 }
 
 CCDictionary* CCDictionary::createWithContentsOfFile(const char* fileName) {

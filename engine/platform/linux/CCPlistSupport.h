@@ -1,9 +1,9 @@
 #pragma once
 
+#include <plist/plist.h>
+
 #include <cstddef>
 #include <string>
-
-#include <plist/plist.h>
 
 namespace engine {
 

@@ -1,5 +1,7 @@
 #include "engine/platform/linux/CCTextRenderer.h"
 
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,9 +12,6 @@
 #include <map>
 #include <memory>
 #include <vector>
-
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_STROKER_H
@@ -29,12 +28,16 @@ TextBox computeTextBox(int textWidth, int textHeight, int constraintWidth, int c
     TextBox box;
     const int vertical = (align >> 4) & 0x0f;
     if (constraintHeight > 0 && constraintHeight > textHeight) {
-        if (vertical == 1) box.startY = 0;
-        else if (vertical == 3) box.startY = (constraintHeight - textHeight) / 2;
-        else box.startY = constraintHeight - textHeight;
+        if (vertical == 1)
+            box.startY = 0;
+        else if (vertical == 3)
+            box.startY = (constraintHeight - textHeight) / 2;
+        else
+            box.startY = constraintHeight - textHeight;
     }
     box.canvasWidth = (constraintWidth > 0 && constraintWidth > textWidth) ? constraintWidth : textWidth;
-    box.canvasHeight = (constraintHeight > 0 && constraintHeight > textHeight) ? constraintHeight : textHeight;
+    box.canvasHeight =
+        (constraintHeight > 0 && constraintHeight > textHeight) ? constraintHeight : textHeight;
 
     if (outline) {
         box.marginX = box.marginY = static_cast<int>(std::ceil(std::max(0.0f, outlineWidth)));
@@ -65,7 +68,7 @@ struct FontState {
     bool fontconfigReady = false;
     bool resourceFontsRegistered = false;
     std::vector<std::string> folders;
-    std::map<std::string, FT_Face> faces;        // "path#index" -> face (null: unusable)
+    std::map<std::string, FT_Face> faces;         // "path#index" -> face (null: unusable)
     std::map<uint32_t, std::string> fallbackFor;  // code point -> face key ("" = none)
     std::vector<std::string> fallbackFaces;       // in the order they were first needed
 };
@@ -85,13 +88,16 @@ const char* freetypeErrorText(FT_Error error) {
 #undef FTERRORS_H_
 #define FT_ERRORDEF(code, value, text) {value, text},
 #define FT_ERROR_START_LIST {
-#define FT_ERROR_END_LIST {0, nullptr}};
+#define FT_ERROR_END_LIST \
+    { 0, nullptr }        \
+    }                     \
+    ;
     static const struct {
         int code;
         const char* text;
     } kErrors[] =
 #include FT_ERRORS_H
-    for (const auto& entry : kErrors) {
+        for (const auto& entry : kErrors) {
         if (entry.text && entry.code == error) return entry.text;
     }
     return "unknown FreeType error";
@@ -127,7 +133,8 @@ std::string lowered(std::string text) {
 std::string nameKey(const std::string& text) {
     std::string key;
     for (char c : text)
-        if (c != ' ' && c != '-' && c != '_') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c != ' ' && c != '-' && c != '_')
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return key;
 }
 
@@ -144,7 +151,8 @@ FT_Face openFace(const std::string& key) {
     // Logged once: a face that cannot be used is remembered as such.
     const FT_Error error = FT_New_Face(s.library, path.c_str(), index, &face);
     if (error != 0) {
-        CCLog("CCImage::initWithStringShadowStroke(): %s: FreeType: %s", path.c_str(), freetypeErrorText(error));
+        CCLog("CCImage::initWithStringShadowStroke(): %s: FreeType: %s", path.c_str(),
+              freetypeErrorText(error));
         face = nullptr;
     }
     if (face && !FT_IS_SCALABLE(face) && face->num_fixed_sizes == 0) {
@@ -553,7 +561,8 @@ bool renderText(const char* utf8, const TextStyle& style, int maxDimension, imag
                                        style.outline, style.outlineWidth);
     size_t bytes = 0;
     if (!image_codecs::pixelBufferSize(box.canvasWidth, box.canvasHeight, maxDimension, &bytes)) {
-        if (box.canvasWidth <= 0 || box.canvasHeight <= 0) out->error = "nothing to draw: empty text without a box";
+        if (box.canvasWidth <= 0 || box.canvasHeight <= 0)
+            out->error = "nothing to draw: empty text without a box";
         return false;
     }
 
@@ -575,11 +584,14 @@ bool renderText(const char* utf8, const TextStyle& style, int maxDimension, imag
         if (top + linePixels > box.rectTop + box.rectHeight) break;
         FT_Pos penX = static_cast<FT_Pos>(box.rectX) * 64;
         const FT_Pos room = static_cast<FT_Pos>(box.rectWidth) * 64 - line.width;
-        if (horizontal == 2) penX += room;
-        else if (horizontal == 3) penX += room / 2;
+        if (horizontal == 2)
+            penX += room;
+        else if (horizontal == 3)
+            penX += room / 2;
         penX = (penX + 32) & ~static_cast<FT_Pos>(63);
         for (size_t i = line.begin; i < line.end; ++i) {
-            if (glyphs[i].codePoint > ' ') drawGlyph(glyphs[i], size, penX, top + ascentPixels, stroker, &masks);
+            if (glyphs[i].codePoint > ' ')
+                drawGlyph(glyphs[i], size, penX, top + ascentPixels, stroker, &masks);
             penX += glyphs[i].advance;
         }
     }
@@ -608,7 +620,8 @@ bool renderText(const char* utf8, const TextStyle& style, int maxDimension, imag
             }
         // Past the canvas size a wider blur changes nothing that can be seen.
         const float reach = static_cast<float>(std::max(box.canvasWidth, box.canvasHeight));
-        const float radius = std::isfinite(style.shadowBlur) ? std::clamp(style.shadowBlur / 2.0f, 0.0f, reach) : 0.0f;
+        const float radius =
+            std::isfinite(style.shadowBlur) ? std::clamp(style.shadowBlur / 2.0f, 0.0f, reach) : 0.0f;
         blur(shadowMask, box.canvasWidth, box.canvasHeight, static_cast<int>(std::ceil(radius)));
     }
 
@@ -630,7 +643,8 @@ bool renderText(const char* utf8, const TextStyle& style, int maxDimension, imag
             rgba[3] = a + rgba[3] * (1 - a);
         }
         for (int c = 0; c < 4; ++c)
-            pixels[i * 4 + c] = static_cast<unsigned char>(std::lround(std::clamp(rgba[c], 0.0f, 1.0f) * 255.0f));
+            pixels[i * 4 + c] =
+                static_cast<unsigned char>(std::lround(std::clamp(rgba[c], 0.0f, 1.0f) * 255.0f));
     }
 
     out->pixels = pixels;

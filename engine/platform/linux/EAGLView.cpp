@@ -90,9 +90,8 @@ EAGLView* EAGLView::viewWithFrame(const CCRect& frame, const char* format, GLuin
     return viewWithFrame(frame, format, depth, false, nullptr, false, 0);
 }
 
-EAGLView* EAGLView::viewWithFrame(const CCRect& frame, const char* format, GLuint depth,
-                                  bool retained, void* sharegroup, bool multisampling,
-                                  unsigned int samples) {
+EAGLView* EAGLView::viewWithFrame(const CCRect& frame, const char* format, GLuint depth, bool retained,
+                                  void* sharegroup, bool multisampling, unsigned int samples) {
     EAGLView* view = new EAGLView();
     if (!view->initWithFrame(frame, format, depth, retained, sharegroup, multisampling, samples)) {
         view->release();
@@ -163,10 +162,18 @@ bool EAGLView::setupSurfaceWithSharegroup(void* sharegroup) {
     int depthBits = 0;
     int stencilBits = 0;
     switch (depthFormat_) {
-        case GL_DEPTH24_STENCIL8_OES: depthBits = 24; stencilBits = 8; break;
-        case GL_DEPTH_COMPONENT24_OES: depthBits = 24; break;
-        case GL_DEPTH_COMPONENT16: depthBits = 16; break;
-        default: break;
+        case GL_DEPTH24_STENCIL8_OES:
+            depthBits = 24;
+            stencilBits = 8;
+            break;
+        case GL_DEPTH_COMPONENT24_OES:
+            depthBits = 24;
+            break;
+        case GL_DEPTH_COMPONENT16:
+            depthBits = 16;
+            break;
+        default:
+            break;
     }
     // What was asked for first, then whatever colour EGL offers, then less depth, then none.
     const SurfaceConfig configs[] = {
@@ -180,9 +187,9 @@ bool EAGLView::setupSurfaceWithSharegroup(void* sharegroup) {
     const int height = static_cast<int>(originalRect_.size.height);
     for (const SurfaceConfig& config : configs) {
         applyConfig(config, requestedSamples_);
-        SDL_Window* window = SDL_CreateWindow(s_windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
-                                              SDL_WINDOWPOS_CENTERED, width, height,
-                                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        SDL_Window* window =
+            SDL_CreateWindow(s_windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                             height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
         if (!window) continue;
         CCES2Renderer* renderer = new CCES2Renderer();
         if (renderer->initWithDepthFormat(depthFormat_, convertPixelFormat(pixelformat_), sharegroup,
@@ -306,8 +313,7 @@ void* EAGLView::context() const { return renderer_ ? renderer_->context() : null
 
 double EAGLView::refreshRate() const {
     SDL_DisplayMode mode;
-    if (window_ && !isHeadless() && SDL_GetWindowDisplayMode(window_, &mode) == 0 &&
-        mode.refresh_rate > 0) {
+    if (window_ && !isHeadless() && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
         return mode.refresh_rate;
     }
     return 60.0;
@@ -351,10 +357,18 @@ void EAGLView::passTouches(int phase, const EAGLTouch* touches, int count) {
     }
     CCEGLView* glView = CCEGLView::sharedOpenGLView();
     switch (phase) {
-        case kPhaseBegan: glView->handleTouchesBegin(n, ids, xs, ys); break;
-        case kPhaseMoved: glView->handleTouchesMove(n, ids, xs, ys); break;
-        case kPhaseEnded: glView->handleTouchesEnd(n, ids, xs, ys); break;
-        default: glView->handleTouchesCancel(n, ids, xs, ys); break;
+        case kPhaseBegan:
+            glView->handleTouchesBegin(n, ids, xs, ys);
+            break;
+        case kPhaseMoved:
+            glView->handleTouchesMove(n, ids, xs, ys);
+            break;
+        case kPhaseEnded:
+            glView->handleTouchesEnd(n, ids, xs, ys);
+            break;
+        default:
+            glView->handleTouchesCancel(n, ids, xs, ys);
+            break;
     }
 }
 

@@ -49,9 +49,8 @@ public:
     static EAGLView* viewWithFrame(const CCRect& frame);
     static EAGLView* viewWithFrame(const CCRect& frame, const char* format);
     static EAGLView* viewWithFrame(const CCRect& frame, const char* format, GLuint depth);
-    static EAGLView* viewWithFrame(const CCRect& frame, const char* format, GLuint depth,
-                                   bool retained, void* sharegroup, bool multisampling,
-                                   unsigned int samples);
+    static EAGLView* viewWithFrame(const CCRect& frame, const char* format, GLuint depth, bool retained,
+                                   void* sharegroup, bool multisampling, unsigned int samples);
     // The most recently initialised view, or null.
     static EAGLView* sharedEGLView();
 
@@ -68,8 +67,8 @@ public:
     bool initWithFrame(const CCRect& frame);
     bool initWithFrame(const CCRect& frame, const char* format);
     // Stops the process with "OpenGL ES 2.O is required." when no GL context can be made.
-    bool initWithFrame(const CCRect& frame, const char* format, GLuint depth, bool retained,
-                       void* sharegroup, bool multisampling, unsigned int samples);
+    bool initWithFrame(const CCRect& frame, const char* format, GLuint depth, bool retained, void* sharegroup,
+                       bool multisampling, unsigned int samples);
 
     // Takes the surface size from the renderer again.
     void layoutSubviews();

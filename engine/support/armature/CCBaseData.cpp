@@ -63,7 +63,8 @@ void CCBaseData::setColor(const ccColor4B& color) {
 }
 
 ccColor4B CCBaseData::getColor() const {
-    return ccc4(static_cast<GLubyte>(r), static_cast<GLubyte>(g), static_cast<GLubyte>(b), static_cast<GLubyte>(a));
+    return ccc4(static_cast<GLubyte>(r), static_cast<GLubyte>(g), static_cast<GLubyte>(b),
+                static_cast<GLubyte>(a));
 }
 
 }  // namespace engine

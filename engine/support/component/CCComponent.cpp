@@ -57,9 +57,7 @@ void CCComponentContainer::removeAll() {
 void CCComponentContainer::visit(float delta) {
     if (!m_pComponents) return;
     CCDictElement* element = nullptr;
-    CCDICT_FOREACH(m_pComponents, element) {
-        static_cast<CCComponent*>(element->getObject())->update(delta);
-    }
+    CCDICT_FOREACH(m_pComponents, element) { static_cast<CCComponent*>(element->getObject())->update(delta); }
 }
 
 bool CCComponentContainer::isEmpty() const { return !m_pComponents || m_pComponents->count() == 0; }

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "engine/CCDirector.h"
 #include "engine/CCScheduler.h"
-#include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "platform/AlertService.h"
 #include "platform/Journal.h"
 

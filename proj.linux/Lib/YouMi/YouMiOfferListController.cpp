@@ -4,10 +4,10 @@
 
 #include "RZKit/RZAdKit/RZAdAlertBase.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
-#include "network/HttpClient.h"
-#include "platform/AlertService.h"
 #include "engine/platform/CCImage.h"
 #include "engine/platform/CCPlatformMacros.h"
+#include "network/HttpClient.h"
+#include "platform/AlertService.h"
 #include "platform/Journal.h"
 #include "platform/PlatformNotifications.h"
 #include "platform/UserDefaults.h"

@@ -7,28 +7,28 @@
 #include "AppDelegate/AppDelegate.h"
 #include "AppDelegate/TestLayer.h"
 #include "AppDelegate/TextureKeySetting.h"
-#include "engine/CCDirector.h"
-#include "engine/actions/CCActionManager.h"
-#include "audio/CDAudioManager.h"
-#include "audio/CDNotifications.h"
 #include "CocoClasses/MainMenuLayer/MainMenuLayer.h"
 #include "CocoClasses/Splash/SplashLayer.h"
 #include "Model/DataSource.h"
 #include "RZKit/RZSupport/RZPlatformInfo.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "RZKit/RZSupport/RZSettings.h"
+#include "audio/CDAudioManager.h"
+#include "audio/CDNotifications.h"
+#include "engine/CCDirector.h"
+#include "engine/actions/CCActionManager.h"
 #include "engine/cocoa/CCArray.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/layers_scenes_transitions_nodes/CCTransition.h"
 #include "engine/menu_nodes/CCMenu.h"
 #include "engine/menu_nodes/CCMenuItem.h"
-#include "engine/layers_scenes_transitions_nodes/CCTransition.h"
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "engine/support/CCFrameClock.h"
+#include "engine/support/zip_support/ZipUtils.h"
 #include "support/gl_fixture.h"
 #include "support/temp_files.h"
-#include "engine/support/zip_support/ZipUtils.h"
 
 using namespace engine;
 using namespace razorbill;
@@ -230,7 +230,8 @@ TEST_F(AppDelegateTest, TestScreenNarrowsTheResolutionsOnlyWhenOneIsChosen) {
     CCMenuItemToggle* toggle = nullptr;
     for (CCObject* child : *chosen->getChildren()) {
         auto* menu = dynamic_cast<CCMenu*>(child);
-        if (menu && menu->getChildrenCount() > 0) toggle = dynamic_cast<CCMenuItemToggle*>(menu->getChildren()->objectAtIndex(0));
+        if (menu && menu->getChildrenCount() > 0)
+            toggle = dynamic_cast<CCMenuItemToggle*>(menu->getChildren()->objectAtIndex(0));
     }
     ASSERT_NE(toggle, nullptr);
     EXPECT_EQ(toggle->getSelectedIndex(), 2u) << "starts on the automatic item";
@@ -238,9 +239,11 @@ TEST_F(AppDelegateTest, TestScreenNarrowsTheResolutionsOnlyWhenOneIsChosen) {
     chosen->enterSplash(nullptr);
     EXPECT_EQ(RZResolutionHelper::sharedResolutionHelper()->getSupportResolutions()->count(), 1u);
     EXPECT_EQ(RZResolutionHelper::sharedResolutionHelper()->getResolutionType(), kRZResolution640x960);
-    EXPECT_EQ(relativeSearchPaths(), (std::vector<std::string>{"640x960", "Sound", "Font"})) << "fitted again";
+    EXPECT_EQ(relativeSearchPaths(), (std::vector<std::string>{"640x960", "Sound", "Font"}))
+        << "fitted again";
     frame();
-    EXPECT_NE(dynamic_cast<CCTransitionFade*>(director->getRunningScene()), nullptr) << "on its way to the splash";
+    EXPECT_NE(dynamic_cast<CCTransitionFade*>(director->getRunningScene()), nullptr)
+        << "on its way to the splash";
 }
 
 }  // namespace

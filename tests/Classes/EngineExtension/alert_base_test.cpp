@@ -5,10 +5,10 @@
 
 #include "EngineExtension/CCAlertBase.h"
 #include "EngineExtension/CCLayerBoard.h"
-#include "engine/touch_dispatcher/scene_fixture.h"
 #include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 #include "engine/menu_nodes/CCMenu.h"
 #include "engine/menu_nodes/CCMenuItem.h"
+#include "engine/touch_dispatcher/scene_fixture.h"
 
 using namespace engine;
 using lftest::Log;

@@ -56,7 +56,8 @@ std::string runTool(const std::string& arguments) {
 
 std::string unhex(const std::string& hex) {
     std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
 }
 
@@ -133,8 +134,9 @@ TEST(CipherTest, Rc4KnownVectorsAndEmptyKey) {
     for (const Vector& v : vectors) {
         std::string out(std::strlen(v.plain), '\0');
         unsigned int length = 99;
-        RZEncryptRC4RC4(reinterpret_cast<const unsigned char*>(v.plain), static_cast<unsigned int>(out.size()),
-                        reinterpret_cast<const unsigned char*>(v.key), static_cast<unsigned int>(std::strlen(v.key)),
+        RZEncryptRC4RC4(reinterpret_cast<const unsigned char*>(v.plain),
+                        static_cast<unsigned int>(out.size()), reinterpret_cast<const unsigned char*>(v.key),
+                        static_cast<unsigned int>(std::strlen(v.key)),
                         reinterpret_cast<unsigned char*>(&out[0]), &length);
         EXPECT_EQ(hexOf(out), v.hex);
         EXPECT_EQ(length, out.size());
@@ -161,9 +163,10 @@ TEST(CipherTest, Rc4MatchesTheIndependentImplementation) {
     const std::string keyText = "k\xc3\xa9y with spaces";
     std::string out(data.size(), '\0');
     unsigned int length = 0;
-    RZEncryptRC4RC4(reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned int>(data.size()),
-                    reinterpret_cast<const unsigned char*>(keyText.data()), static_cast<unsigned int>(keyText.size()),
-                    reinterpret_cast<unsigned char*>(&out[0]), &length);
+    RZEncryptRC4RC4(
+        reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned int>(data.size()),
+        reinterpret_cast<const unsigned char*>(keyText.data()), static_cast<unsigned int>(keyText.size()),
+        reinterpret_cast<unsigned char*>(&out[0]), &length);
     EXPECT_EQ(hexOf(out), runTool("rc4 " + shellQuoted(keyText) + " " + hexOf(data)));
 }
 
@@ -171,7 +174,12 @@ TEST(CipherTest, Base64EncodeAndLenientDecode) {
     const struct {
         const char* plain;
         const char* text;
-    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+    } cases[] = {{"", ""},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="},
+                 {"fooba", "Zm9vYmE="},
                  {"foobar", "Zm9vYmFy"}};
     for (const auto& c : cases) {
         EXPECT_EQ(RZBase64Encode::encode(reinterpret_cast<const unsigned char*>(c.plain),
@@ -197,13 +205,17 @@ TEST(CipherTest, Base64EncodeAndLenientDecode) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(RZBase64Encode::decode("Zm", &out, &length), 0u);
     EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "base64 encoding incomplete: at least 12 bits truncated");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "base64 encoding incomplete: at least 12 bits truncated");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Base64Utils: error decoding");
 
     unsigned char buffer[8];
     testing::internal::CaptureStderr();
-    EXPECT_EQ(RZBase64Encode::decodeBase64(reinterpret_cast<const unsigned char*>("Zm9vY="), 6, buffer, &length), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "base64Decode: encoding incomplete: at least 2 bits missing");
+    EXPECT_EQ(
+        RZBase64Encode::decodeBase64(reinterpret_cast<const unsigned char*>("Zm9vY="), 6, buffer, &length),
+        1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "base64Decode: encoding incomplete: at least 2 bits missing");
     EXPECT_EQ(length, 3u);
 }
 
@@ -212,7 +224,8 @@ TEST_F(ArchiveTest, WrittenFileDecodesByteForByteWithAnIndependentDecoder) {
     root->setObject(RZNumber::create(1), "a");
     ASSERT_TRUE(RZKeyedArchiver::archiveDictionarytoFile(root, key(), path("one.bin")));
     // Seven bytes: the compact JSON of the tree.
-    EXPECT_EQ(unhex(runTool("decode " + shellQuoted(dir + "/one.bin") + " kTorchLedgerCipherZ")), "{\"a\":1}");
+    EXPECT_EQ(unhex(runTool("decode " + shellQuoted(dir + "/one.bin") + " kTorchLedgerCipherZ")),
+              "{\"a\":1}");
 
     CCDictionary* back = RZKeyedArchiver::unarchiveFromFile(key(), path("one.bin"));
     ASSERT_NE(back, nullptr);
@@ -233,9 +246,10 @@ TEST_F(ArchiveTest, WrittenFileDecodesByteForByteWithAnIndependentDecoder) {
     save->setObject(CCBool::create(true), "rated");
     save->setObject(CCDouble::create(1.0), "dropped");
     ASSERT_TRUE(RZKeyedArchiver::archiveDictionarytoFile(save, key(), path("save.bin")));
-    EXPECT_EQ(unhex(runTool("decode " + shellQuoted(dir + "/save.bin") + " kTorchLedgerCipherZ")),
-              "{\"gameUser\":{\"CodingClass\":\"RZCoder\",\"CodingValue\":{\"bestTime\":12345,\"music\":false,"
-              "\"name\":\"\xe4\xb8\xad\\\"\\n\"}},\"volume\":0.500000,\"rated\":true}");
+    EXPECT_EQ(
+        unhex(runTool("decode " + shellQuoted(dir + "/save.bin") + " kTorchLedgerCipherZ")),
+        "{\"gameUser\":{\"CodingClass\":\"RZCoder\",\"CodingValue\":{\"bestTime\":12345,\"music\":false,"
+        "\"name\":\"\xe4\xb8\xad\\\"\\n\"}},\"volume\":0.500000,\"rated\":true}");
 
     CCDictionary* loaded = RZKeyedArchiver::unarchiveFromFile(key(), path("save.bin"));
     ASSERT_NE(loaded, nullptr);
@@ -254,13 +268,16 @@ TEST_F(ArchiveTest, WrittenFileDecodesByteForByteWithAnIndependentDecoder) {
 
 TEST_F(ArchiveTest, ReadsFilesMadeByTheIndependentWriter) {
     const std::string expected =
-        "{\"appInfo\":{\"version\":s\"1.0\",\"launches\":i:12},\"appSetting\":{\"music\":b:true,\"sound\":b:false},"
+        "{\"appInfo\":{\"version\":s\"1.0\",\"launches\":i:12},\"appSetting\":{\"music\":b:true,\"sound\":b:"
+        "false},"
         "\"gameUser\":{\"bestTime\":i:12345,\"name\":s\"\\xC3\\xA9\\x0A\"}}";
     // Committed fixtures (XML, binary and wrapped cipher text) and one made now.
-    ASSERT_NE(runTool("encode " + shellQuoted(dir + "/fresh.bin") + " kTorchLedgerCipherZ " +
-                      shellQuoted("{\"gameUser\":{\"CodingClass\":\"RZCoder\",\"CodingValue\":{\"bestTime\":7}}}")),
-              "<tool failed>");
-    for (const std::string& file : {kData + "save_xml.bin", kData + "save_binary.bin", kData + "save_wrapped.bin"}) {
+    ASSERT_NE(
+        runTool("encode " + shellQuoted(dir + "/fresh.bin") + " kTorchLedgerCipherZ " +
+                shellQuoted("{\"gameUser\":{\"CodingClass\":\"RZCoder\",\"CodingValue\":{\"bestTime\":7}}}")),
+        "<tool failed>");
+    for (const std::string& file :
+         {kData + "save_xml.bin", kData + "save_binary.bin", kData + "save_wrapped.bin"}) {
         SCOPED_TRACE(file);
         CCDictionary* loaded = RZKeyedArchiver::unarchiveFromFile(key(), CCString::create(file));
         ASSERT_NE(loaded, nullptr);
@@ -270,8 +287,8 @@ TEST_F(ArchiveTest, ReadsFilesMadeByTheIndependentWriter) {
         CCDICT_FOREACH(loaded, element) {
             auto* coder = dynamic_cast<RZCoder*>(element->getObject());
             ASSERT_NE(coder, nullptr);
-            rendered += std::string(first ? "" : ",") + "\"" + element->getStrKeyString() + "\":" +
-                        dump(coder->getEncodeDic());
+            rendered += std::string(first ? "" : ",") + "\"" + element->getStrKeyString() +
+                        "\":" + dump(coder->getEncodeDic());
             first = false;
         }
         EXPECT_EQ(rendered + "}", expected);
@@ -282,7 +299,8 @@ TEST_F(ArchiveTest, ReadsFilesMadeByTheIndependentWriter) {
 
     // An entry ending in a stray letter and a zero byte: the text ends at the zero and the
     // letter is skipped like any byte outside the alphabet.
-    ASSERT_NE(runTool("encode " + shellQuoted(dir + "/stray.bin") + " kTorchLedgerCipherZ '{\"k\":2}' --binary --stray"),
+    ASSERT_NE(runTool("encode " + shellQuoted(dir + "/stray.bin") +
+                      " kTorchLedgerCipherZ '{\"k\":2}' --binary --stray"),
               "<tool failed>");
     EXPECT_EQ(dump(RZKeyedArchiver::unarchiveFromFile(key(), path("stray.bin"))), "{\"k\":i:2}");
 }
@@ -294,13 +312,15 @@ TEST_F(ArchiveTest, ReadFailures) {
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(RZKeyedArchiver::unarchiveFromFile(CCString::create("another key"), path("one.bin")), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Engine: RZKeyedArchiver::unarchiveFromFile no dic found\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Engine: RZKeyedArchiver::unarchiveFromFile no dic found\n");
 
     // Silent nulls: bad arguments, no file, not a property list, no entry, empty entry.
     writeFile(dir + "/text.bin", "not a property list");
     writeFile(dir + "/empty.bin", plistWithEntry(""));
     writeFile(dir + "/other.bin",
-              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>x</key><string>abc</string></dict></plist>");
+              "<?xml version=\"1.0\"?><plist "
+              "version=\"1.0\"><dict><key>x</key><string>abc</string></dict></plist>");
     writeFile(dir + "/array.bin", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>");
     writeFile(dir + "/number.bin",
               "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>kRZKeyedArchiverKey</key>"
@@ -309,7 +329,8 @@ TEST_F(ArchiveTest, ReadFailures) {
     EXPECT_EQ(RZKeyedArchiver::unarchiveFromFile(nullptr, path("one.bin")), nullptr);
     EXPECT_EQ(RZKeyedArchiver::unarchiveFromFile(key(), nullptr), nullptr);
     EXPECT_EQ(RZKeyedArchiver::unarchiveFromFile(CCString::create(""), path("one.bin")), nullptr);
-    for (const char* name : {"missing.bin", "text.bin", "empty.bin", "other.bin", "array.bin", "number.bin"}) {
+    for (const char* name :
+         {"missing.bin", "text.bin", "empty.bin", "other.bin", "array.bin", "number.bin"}) {
         EXPECT_EQ(RZKeyedArchiver::unarchiveFromFile(key(), path(name)), nullptr) << name;
     }
     EXPECT_EQ(RZKeyedArchiver::unarchiveFromFile(key(), CCString::create(dir)), nullptr);  // a folder
@@ -319,14 +340,16 @@ TEST_F(ArchiveTest, ReadFailures) {
     writeFile(dir + "/plain.bin", plistWithEntry("plain text in entry"));
     testing::internal::CaptureStdout();
     EXPECT_EQ(RZKeyedArchiver::unarchiveFromFile(key(), path("plain.bin")), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Engine: RZKeyedArchiver::unarchiveFromFile no dic found\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Engine: RZKeyedArchiver::unarchiveFromFile no dic found\n");
 
     // Two characters without "=": the decoder's messages, then the log line.
     writeFile(dir + "/short.bin", plistWithEntry("Zm"));
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     EXPECT_EQ(RZKeyedArchiver::unarchiveFromFile(key(), path("short.bin")), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "base64 encoding incomplete: at least 12 bits truncated");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "base64 encoding incomplete: at least 12 bits truncated");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Base64Utils: error decoding"
               "Engine: RZKeyedArchiver::unarchiveFromFile no dic found\n");
@@ -337,7 +360,8 @@ TEST_F(ArchiveTest, ReadFailures) {
     writeFile(dir + "/toparray.bin", plistWithEntry(cipher));
     testing::internal::CaptureStdout();
     EXPECT_EQ(RZKeyedArchiver::unarchiveFromFile(key(), path("toparray.bin")), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Engine: RZKeyedArchiver::unarchiveFromFile no dic found\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Engine: RZKeyedArchiver::unarchiveFromFile no dic found\n");
 }
 
 // An archive file is a property list from outside like any other: the same guards stand
@@ -387,7 +411,8 @@ TEST_F(ArchiveTest, WriteFailuresLeaveTheOldFileWhole) {
     EXPECT_FALSE(RZKeyedArchiver::archiveDictionarytoFile(root, nullptr, path("save.bin")));
     EXPECT_FALSE(RZKeyedArchiver::archiveDictionarytoFile(root, CCString::create(""), path("save.bin")));
     const std::string paramLine = "Engine: RZKeyedArchiver::archiveDictionarytoFile param can't be NULL\n";
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), paramLine + paramLine + paramLine + paramLine + paramLine);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              paramLine + paramLine + paramLine + paramLine + paramLine);
 
     // A tree the coder cannot walk (a cycle) fails the archive.
     CCDictionary* cyclic = CCDictionary::create();

@@ -63,13 +63,14 @@ TEST_F(CoderTest, EncodesValuesByKind) {
     source->setObject(CCDouble::create(2.5), "double");  // not part of a tree
     source->setObject(CCString::create("s"), "string");
     source->setObject(RZNull::create(), "null");
-    source->setObject(CCArray::create(CCInteger::create(1), CCDouble::create(9), CCString::create("x"), nullptr),
-                      "array");
+    source->setObject(
+        CCArray::create(CCInteger::create(1), CCDouble::create(9), CCString::create("x"), nullptr), "array");
     source->setObject(CCSet::create(), "set");
     RZCoder* coder = RZCoder::create(nullptr);
     CCDictionary* tree = coder->getEncodeDictionary(source);
     EXPECT_EQ(dump(tree),
-              "{\"int\":i:4,\"float\":f:1.5,\"bool\":b:true,\"string\":s\"s\",\"null\":null,\"array\":[i:1,s\"x\"]}");
+              "{\"int\":i:4,\"float\":f:1.5,\"bool\":b:true,\"string\":s\"s\",\"null\":null,\"array\":[i:1,"
+              "s\"x\"]}");
     // Strings, numbers and nulls are the same objects.
     EXPECT_EQ(tree->objectForKey("string"), source->objectForKey("string"));
     EXPECT_EQ(coder->getEncodeDictionary(nullptr), nullptr);
@@ -112,11 +113,11 @@ TEST_F(CoderTest, RecordFormAndNestedRecords) {
 
 TEST_F(CoderTest, DecodeRules) {
     RZJSON* json = RZJSON::create();
-    auto* tree = static_cast<CCDictionary*>(json->objectWithString(
-        "{\"empty\":{\"CodingClass\":\"RZCoder\",\"CodingValue\":{}},"
-        "\"other\":{\"CodingClass\":\"Other\",\"CodingValue\":{}},"
-        "\"notdict\":{\"CodingClass\":\"RZCoder\",\"CodingValue\":1},"
-        "\"list\":[{\"CodingClass\":\"RZCoder\",\"CodingValue\":{\"a\":1}},2]}"));
+    auto* tree = static_cast<CCDictionary*>(
+        json->objectWithString("{\"empty\":{\"CodingClass\":\"RZCoder\",\"CodingValue\":{}},"
+                               "\"other\":{\"CodingClass\":\"Other\",\"CodingValue\":{}},"
+                               "\"notdict\":{\"CodingClass\":\"RZCoder\",\"CodingValue\":1},"
+                               "\"list\":[{\"CodingClass\":\"RZCoder\",\"CodingValue\":{\"a\":1}},2]}"));
     ASSERT_NE(tree, nullptr);
     RZCoder* coder = RZCoder::create(nullptr);
     CCDictionary* decoded = coder->getDecodeDictionary(tree);

@@ -13,8 +13,8 @@ namespace {
 
 struct ReaderCase {
     std::string text;
-    std::string result;               // dump of the result; empty when the read fails
-    std::vector<std::string> trace;   // "code:message", innermost first
+    std::string result;              // dump of the result; empty when the read fails
+    std::vector<std::string> trace;  // "code:message", innermost first
     const char* why;
 };
 
@@ -325,7 +325,8 @@ TEST_F(JsonReaderTest, ResultsAreEngineContainersWithNumberViews) {
 // written text reads back and writes again unchanged.
 TEST_F(JsonReaderTest, DamagedTextsFailCleanlyOrRoundTrip) {
     const std::string seeds[] = {
-        "{\"FeaturedGames\":[{\"AppID\":\"123\",\"Name\":\"A \\u00e9\",\"Price\":\"0.99\"},{\"x\":[1,-2.5e3,true]}]}",
+        "{\"FeaturedGames\":[{\"AppID\":\"123\",\"Name\":\"A "
+        "\\u00e9\",\"Price\":\"0.99\"},{\"x\":[1,-2.5e3,true]}]}",
         "[[\"\\ud83d\\ude00\",null,false],{\"k\":{\"n\":-0.25}},\"\\t\\\"\\\\\",3000000000]",
     };
     const char alphabet[] = "{}[]\",:\\/ u0123456789abcdefABCDEF.eE+-tfnrlsx\x01\x7f\xe4";

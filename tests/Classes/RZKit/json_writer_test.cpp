@@ -66,8 +66,7 @@ TEST_F(JsonWriterTest, NumbersByValueType) {
                                      RZNumber::create(CCString::create("3000000000")), fromText,
                                      RZNumber::create(0.1f), RZNull::create(), nullptr);
     // A float read from text keeps its digits; a float made from a float writes as before.
-    EXPECT_EQ(write(array),
-              "[true,false,-5,0.100000,1.500000,3000000000,123456789.500000,0.100000,null]");
+    EXPECT_EQ(write(array), "[true,false,-5,0.100000,1.500000,3000000000,123456789.500000,0.100000,null]");
     EXPECT_EQ(write(arrayOf(RZNumber::create(1e20))), "[100000000000000000000.000000]");
     EXPECT_EQ(write(arrayOf(RZNumber::create(-0.0))), "[-0.000000]");
     EXPECT_EQ(write(arrayOf(RZNumber::create(CCString::create("-9223372036854775808")))),
@@ -75,7 +74,8 @@ TEST_F(JsonWriterTest, NumbersByValueType) {
 }
 
 TEST_F(JsonWriterTest, NonFiniteNumbersAreRefused) {
-    const double values[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+    const double values[] = {std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
                              -std::numeric_limits<double>::infinity()};
     for (double value : values) {
         EXPECT_EQ(write(arrayOf(RZNumber::create(value))), "<null>");

@@ -153,8 +153,8 @@ TEST(LanguageTest, FollowsTheDeviceLanguageOnceAndCaches) {
         int device;
         RZLanguageType expected;
     };
-    for (const Case& c : {Case{1, kRZLanguageChinese}, Case{0, kRZLanguageEnglish}, Case{2, kRZLanguageEnglish},
-                          Case{7, kRZLanguageEnglish}}) {
+    for (const Case& c : {Case{1, kRZLanguageChinese}, Case{0, kRZLanguageEnglish},
+                          Case{2, kRZLanguageEnglish}, Case{7, kRZLanguageEnglish}}) {
         RZLanguageHelper::setCurrentLanguage(static_cast<RZLanguageType>(0));
         RZPlatformInfo::setDeviceLanguage(c.device);
         EXPECT_EQ(RZLanguageHelper::getCurrentLanguage(), c.expected);

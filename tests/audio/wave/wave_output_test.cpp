@@ -8,9 +8,9 @@
 #include <sndfile.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -47,7 +47,8 @@ const std::string& outputFile() {
 double mixedSeconds() {
     ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
     if (!device || !alcIsExtensionPresent(device, "ALC_SOFT_device_clock")) return -1.0;
-    auto getInteger64 = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+    auto getInteger64 =
+        reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
     ALCint64SOFT clock = 0;
     getInteger64(device, ALC_DEVICE_CLOCK_SOFT, 1, &clock);
     return static_cast<double>(clock) / 1e9;
@@ -76,7 +77,8 @@ Mix readMix() {
     sf_close(file);
     mix.rate = info.samplerate;
     mix.channels = info.channels;
-    for (long i = 0; i < info.frames; ++i) mix.left.push_back(samples[static_cast<size_t>(i * info.channels)]);
+    for (long i = 0; i < info.frames; ++i)
+        mix.left.push_back(samples[static_cast<size_t>(i * info.channels)]);
     return mix;
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/actions/CCActionManager.h"
-#include "engine/actions/CCActionInterval.h"
 #include "engine/CCDirector.h"
+#include "engine/actions/CCActionInterval.h"
+#include "engine/actions/CCActionManager.h"
 #include "engine/base_nodes/CCNode.h"
 #include "engine/cocoa/CCAutoreleasePool.h"
 

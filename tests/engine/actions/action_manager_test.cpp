@@ -1,7 +1,6 @@
-#include "ActionTestSupport.h"
-
 #include <algorithm>
 
+#include "ActionTestSupport.h"
 #include "engine/actions/CCActionInstant.h"
 
 using namespace engine;
@@ -185,7 +184,8 @@ TEST_F(ActionTest, ActionsAddedDuringThePass) {
     EXPECT_EQ(log, (std::vector<std::string>{"early", "driver", "same", "later", "later2", "fresh"}));
     log.clear();
     manager->update(0);
-    EXPECT_EQ(log, (std::vector<std::string>{"early", "early2", "driver", "same", "later", "later2", "fresh"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"early", "early2", "driver", "same", "later", "later2", "fresh"}));
     manager->removeAllActions();
 }
 

@@ -47,55 +47,136 @@ TEST_P(NodeKinds, StartMidpointAndEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Actions, NodeKinds,
     ::testing::Values(
-        KindCase{"MoveBy", [] { return CCMoveBy::create(2, CCPoint(100, -50)); }, at10, position,
-                 {10, 10}, {60, -15}, {110, -40}},
-        KindCase{"MoveTo", [] { return CCMoveTo::create(2, CCPoint(50, 30)); }, at10, position,
-                 {10, 10}, {30, 20}, {50, 30}},
-        KindCase{"RotateBy", [] { return CCRotateBy::create(2, 90); },
-                 [](CCNodeRGBA* n) { n->setRotation(30); }, rotation, {30, 30}, {75, 75}, {120, 120}},
-        KindCase{"RotateByXY", [] { return CCRotateBy::create(2, 90, -90); }, nullptr, rotation,
-                 {0, 0}, {45, -45}, {90, -90}},
+        KindCase{"MoveBy",
+                 [] { return CCMoveBy::create(2, CCPoint(100, -50)); },
+                 at10,
+                 position,
+                 {10, 10},
+                 {60, -15},
+                 {110, -40}},
+        KindCase{"MoveTo",
+                 [] { return CCMoveTo::create(2, CCPoint(50, 30)); },
+                 at10,
+                 position,
+                 {10, 10},
+                 {30, 20},
+                 {50, 30}},
+        KindCase{"RotateBy",
+                 [] { return CCRotateBy::create(2, 90); },
+                 [](CCNodeRGBA* n) { n->setRotation(30); },
+                 rotation,
+                 {30, 30},
+                 {75, 75},
+                 {120, 120}},
+        KindCase{"RotateByXY",
+                 [] { return CCRotateBy::create(2, 90, -90); },
+                 nullptr,
+                 rotation,
+                 {0, 0},
+                 {45, -45},
+                 {90, -90}},
         KindCase{"ScaleTo", [] { return CCScaleTo::create(2, 3); }, nullptr, scale, {1, 1}, {2, 2}, {3, 3}},
-        KindCase{"ScaleToXY", [] { return CCScaleTo::create(2, 2, 0); }, nullptr, scale, {1, 1},
-                 {1.5f, 0.5f}, {2, 0}},
+        KindCase{"ScaleToXY",
+                 [] { return CCScaleTo::create(2, 2, 0); },
+                 nullptr,
+                 scale,
+                 {1, 1},
+                 {1.5f, 0.5f},
+                 {2, 0}},
         // 255 * 0.5 = 127.5 is truncated.
         KindCase{"FadeIn", [] { return CCFadeIn::create(2); }, nullptr, opacity, {0}, {127}, {255}},
         KindCase{"FadeOut", [] { return CCFadeOut::create(2); }, nullptr, opacity, {255}, {127}, {0}},
-        KindCase{"FadeTo", [] { return CCFadeTo::create(2, 100); },
-                 [](CCNodeRGBA* n) { n->setOpacity(201); }, opacity, {201}, {150}, {100}},
-        KindCase{"DelayTime", [] { return CCDelayTime::create(2); }, at10, position, {10, 10}, {10, 10},
-                 {10, 10}},
+        KindCase{"FadeTo",
+                 [] { return CCFadeTo::create(2, 100); },
+                 [](CCNodeRGBA* n) { n->setOpacity(201); },
+                 opacity,
+                 {201},
+                 {150},
+                 {100}},
+        KindCase{
+            "DelayTime", [] { return CCDelayTime::create(2); }, at10, position, {10, 10}, {10, 10}, {10, 10}},
         KindCase{"SequenceOfMoves",
-                 [] { return CCSequence::create(CCMoveBy::create(1, CCPoint(10, 0)),
-                                                CCMoveBy::create(1, CCPoint(0, 10)), nullptr); },
-                 nullptr, position, {0, 0}, {10, 0}, {10, 10}},
+                 [] {
+                     return CCSequence::create(CCMoveBy::create(1, CCPoint(10, 0)),
+                                               CCMoveBy::create(1, CCPoint(0, 10)), nullptr);
+                 },
+                 nullptr,
+                 position,
+                 {0, 0},
+                 {10, 0},
+                 {10, 10}},
         KindCase{"SpawnOfMoveAndFade",
-                 [] { return CCSpawn::create(CCMoveBy::create(2, CCPoint(20, 0)), CCFadeOut::create(2), nullptr); },
-                 nullptr, [](CCNodeRGBA* n) { return Reading{n->getPosition().x, (float)n->getOpacity()}; },
-                 {0, 255}, {10, 127}, {20, 0}},
-        KindCase{"ReverseOfMoveBy", [] { return CCMoveBy::create(2, CCPoint(4, 8))->reverse(); }, nullptr,
-                 position, {0, 0}, {-2, -4}, {-4, -8}},
-        KindCase{"ReverseOfRotateBy", [] { return CCRotateBy::create(2, 10, 20)->reverse(); }, nullptr,
-                 rotation, {0, 0}, {-5, -10}, {-10, -20}},
-        KindCase{"ReverseOfFadeIn", [] { return CCFadeIn::create(2)->reverse(); }, nullptr, opacity, {255},
-                 {127}, {0}},
+                 [] {
+                     return CCSpawn::create(CCMoveBy::create(2, CCPoint(20, 0)), CCFadeOut::create(2),
+                                            nullptr);
+                 },
+                 nullptr,
+                 [](CCNodeRGBA* n) {
+                     return Reading{n->getPosition().x, (float)n->getOpacity()};
+                 },
+                 {0, 255},
+                 {10, 127},
+                 {20, 0}},
+        KindCase{"ReverseOfMoveBy",
+                 [] { return CCMoveBy::create(2, CCPoint(4, 8))->reverse(); },
+                 nullptr,
+                 position,
+                 {0, 0},
+                 {-2, -4},
+                 {-4, -8}},
+        KindCase{"ReverseOfRotateBy",
+                 [] { return CCRotateBy::create(2, 10, 20)->reverse(); },
+                 nullptr,
+                 rotation,
+                 {0, 0},
+                 {-5, -10},
+                 {-10, -20}},
+        KindCase{"ReverseOfFadeIn",
+                 [] { return CCFadeIn::create(2)->reverse(); },
+                 nullptr,
+                 opacity,
+                 {255},
+                 {127},
+                 {0}},
         KindCase{"ReverseOfSequence",
-                 [] { return CCSequence::create(CCMoveBy::create(1, CCPoint(10, 0)),
-                                                CCRotateBy::create(1, 90), nullptr)->reverse(); },
-                 nullptr, [](CCNodeRGBA* n) { return Reading{n->getPosition().x, n->getRotation()}; },
-                 {0, 0}, {0, -90}, {-10, -90}},
-        KindCase{"CopyOfMoveTo", [] {
-                     auto* copy = static_cast<CCFiniteTimeAction*>(CCMoveTo::create(2, CCPoint(50, 30))->copy());
+                 [] {
+                     return CCSequence::create(CCMoveBy::create(1, CCPoint(10, 0)), CCRotateBy::create(1, 90),
+                                               nullptr)
+                         ->reverse();
+                 },
+                 nullptr,
+                 [](CCNodeRGBA* n) {
+                     return Reading{n->getPosition().x, n->getRotation()};
+                 },
+                 {0, 0},
+                 {0, -90},
+                 {-10, -90}},
+        KindCase{"CopyOfMoveTo",
+                 [] {
+                     auto* copy =
+                         static_cast<CCFiniteTimeAction*>(CCMoveTo::create(2, CCPoint(50, 30))->copy());
                      copy->autorelease();
                      return copy;
-                 }, at10, position, {10, 10}, {30, 20}, {50, 30}},
-        KindCase{"CopyOfSpawn", [] {
+                 },
+                 at10,
+                 position,
+                 {10, 10},
+                 {30, 20},
+                 {50, 30}},
+        KindCase{"CopyOfSpawn",
+                 [] {
                      auto* copy = static_cast<CCFiniteTimeAction*>(
                          CCSpawn::create(CCScaleTo::create(2, 3), CCFadeTo::create(1, 0), nullptr)->copy());
                      copy->autorelease();
                      return copy;
-                 }, nullptr, [](CCNodeRGBA* n) { return Reading{n->getScale(), (float)n->getOpacity()}; },
-                 {1, 255}, {2, 0}, {3, 0}}),
+                 },
+                 nullptr,
+                 [](CCNodeRGBA* n) {
+                     return Reading{n->getScale(), (float)n->getOpacity()};
+                 },
+                 {1, 255},
+                 {2, 0},
+                 {3, 0}}),
     [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ActionTest, IntervalTimeRule) {
@@ -134,8 +215,8 @@ public:
 TEST_F(ActionTest, DelayThenCallRunsTheCallOnceEvenPastTheEnd) {
     CCNode* n = node();
     Counter* counter = new Counter();
-    run(CCSequence::create(CCDelayTime::create(0.5f), CCCallFunc::create(counter, callfunc_selector(Counter::hit)),
-                           nullptr),
+    run(CCSequence::create(CCDelayTime::create(0.5f),
+                           CCCallFunc::create(counter, callfunc_selector(Counter::hit)), nullptr),
         n);
     frames(1, 0.25f);
     EXPECT_EQ(counter->hits, 0);
@@ -143,14 +224,15 @@ TEST_F(ActionTest, DelayThenCallRunsTheCallOnceEvenPastTheEnd) {
     EXPECT_EQ(counter->hits, 1);
     EXPECT_EQ(manager->numberOfRunningActionsInTarget(n), 0u);
 
-    run(CCSequence::create(CCDelayTime::create(0.5f), CCCallFunc::create(counter, callfunc_selector(Counter::hit)),
-                           nullptr),
+    run(CCSequence::create(CCDelayTime::create(0.5f),
+                           CCCallFunc::create(counter, callfunc_selector(Counter::hit)), nullptr),
         n);
     frames(1, 10.0f);
     EXPECT_EQ(counter->hits, 2);
 
     // Inside a longer sequence the instant in the middle still runs exactly once.
-    run(CCSequence::create(CCDelayTime::create(0.5f), CCCallFunc::create(counter, callfunc_selector(Counter::hit)),
+    run(CCSequence::create(CCDelayTime::create(0.5f),
+                           CCCallFunc::create(counter, callfunc_selector(Counter::hit)),
                            CCDelayTime::create(1), nullptr),
         n);
     frames(8, 0.25f);
@@ -193,9 +275,10 @@ TEST_F(ActionTest, SequenceAndSpawnConstruction) {
     EXPECT_EQ(single->getDuration(), 1.5f);
     EXPECT_EQ(CCSequence::create(nullptr), nullptr);
     EXPECT_EQ(CCSpawn::create(nullptr), nullptr);
-    EXPECT_EQ(CCSequence::create(CCDelayTime::create(1), CCDelayTime::create(2), CCDelayTime::create(3), nullptr)
-                  ->getDuration(),
-              6.0f);
+    EXPECT_EQ(
+        CCSequence::create(CCDelayTime::create(1), CCDelayTime::create(2), CCDelayTime::create(3), nullptr)
+            ->getDuration(),
+        6.0f);
     EXPECT_EQ(CCSpawn::create(CCDelayTime::create(1), CCDelayTime::create(3), CCDelayTime::create(2), nullptr)
                   ->getDuration(),
               3.0f);
@@ -261,8 +344,8 @@ TEST_F(ActionTest, RepeatForeverCarriesTheOvershoot) {
     EXPECT_FALSE(forever->isDone());
     manager->removeAction(forever);
 
-    CCRepeatForever* reversed = static_cast<CCRepeatForever*>(
-        CCRepeatForever::create(CCMoveBy::create(1, CCPoint(5, 0)))->reverse());
+    CCRepeatForever* reversed =
+        static_cast<CCRepeatForever*>(CCRepeatForever::create(CCMoveBy::create(1, CCPoint(5, 0)))->reverse());
     n->setPosition(CCPoint(0, 0));
     run(reversed, n);
     frames(3, 0.5f);
@@ -298,7 +381,8 @@ TEST_F(ActionTest, MovesByOthersAddUp) {
 
 TEST_F(ActionTest, FadesOnNodesWithoutColourDoNothing) {
     CCNode* plain = node();
-    run(CCSequence::create(CCFadeTo::create(1, 10), CCFadeIn::create(1), CCFadeOut::create(1), nullptr), plain);
+    run(CCSequence::create(CCFadeTo::create(1, 10), CCFadeIn::create(1), CCFadeOut::create(1), nullptr),
+        plain);
     frames(4, 1);
     EXPECT_EQ(manager->numberOfRunningActionsInTarget(plain), 0u);
 }

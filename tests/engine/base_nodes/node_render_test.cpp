@@ -15,8 +15,8 @@
 #include "engine/shaders/CCGLProgram.h"
 #include "engine/shaders/CCShaderCache.h"
 #include "engine/support/CCFrameClock.h"
-#include "support/gl_fixture.h"
 #include "engine/touch_dispatcher/CCTouchDispatcher.h"
+#include "support/gl_fixture.h"
 
 using namespace engine;
 
@@ -99,8 +99,8 @@ protected:
     lftest::RGBA at(int x, int y) const { return lftest::pixelOfFrame(frameShown, x, y); }
 
     void expectAt(int x, int y, const lftest::RGBA& color) {
-        EXPECT_TRUE(lftest::nearColor(at(x, y), color)) << "at (" << x << ", " << y << "): " << at(x, y)
-                                                         << ", expected " << color;
+        EXPECT_TRUE(lftest::nearColor(at(x, y), color))
+            << "at (" << x << ", " << y << "): " << at(x, y) << ", expected " << color;
     }
 
     CCDirector* director = nullptr;
@@ -210,7 +210,8 @@ TEST_F(NodeRenderTest, OpacityCascadesIntoWhatIsDrawn) {
     show(scene);
     // White at half opacity over black (the alpha channel blends too, so only colour counts).
     const lftest::RGBA shown = at(120, 120);
-    EXPECT_TRUE(lftest::nearColor(lftest::RGBA{shown.r, shown.g, shown.b, 0}, lftest::RGBA{128, 128, 128, 0}, 10))
+    EXPECT_TRUE(
+        lftest::nearColor(lftest::RGBA{shown.r, shown.g, shown.b, 0}, lftest::RGBA{128, 128, 128, 0}, 10))
         << shown;
 }
 

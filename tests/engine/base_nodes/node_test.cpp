@@ -8,10 +8,10 @@
 #include "engine/actions/CCAction.h"
 #include "engine/actions/CCActionManager.h"
 #include "engine/base_nodes/CCNode.h"
-#include "engine/support/component/CCComponent.h"
 #include "engine/cocoa/CCArray.h"
 #include "engine/cocoa/CCAutoreleasePool.h"
 #include "engine/math/kmGLMatrix.h"
+#include "engine/support/component/CCComponent.h"
 
 using namespace engine;
 

@@ -33,8 +33,8 @@ TEST(AffineTransform, InvertTranslateAndIdentity) {
     EXPECT_FLOAT_EQ(halved.y, -3);
 
     const CCAffineTransform t = CCAffineTransformMake(0, 1, -1, 0, 5, 6);  // a quarter turn and a move
-    const CCPoint back = CCPointApplyAffineTransform(
-        CCPointApplyAffineTransform(CCPoint(2, 3), t), CCAffineTransformInvert(t));
+    const CCPoint back = CCPointApplyAffineTransform(CCPointApplyAffineTransform(CCPoint(2, 3), t),
+                                                     CCAffineTransformInvert(t));
     EXPECT_FLOAT_EQ(back.x, 2);
     EXPECT_FLOAT_EQ(back.y, 3);
 

@@ -1,10 +1,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/touch_dispatcher/scene_fixture.h"
 #include "engine/keypad_dispatcher/CCKeypadDispatcher.h"
 #include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 #include "engine/platform/linux/EAGLView.h"
+#include "engine/touch_dispatcher/scene_fixture.h"
 
 using namespace engine;
 using lftest::Log;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../sprite_nodes/sprite_test_util.h"
 #include "engine/CCDirector.h"
 #include "engine/label_nodes/CCLabelAtlas.h"
 #include "engine/label_nodes/CCLabelBMFont.h"
@@ -11,11 +12,10 @@
 #include "engine/sprite_nodes/CCSpriteBatchNode.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureAtlas.h"
-#include "../sprite_nodes/sprite_test_util.h"
 
 using namespace engine;
-using lftest::RGBA;
 using lftest::pixelAt;
+using lftest::RGBA;
 
 namespace {
 
@@ -25,11 +25,12 @@ protected:
     CCTexture2D* cellTexture() {
         std::vector<unsigned char> bytes;
         for (int y = 0; y < 32; ++y) {
-            for (int x = 0; x < 120; ++x) bytes.insert(bytes.end(), {static_cast<unsigned char>(20 * (x / 12)), 0, 0, 255});
+            for (int x = 0; x < 120; ++x)
+                bytes.insert(bytes.end(), {static_cast<unsigned char>(20 * (x / 12)), 0, 0, 255});
         }
         CCImage* image = new CCImage();
-        EXPECT_TRUE(image->initWithImageData(bytes.data(), static_cast<int>(bytes.size()), CCImage::kFmtRawData, 120,
-                                             32, 8));
+        EXPECT_TRUE(image->initWithImageData(bytes.data(), static_cast<int>(bytes.size()),
+                                             CCImage::kFmtRawData, 120, 32, 8));
         CCTexture2D* texture = new CCTexture2D();
         EXPECT_TRUE(texture->initWithImage(image));
         image->release();

@@ -6,8 +6,8 @@
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/support/CCFrameClock.h"
-#include "support/gl_fixture.h"
 #include "engine/textures/CCTextureCache.h"
+#include "support/gl_fixture.h"
 
 using namespace engine;
 
@@ -67,9 +67,9 @@ TEST_F(StatsTest, StatisticsLabelsDrawAtTheBottomLeft) {
         clock.advance(1.0 / 60);
         director->mainLoop();
     }
-    EXPECT_GT(brightIn(0, 0, 48, 17), 10);    // "60.0"
-    EXPECT_GT(brightIn(0, 17, 60, 34), 10);   // seconds per frame
-    EXPECT_GT(brightIn(0, 34, 48, 51), 5);    // draws
+    EXPECT_GT(brightIn(0, 0, 48, 17), 10);   // "60.0"
+    EXPECT_GT(brightIn(0, 17, 60, 34), 10);  // seconds per frame
+    EXPECT_GT(brightIn(0, 34, 48, 51), 5);   // draws
     EXPECT_EQ(brightIn(120, 0, 480, 320), 0);
     EXPECT_NEAR(director->getFrameRate(), 60.f, 1.f);
 }

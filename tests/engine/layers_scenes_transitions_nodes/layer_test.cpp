@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/cocoa/CCArray.h"
-#include "engine/touch_dispatcher/scene_fixture.h"
 #include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 #include "engine/platform/CCAccelerometer.h"
 #include "engine/touch_dispatcher/CCTouchHandler.h"
+#include "engine/touch_dispatcher/scene_fixture.h"
 
 using namespace engine;
 using lftest::Log;
@@ -26,7 +26,9 @@ public:
         return CCLayer::ccTouchBegan(touch, event);
     }
     void ccTouchEnded(CCTouch*, CCEvent*) override { lftest::note(m_name + ":ended"); }
-    void ccTouchesBegan(CCSet* touches, CCEvent*) override { lftest::note(m_name + ":Began:" + lftest::slotsOf(touches)); }
+    void ccTouchesBegan(CCSet* touches, CCEvent*) override {
+        lftest::note(m_name + ":Began:" + lftest::slotsOf(touches));
+    }
     void didAccelerate(CCAcceleration* a) override {
         lftest::note(m_name + ":accel:" + std::to_string(a->x) + "," + std::to_string(a->y));
     }

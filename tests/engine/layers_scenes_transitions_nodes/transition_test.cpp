@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/base_nodes/CCCamera.h"
-#include "engine/touch_dispatcher/scene_fixture.h"
 #include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 #include "engine/layers_scenes_transitions_nodes/CCTransition.h"
+#include "engine/touch_dispatcher/scene_fixture.h"
 
 using namespace engine;
 using lftest::Log;
@@ -152,10 +152,12 @@ TEST_F(TransitionTest, TheFadeTakesHalfItsTimeEachWayThroughTheColour) {
     frame(0.0);   // the transition takes over
     frame(0.0);   // the fade's first step only starts its clock
     frame(0.25);  // a quarter: half-way to white over red
-    EXPECT_TRUE(lftest::nearColor(shownAt(100, 100), lftest::RGBA{255, 128, 128, 255}, 12)) << shownAt(100, 100);
+    EXPECT_TRUE(lftest::nearColor(shownAt(100, 100), lftest::RGBA{255, 128, 128, 255}, 12))
+        << shownAt(100, 100);
     frame(0.25);
     frame(0.25);  // three quarters: half-way back from white over green
-    EXPECT_TRUE(lftest::nearColor(shownAt(100, 100), lftest::RGBA{128, 255, 128, 255}, 12)) << shownAt(100, 100);
+    EXPECT_TRUE(lftest::nearColor(shownAt(100, 100), lftest::RGBA{128, 255, 128, 255}, 12))
+        << shownAt(100, 100);
     EXPECT_EQ(framesUntilRunning(green) > 0, true);
     frame();
     EXPECT_TRUE(lftest::nearColor(shownAt(100, 100), lftest::RGBA{0, 255, 0, 255})) << shownAt(100, 100);
@@ -192,7 +194,8 @@ TEST_F(TransitionTest, AReplacementDuringTheFadeEntersTheNewSceneAndRetiresBothO
     frame(0.05);
     const Log log = takeLog();
     EXPECT_EQ(only(log, "A"), (Log{"A:exit", "A:cleanup", "A:dealloc"}));
-    EXPECT_EQ(only(log, "B"), (Log{"B:exit", "B:cleanup", "B:dealloc"})) << "entered at the start, so left again";
+    EXPECT_EQ(only(log, "B"), (Log{"B:exit", "B:cleanup", "B:dealloc"}))
+        << "entered at the start, so left again";
     EXPECT_EQ(only(log, "C"), (Log{"C:enter", "C:finish"}));
     EXPECT_EQ(director->getRunningScene(), c);
     EXPECT_TRUE(dispatcher->isDispatchEvents());

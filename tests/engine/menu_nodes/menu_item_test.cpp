@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/cocoa/CCArray.h"
-#include "engine/touch_dispatcher/scene_fixture.h"
 #include "engine/label_nodes/CCLabelTTF.h"
 #include "engine/menu_nodes/CCMenu.h"
 #include "engine/menu_nodes/CCMenuItem.h"
+#include "engine/touch_dispatcher/scene_fixture.h"
 
 using namespace engine;
 using lftest::Log;
@@ -15,7 +15,8 @@ class Listener : public CCObject {
 public:
     void pressed(CCObject* sender) {
         lftest::note("pressed");
-        if (auto* toggle = dynamic_cast<CCMenuItemToggle*>(sender)) indexes.push_back(toggle->getSelectedIndex());
+        if (auto* toggle = dynamic_cast<CCMenuItemToggle*>(sender))
+            indexes.push_back(toggle->getSelectedIndex());
     }
     std::vector<unsigned int> indexes;
 };
@@ -88,7 +89,7 @@ TEST_F(MenuItemTest, ALabelPressedTwiceQuicklyComesBackToItsRestingScale) {
     EXPECT_FLOAT_EQ(item->getScale(), 1.2f);
     item->unselected();
     frame(0.0);
-    frame(0.05);  // half-way back
+    frame(0.05);       // half-way back
     item->selected();  // pressed again during the zoom back
     frame(0.0);
     frame(0.1);
@@ -247,8 +248,8 @@ TEST_F(MenuItemTest, AnEmptyToggleActivatesWithoutAnItemToShow) {
     EXPECT_EQ(empty->getChildrenCount(), 0u);
     EXPECT_EQ(takeLog(), (Log{"pressed"}));
 
-    CCMenuItemToggle* alsoEmpty =
-        CCMenuItemToggle::createWithTarget(&listener, menu_selector(Listener::pressed), static_cast<CCArray*>(nullptr));
+    CCMenuItemToggle* alsoEmpty = CCMenuItemToggle::createWithTarget(
+        &listener, menu_selector(Listener::pressed), static_cast<CCArray*>(nullptr));
     alsoEmpty->activate();
     // The first item added later shows on the next activation.
     CCMenuItem* first = CCMenuItemLabel::create(box(10, 10));

@@ -1,10 +1,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/touch_dispatcher/scene_fixture.h"
 #include "engine/menu_nodes/CCMenu.h"
 #include "engine/menu_nodes/CCMenuItem.h"
 #include "engine/touch_dispatcher/CCTouchHandler.h"
+#include "engine/touch_dispatcher/scene_fixture.h"
 
 using namespace engine;
 using lftest::Log;
@@ -174,11 +174,10 @@ TEST_F(MenuTest, TouchesOnTheRightAndTopEdgesHitTheItem) {
         float x, y;  // view coordinates
         bool hit;
     } cases[] = {
-        {290, 160, true},    // right edge
-        {240, 140, true},    // top edge (GL y 180)
-        {190, 180, true},    // bottom-left corner
-        {290.5f, 160, false},
-        {240, 139.5f, false},
+        {290, 160, true},  // right edge
+        {240, 140, true},  // top edge (GL y 180)
+        {190, 180, true},  // bottom-left corner
+        {290.5f, 160, false}, {240, 139.5f, false},
     };
     for (const Case& c : cases) {
         CCTouch touch;

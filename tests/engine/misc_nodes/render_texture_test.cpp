@@ -15,8 +15,8 @@
 #include "engine/shaders/CCShaderCache.h"
 #include "engine/sprite_nodes/CCSprite.h"
 #include "engine/support/CCFrameClock.h"
-#include "support/gl_fixture.h"
 #include "engine/textures/CCTexture2D.h"
+#include "support/gl_fixture.h"
 
 using namespace engine;
 using lftest::RGBA;
@@ -234,7 +234,8 @@ TEST_F(RenderTextureTest, IncompleteFramebufferFailsAndRestoresBindings) {
     }
 
     // With a depth-stencil buffer it works and restores the same bindings.
-    CCRenderTexture* deep = CCRenderTexture::create(16, 16, kCCTexture2DPixelFormat_RGBA8888, GL_DEPTH24_STENCIL8_OES);
+    CCRenderTexture* deep =
+        CCRenderTexture::create(16, 16, kCCTexture2DPixelFormat_RGBA8888, GL_DEPTH24_STENCIL8_OES);
     EXPECT_NE(deep, nullptr);
     GLint bound = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);

@@ -95,12 +95,24 @@ TEST_F(ApplicationTest, LanguageOfLocaleIdentifiers) {
         const char* locale;
         LanguageType language;
     } cases[] = {
-        {"zh-Hans", kLanguageChinese}, {"zh_CN.UTF-8", kLanguageChinese}, {"en-GB", kLanguageEnglish},
-        {"pt-BR", kLanguagePortuguese}, {"pt_BR.UTF-8", kLanguagePortuguese}, {"sv", kLanguageEnglish},
-        {"fr_FR", kLanguageFrench},    {"it", kLanguageItalian},       {"de@euro", kLanguageGerman},
-        {"es_ES", kLanguageSpanish},   {"ru", kLanguageRussian},       {"ko_KR", kLanguageKorean},
-        {"ja_JP", kLanguageJapanese},  {"hu", kLanguageHungarian},     {"ar_EG", kLanguageArabic},
-        {"C", kLanguageEnglish},       {"", kLanguageEnglish},         {"zho", kLanguageEnglish},
+        {"zh-Hans", kLanguageChinese},
+        {"zh_CN.UTF-8", kLanguageChinese},
+        {"en-GB", kLanguageEnglish},
+        {"pt-BR", kLanguagePortuguese},
+        {"pt_BR.UTF-8", kLanguagePortuguese},
+        {"sv", kLanguageEnglish},
+        {"fr_FR", kLanguageFrench},
+        {"it", kLanguageItalian},
+        {"de@euro", kLanguageGerman},
+        {"es_ES", kLanguageSpanish},
+        {"ru", kLanguageRussian},
+        {"ko_KR", kLanguageKorean},
+        {"ja_JP", kLanguageJapanese},
+        {"hu", kLanguageHungarian},
+        {"ar_EG", kLanguageArabic},
+        {"C", kLanguageEnglish},
+        {"", kLanguageEnglish},
+        {"zho", kLanguageEnglish},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CCApplication::languageForLocale(c.locale), c.language) << c.locale;

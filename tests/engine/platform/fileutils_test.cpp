@@ -1,6 +1,5 @@
 // File lookup against real folders under a temporary resources folder.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,10 +11,10 @@
 
 #include "engine/cocoa/CCAutoreleasePool.h"
 #include "engine/cocoa/CCDictionary.h"
-#include "engine/platform/CCPlatformMacros.h"
-#include "engine/platform/resource_test_util.h"
 #include "engine/platform/CCFileUtils.h"
+#include "engine/platform/CCPlatformMacros.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "engine/platform/resource_test_util.h"
 
 using engine::CCFileUtils;
 using engine::CCFileUtilsLinux;
@@ -167,8 +166,10 @@ TEST_F(FileUtilsTest, LookupDictionaryFiles) {
     const std::string logo = resource("logo-new.png");
     resource("logo.png");
     writeText(m_temp / "escape.png", "outside");
-    const std::vector<unsigned char> v1 = resource_test::readFile(resource_test::dataFolder() + "lookup_v1.plist");
-    const std::vector<unsigned char> v2 = resource_test::readFile(resource_test::dataFolder() + "lookup_v2.plist");
+    const std::vector<unsigned char> v1 =
+        resource_test::readFile(resource_test::dataFolder() + "lookup_v1.plist");
+    const std::vector<unsigned char> v2 =
+        resource_test::readFile(resource_test::dataFolder() + "lookup_v2.plist");
     resource_test::writeFile(m_resources + "lookup_v2.plist", v2);
     resource_test::writeFile(m_resources + "lookup_v1.plist", v1);
 
@@ -222,7 +223,8 @@ TEST_F(FileUtilsTest, ReadingZipEntries) {
     ASSERT_NE(bytes, nullptr);
     EXPECT_EQ(size, 60u);
     delete[] bytes;
-    EXPECT_EQ(files->getFileDataFromZip(zip.c_str(), "dir/b.txt", &size), nullptr);  // names are case-sensitive
+    EXPECT_EQ(files->getFileDataFromZip(zip.c_str(), "dir/b.txt", &size),
+              nullptr);  // names are case-sensitive
     EXPECT_EQ(size, 0u);
     EXPECT_EQ(files->getFileDataFromZip(zip.c_str(), "none", &size), nullptr);
     EXPECT_EQ(files->getFileDataFromZip("", "a.txt", &size), nullptr);

@@ -17,9 +17,16 @@ TEST(FramePacer, IntervalIsSixtyTimesTheSecondsCutAndNeverZero) {
         double seconds;
         int refreshes;
     } cases[] = {
-        {1.0 / 60, 1}, {0.25, 15}, {1.0 / 30, 2}, {1.0, 60}, {0.05, 3},
+        {1.0 / 60, 1},
+        {0.25, 15},
+        {1.0 / 30, 2},
+        {1.0, 60},
+        {0.05, 3},
         // Would cut to 0 refreshes and stop the frames altogether.
-        {1.0 / 120, 1}, {0.0, 1}, {-1.0, 1}, {std::numeric_limits<double>::quiet_NaN(), 1},
+        {1.0 / 120, 1},
+        {0.0, 1},
+        {-1.0, 1},
+        {std::numeric_limits<double>::quiet_NaN(), 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CCFramePacer::intervalForSeconds(c.seconds), c.refreshes) << c.seconds;
@@ -129,8 +136,8 @@ TEST_F(RunLoopTest, FixedStepClockAdvancesOneFrameIntervalPerFrame) {
 
     ASSERT_EQ(starts.size(), 6u);
     const double step = 1.0 / 60;
-    const double expectedVirtual[] = {step, 2 * step, 3 * step, 3 * step + 0.25, 3 * step + 0.5,
-                                      3 * step + 0.75};
+    const double expectedVirtual[] = {step,           2 * step,       3 * step, 3 * step + 0.25,
+                                      3 * step + 0.5, 3 * step + 0.75};
     for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(virtualTimes[i], expectedVirtual[i], 1e-9) << i;
 
     // Real time: frames one refresh apart, then a quarter of a second apart.

@@ -18,9 +18,9 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(con
                                                          void (*free_hook)(const volatile void*));
 #endif
 
-#include "engine/platform/resource_test_util.h"
 #include "engine/platform/CCImage.h"
 #include "engine/platform/linux/CCImageCodecs.h"
+#include "engine/platform/resource_test_util.h"
 
 using engine::CCImage;
 using resource_test::dataFolder;
@@ -49,13 +49,15 @@ void expectPixel(CCImage& image, int x, int y, Rgba want, int tolerance, const s
 bool decode(CCImage& image, const std::vector<unsigned char>& bytes,
             CCImage::EImageFormat format = CCImage::kFmtUnKnown) {
     std::vector<unsigned char> copy = bytes;
-    return image.initWithImageData(copy.empty() ? nullptr : copy.data(), static_cast<int>(copy.size()), format);
+    return image.initWithImageData(copy.empty() ? nullptr : copy.data(), static_cast<int>(copy.size()),
+                                   format);
 }
 
 // The 4 x 2 fixture after premultiplication.
-const Rgba kPremultiplied[8] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {128, 128, 128, 128},
-                                {0, 0, 0, 0},     {128, 128, 128, 255}, {200, 100, 50, 255}, {64, 0, 0, 64}};
-const Rgba kStraight[8] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128},
+const Rgba kPremultiplied[8] = {{255, 0, 0, 255},     {0, 255, 0, 255}, {0, 0, 255, 255},
+                                {128, 128, 128, 128}, {0, 0, 0, 0},     {128, 128, 128, 255},
+                                {200, 100, 50, 255},  {64, 0, 0, 64}};
+const Rgba kStraight[8] = {{255, 0, 0, 255}, {0, 255, 0, 255},     {0, 0, 255, 255},    {255, 255, 255, 128},
                            {0, 0, 0, 0},     {128, 128, 128, 255}, {200, 100, 50, 255}, {255, 0, 0, 64}};
 
 // A PNG of the given size with a valid header and one empty data chunk.
@@ -64,12 +66,23 @@ std::vector<unsigned char> pngHeaderOnly(uint32_t width, uint32_t height) {
     auto be32 = [&](uint32_t v) {
         for (int i = 3; i >= 0; --i) bytes.push_back(static_cast<unsigned char>(v >> (8 * i)));
     };
-    const unsigned char ihdr[17] = {'I', 'H', 'D', 'R',
-                                    static_cast<unsigned char>(width >> 24), static_cast<unsigned char>(width >> 16),
-                                    static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width),
-                                    static_cast<unsigned char>(height >> 24), static_cast<unsigned char>(height >> 16),
-                                    static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height),
-                                    8, 6, 0, 0, 0};
+    const unsigned char ihdr[17] = {'I',
+                                    'H',
+                                    'D',
+                                    'R',
+                                    static_cast<unsigned char>(width >> 24),
+                                    static_cast<unsigned char>(width >> 16),
+                                    static_cast<unsigned char>(width >> 8),
+                                    static_cast<unsigned char>(width),
+                                    static_cast<unsigned char>(height >> 24),
+                                    static_cast<unsigned char>(height >> 16),
+                                    static_cast<unsigned char>(height >> 8),
+                                    static_cast<unsigned char>(height),
+                                    8,
+                                    6,
+                                    0,
+                                    0,
+                                    0};
     be32(13);
     bytes.insert(bytes.end(), ihdr, ihdr + 17);
     be32(static_cast<uint32_t>(crc32(0, ihdr, 17)));
@@ -127,12 +140,9 @@ TEST(ImageDecodeTest, LosslessFilesOfEachFormatAndColourType) {
         bool premultiplied;
         const Rgba* pixels;  // null: checked below
     } cases[] = {
-        {"rgba.png", true, kPremultiplied},
-        {"rgba16.png", true, kPremultiplied},
-        {"rgba.tif", true, kPremultiplied},
-        {"rgb.png", false, nullptr},
-        {"interlaced.png", false, nullptr},
-        {"rgb.tif", false, nullptr},
+        {"rgba.png", true, kPremultiplied}, {"rgba16.png", true, kPremultiplied},
+        {"rgba.tif", true, kPremultiplied}, {"rgb.png", false, nullptr},
+        {"interlaced.png", false, nullptr}, {"rgb.tif", false, nullptr},
         {"rgb_lzw.tif", false, nullptr},
     };
     for (const auto& c : cases) {
@@ -161,12 +171,9 @@ TEST(ImageDecodeTest, TiffAlphaLayoutsComeBackPremultiplied) {
         const Rgba* pixels;
         int count;
     } cases[] = {
-        {"gray_alpha8.tif", kGreyPremultiplied, 4},
-        {"gray_alpha16.tif", kGreyPremultiplied, 4},
-        {"gray_alpha_assoc.tif", kGreyPremultiplied, 4},
-        {"rgba.tif", kPremultiplied, 8},
-        {"rgba_assoc.tif", kPremultiplied, 8},
-        {"rgba16.tif", kPremultiplied, 8},
+        {"gray_alpha8.tif", kGreyPremultiplied, 4},      {"gray_alpha16.tif", kGreyPremultiplied, 4},
+        {"gray_alpha_assoc.tif", kGreyPremultiplied, 4}, {"rgba.tif", kPremultiplied, 8},
+        {"rgba_assoc.tif", kPremultiplied, 8},           {"rgba16.tif", kPremultiplied, 8},
         {"rgba16_tiled_planes.tif", kPremultiplied, 8},
     };
     for (const auto& c : cases) {
@@ -179,7 +186,8 @@ TEST(ImageDecodeTest, TiffAlphaLayoutsComeBackPremultiplied) {
         for (int i = 0; i < c.count; ++i) {
             expectPixel(image, i % 4, i / 4, c.pixels[i], 1, c.file);
             const Rgba got = pixel(image, i % 4, i / 4);
-            EXPECT_LE(std::max({got.r, got.g, got.b}), got.a) << c.file << " pixel " << i << " is not premultiplied";
+            EXPECT_LE(std::max({got.r, got.g, got.b}), got.a)
+                << c.file << " pixel " << i << " is not premultiplied";
         }
     }
 }
@@ -218,13 +226,15 @@ TEST(ImageDecodeTest, GreyPaletteAndBilevelPng) {
 }
 
 TEST(ImageDecodeTest, JpegsAreOpaqueAndStraight) {
-    const Rgba quadrants[4] = {{220, 30, 30, 255}, {30, 200, 40, 255}, {40, 50, 210, 255}, {250, 250, 250, 255}};
+    const Rgba quadrants[4] = {
+        {220, 30, 30, 255}, {30, 200, 40, 255}, {40, 50, 210, 255}, {250, 250, 250, 255}};
     for (const char* file : {"rgb.jpg", "progressive.jpg", "cmyk.jpg"}) {
         CCImage image;
         ASSERT_TRUE(decode(image, readFile(dataFolder() + file))) << file;
         EXPECT_EQ(image.getWidth(), 16);
         EXPECT_FALSE(image.isPremultipliedAlpha()) << file;
-        for (int q = 0; q < 4; ++q) expectPixel(image, 4 + (q % 2) * 8, 4 + (q / 2) * 8, quadrants[q], 12, file);
+        for (int q = 0; q < 4; ++q)
+            expectPixel(image, 4 + (q % 2) * 8, 4 + (q / 2) * 8, quadrants[q], 12, file);
     }
     CCImage gray;
     ASSERT_TRUE(decode(gray, readFile(dataFolder() + "gray.jpg")));
@@ -323,7 +333,8 @@ TEST(ImageRawTest, CopiesPixelsAndChecksSizes) {
     std::vector<unsigned char> pixels(2 * 3 * 4);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i);
     CCImage image;
-    ASSERT_TRUE(image.initWithImageData(pixels.data(), static_cast<int>(pixels.size()), CCImage::kFmtRawData, 2, 3, 8));
+    ASSERT_TRUE(image.initWithImageData(pixels.data(), static_cast<int>(pixels.size()), CCImage::kFmtRawData,
+                                        2, 3, 8));
     EXPECT_EQ(image.getWidth(), 2);
     EXPECT_EQ(image.getHeight(), 3);
     EXPECT_FALSE(image.isPremultipliedAlpha());
@@ -334,7 +345,8 @@ TEST(ImageRawTest, CopiesPixelsAndChecksSizes) {
     } bad[] = {{24, 0, 3}, {24, 2, 0}, {23, 2, 3}, {24, -2, -3}, {24, 70000, 1}, {24, 65536, 65536}};
     for (const auto& c : bad) {
         CCImage rejected;
-        EXPECT_FALSE(rejected.initWithImageData(pixels.data(), c.length, CCImage::kFmtRawData, c.width, c.height, 8))
+        EXPECT_FALSE(
+            rejected.initWithImageData(pixels.data(), c.length, CCImage::kFmtRawData, c.width, c.height, 8))
             << c.width << "x" << c.height;
         EXPECT_EQ(rejected.getData(), nullptr);
     }
@@ -348,7 +360,8 @@ TEST(ImageFileTest, FailuresLogOneLineWithTheFileAndTheReason) {
     mkdir((temp / "folder.png").c_str(), 0700);
     resource_test::writeFile(temp / "junk.png", std::vector<unsigned char>(64, 'x'));
     std::vector<unsigned char> png = readFile(dataFolder() + "rgba.png");
-    resource_test::writeFile(temp / "truncated.png", std::vector<unsigned char>(png.begin(), png.begin() + 40));
+    resource_test::writeFile(temp / "truncated.png",
+                             std::vector<unsigned char>(png.begin(), png.begin() + 40));
     std::vector<unsigned char> badCrc = png;
     badCrc[20] ^= 0x01;  // a byte of the header's width: its checksum no longer matches
     resource_test::writeFile(temp / "bad_crc.png", badCrc);
@@ -377,7 +390,8 @@ TEST(ImageFileTest, FailuresLogOneLineWithTheFileAndTheReason) {
         testing::internal::CaptureStdout();
         EXPECT_FALSE(image.initWithImageFile(c.path.c_str())) << c.path;
         const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(log.rfind("Engine: CCImage::initWithImageFile(): " + c.path + ": " + c.reason, 0), 0u) << log;
+        EXPECT_EQ(log.rfind("Engine: CCImage::initWithImageFile(): " + c.path + ": " + c.reason, 0), 0u)
+            << log;
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     }
     CCImage fine;
@@ -391,8 +405,8 @@ TEST(ImageSaveTest, FormatFollowsTheFinalExtensionAnyCase) {
     const struct {
         const char* name;
         bool png;
-    } cases[] = {{"shot.png", true}, {"SHOT.PNG", true}, {"shot.Png", true},
-                 {"shot.png.jpg", false}, {"shot.pngx", false}, {"a.png/b.jpg", false}, {"shot.jpg", false}};
+    } cases[] = {{"shot.png", true},   {"SHOT.PNG", true},     {"shot.Png", true}, {"shot.png.jpg", false},
+                 {"shot.pngx", false}, {"a.png/b.jpg", false}, {"shot.jpg", false}};
     mkdir((temp / "a.png").c_str(), 0700);
     for (const auto& c : cases) {
         ASSERT_TRUE(image.saveToFile((temp / c.name).c_str(), false)) << c.name;
@@ -449,9 +463,9 @@ TEST(ImageSaveTest, FailedSavesReportFailureAndLeaveNoDebris) {
 }
 
 TEST(ImageFuzzTest, TruncatedFilesOfEveryFormatFail) {
-    for (const char* file : {"rgba.png", "interlaced.png", "rgba16.png", "palette_trns.png", "rgb.jpg",
-                             "progressive.jpg", "cmyk.jpg", "rgb.tif", "rgba.tif", "rgb_lzw.tif",
-                             "rgba_lossless.webp", "rgb_lossy.webp"}) {
+    for (const char* file :
+         {"rgba.png", "interlaced.png", "rgba16.png", "palette_trns.png", "rgb.jpg", "progressive.jpg",
+          "cmyk.jpg", "rgb.tif", "rgba.tif", "rgb_lzw.tif", "rgba_lossless.webp", "rgb_lossy.webp"}) {
         const std::vector<unsigned char> original = readFile(dataFolder() + file);
         ASSERT_FALSE(original.empty()) << file;
         for (size_t length = 1; length < original.size(); ++length) {
@@ -467,9 +481,9 @@ TEST(ImageFuzzTest, TruncatedFilesOfEveryFormatFail) {
 
 TEST(ImageFuzzTest, CorruptedFilesNeverCrash) {
     std::mt19937 random(2024);
-    for (const char* file : {"rgba.png", "interlaced.png", "palette_trns.png", "rgb.jpg", "progressive.jpg",
-                             "cmyk.jpg", "rgb.tif", "rgba.tif", "rgb_lzw.tif", "rgba_lossless.webp",
-                             "rgb_lossy.webp"}) {
+    for (const char* file :
+         {"rgba.png", "interlaced.png", "palette_trns.png", "rgb.jpg", "progressive.jpg", "cmyk.jpg",
+          "rgb.tif", "rgba.tif", "rgb_lzw.tif", "rgba_lossless.webp", "rgb_lossy.webp"}) {
         const std::vector<unsigned char> original = readFile(dataFolder() + file);
         for (int round = 0; round < 300; ++round) {
             std::vector<unsigned char> damaged = original;
@@ -492,7 +506,8 @@ TEST(ImagePremultiplyTest, RoundsToNearestForEveryColourAndAlpha) {
     std::vector<unsigned char> pixels;
     for (int c = 0; c < 256; ++c)
         for (int a = 0; a < 256; ++a) {
-            const unsigned char pixel[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(255 - c),
+            const unsigned char pixel[4] = {static_cast<unsigned char>(c),
+                                            static_cast<unsigned char>(255 - c),
                                             static_cast<unsigned char>(c), static_cast<unsigned char>(a)};
             pixels.insert(pixels.end(), pixel, pixel + 4);
         }

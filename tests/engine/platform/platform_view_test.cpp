@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -269,8 +268,8 @@ TEST_F(PlatformViewTest, WindowEventsDriveTheLifeCycle) {
     view->handleEvent(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
     view->handleEvent(windowEvent(SDL_WINDOWEVENT_RESTORED));
     view->handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));  // already active: nothing
-    EXPECT_EQ(lifecycle.events, (std::vector<std::string>{"active", "resign", "background",
-                                                          "foreground", "active"}));
+    EXPECT_EQ(lifecycle.events,
+              (std::vector<std::string>{"active", "resign", "background", "foreground", "active"}));
     lifecycle.events.clear();
     view->handleEvent(windowEvent(SDL_WINDOWEVENT_CLOSE));
     EXPECT_EQ(lifecycle.events, (std::vector<std::string>{"resign", "background", "terminate"}));

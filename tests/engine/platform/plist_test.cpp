@@ -14,10 +14,10 @@
 #include "engine/cocoa/CCDictionary.h"
 #include "engine/cocoa/CCInteger.h"
 #include "engine/cocoa/CCString.h"
-#include "engine/platform/resource_test_util.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCPlatformMacros.h"
 #include "engine/platform/linux/CCPlistSupport.h"
+#include "engine/platform/resource_test_util.h"
 #include "support/hostile_plists.h"
 
 using engine::CCArray;
@@ -137,9 +137,10 @@ TEST_F(PlistTest, WritesXmlThatReadsBack) {
 
     // Python's plistlib reads the file too.
     ASSERT_EQ(access("/usr/bin/python3", X_OK), 0) << "python3 is missing: run scripts/setup";
-    const std::string check = "/usr/bin/python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
-                              "assert d=={'inner':{'level':'deep'},'list':['one','two & <three>'],'k':'v'}, d\" '" +
-                              path + "'";
+    const std::string check =
+        "/usr/bin/python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+        "assert d=={'inner':{'level':'deep'},'list':['one','two & <three>'],'k':'v'}, d\" '" +
+        path + "'";
     EXPECT_EQ(std::system(check.c_str()), 0);
 }
 
@@ -232,7 +233,8 @@ TEST_F(PlistTest, TruncatedAndCorruptedFilesFailCleanly) {
         const std::vector<unsigned char> original = readFile(dataFolder() + file);
         const std::string name(file);
         for (size_t length = 0; length < original.size(); ++length) {
-            CCObject* object = engine::ccObjectFromPlistData(reinterpret_cast<const char*>(original.data()), length);
+            CCObject* object =
+                engine::ccObjectFromPlistData(reinterpret_cast<const char*>(original.data()), length);
             // XML cut after the root's end tag is still whole; anything shorter fails.
             if (name.find(".bin") != std::string::npos || length + 10 < original.size()) {
                 EXPECT_EQ(object, nullptr) << file << " cut at " << length;
@@ -242,8 +244,10 @@ TEST_F(PlistTest, TruncatedAndCorruptedFilesFailCleanly) {
         for (int round = 0; round < 400; ++round) {
             std::vector<unsigned char> damaged = original;
             const int flips = 1 + static_cast<int>(random() % 3);
-            for (int i = 0; i < flips; ++i) damaged[random() % damaged.size()] = static_cast<unsigned char>(random());
-            CCObject* object = engine::ccObjectFromPlistData(reinterpret_cast<const char*>(damaged.data()), damaged.size());
+            for (int i = 0; i < flips; ++i)
+                damaged[random() % damaged.size()] = static_cast<unsigned char>(random());
+            CCObject* object =
+                engine::ccObjectFromPlistData(reinterpret_cast<const char*>(damaged.data()), damaged.size());
             CC_SAFE_RELEASE(object);
         }
     }
@@ -255,7 +259,8 @@ TEST_F(PlistTest, FailuresLogOneLineWithTheFileAndTheReason) {
     resource_test::writeFile(temp / "empty.plist", {});
     resource_test::writeFile(temp / "junk.plist", std::vector<unsigned char>(40, 'x'));
     const std::vector<unsigned char> binary = readFile(dataFolder() + "values.bin.plist");
-    resource_test::writeFile(temp / "truncated.plist", std::vector<unsigned char>(binary.begin(), binary.end() - 10));
+    resource_test::writeFile(temp / "truncated.plist",
+                             std::vector<unsigned char>(binary.begin(), binary.end() - 10));
     resource_test::writeFile(temp / "array.plist", readFile(dataFolder() + "array.xml.plist"));
     // Larger than any property list is allowed to be; a sparse file costs no disk.
     resource_test::writeFile(temp / "huge.plist", {'<'});
@@ -276,7 +281,9 @@ TEST_F(PlistTest, FailuresLogOneLineWithTheFileAndTheReason) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(files->createCCDictionaryWithContentsOfFile(c.path), nullptr) << c.path;
         const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(log.rfind("Engine: CCFileUtils::createCCDictionaryWithContentsOfFile(): " + c.path + ": " + c.reason, 0),
+        EXPECT_EQ(log.rfind("Engine: CCFileUtils::createCCDictionaryWithContentsOfFile(): " + c.path + ": " +
+                                c.reason,
+                            0),
                   0u)
             << log;
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;

@@ -1,20 +1,19 @@
 // Text rendered with FreeType and fontconfig, checked by where the ink lands.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <random>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "engine/platform/resource_test_util.h"
 #include "engine/platform/CCImage.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "engine/platform/linux/CCTextRenderer.h"
+#include "engine/platform/resource_test_util.h"
 
 using engine::CCImage;
 using engine::text_render::computeTextBox;
@@ -34,7 +33,8 @@ Ink inkOf(CCImage& image, int threshold = 40) {
     Ink ink;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x) {
-            if (image.getData()[(static_cast<size_t>(y) * image.getWidth() + x) * 4 + 3] < threshold) continue;
+            if (image.getData()[(static_cast<size_t>(y) * image.getWidth() + x) * 4 + 3] < threshold)
+                continue;
             ink.minX = std::min(ink.minX, x);
             ink.maxX = std::max(ink.maxX, x);
             ink.minY = std::min(ink.minY, y);
@@ -166,8 +166,8 @@ TEST(TextRenderTest, ColourOutlineAndShadow) {
 
     CCImage plain, outlined;
     ASSERT_TRUE(plain.initWithStringShadowStroke("W", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 30));
-    ASSERT_TRUE(outlined.initWithStringShadowStroke("W", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 30, 1, 1, 1,
-                                                    false, 0, 0, 0, 0, true, 0, 0, 1, 2.5f));
+    ASSERT_TRUE(outlined.initWithStringShadowStroke("W", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 30, 1, 1,
+                                                    1, false, 0, 0, 0, 0, true, 0, 0, 1, 2.5f));
     EXPECT_EQ(outlined.getWidth(), plain.getWidth() + 3);
     EXPECT_EQ(outlined.getHeight(), plain.getHeight() + 3);
     long blue = 0;
@@ -180,8 +180,8 @@ TEST(TextRenderTest, ColourOutlineAndShadow) {
 
     // A shadow down and right: dark ink beyond the text's own right and bottom edges.
     CCImage shadowed;
-    ASSERT_TRUE(shadowed.initWithStringShadowStroke("W", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 30, 1, 1, 1,
-                                                    true, 4, -4, 1, 0));
+    ASSERT_TRUE(shadowed.initWithStringShadowStroke("W", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 30, 1, 1,
+                                                    1, true, 4, -4, 1, 0));
     EXPECT_EQ(shadowed.getWidth(), plain.getWidth() + 4);
     EXPECT_EQ(shadowed.getHeight(), plain.getHeight() + 4);
     const Ink text = inkOf(plain, 1);
@@ -202,7 +202,8 @@ TEST(TextRenderTest, ColourOutlineAndShadow) {
 TEST(TextRenderTest, FontLookupFallsBackAndCoversChinese) {
     const std::string sans = engine::text_render::resolveFontFile("No Such Font");
     EXPECT_NE(sans.find("DejaVuSans"), std::string::npos) << sans;
-    EXPECT_NE(engine::text_render::resolveFontFile("fonts/DejaVu Serif.ttf").find("DejaVuSerif"), std::string::npos);
+    EXPECT_NE(engine::text_render::resolveFontFile("fonts/DejaVu Serif.ttf").find("DejaVuSerif"),
+              std::string::npos);
     EXPECT_NE(engine::text_render::resolveFontFile("WenQuanYi Micro Hei").find("wqy"), std::string::npos);
 
     // Chinese in a Latin font comes from the CJK font, glyph for glyph.
@@ -216,7 +217,8 @@ TEST(TextRenderTest, FontLookupFallsBackAndCoversChinese) {
 TEST(TextRenderTest, GameFontFolderIsSearchedFirst) {
     resource_test::TempFolder resources;
     mkdir((resources / "Font").c_str(), 0700);
-    std::system(("cp /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf '" + resources / "Font/GameFont.ttf'").c_str());
+    std::system(
+        ("cp /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf '" + resources / "Font/GameFont.ttf'").c_str());
     const std::string previous = engine::CCFileUtilsLinux::getResourceRoot();
     engine::CCFileUtilsLinux::setResourceRoot(resources.path());
     engine::text_render::registerFontFolder(resources / "Font");
@@ -277,26 +279,28 @@ TEST(TextRenderTest, MalformedTextAndExtremeSizesFailOrRenderCleanly) {
         float outlineWidth;
     };
     const float nan = std::nanf("");
-    for (const Extreme& e : {Extreme{INT_MAX, 10, false, 0, 0, 0, true, 2}, Extreme{10, INT_MAX, true, 0, -3, 0, false, 0},
-                             Extreme{0, 0, false, 0, 0, 0, true, 1e30f}, Extreme{0, 0, false, 0, 0, 0, true, nan},
-                             Extreme{0, 0, true, -1e30f, 0, 0, false, 0}, Extreme{0, 0, true, 0, nan, 0, false, 0},
-                             Extreme{0, 0, true, 1e30f, 1, 0, false, 0}}) {
+    for (const Extreme& e :
+         {Extreme{INT_MAX, 10, false, 0, 0, 0, true, 2}, Extreme{10, INT_MAX, true, 0, -3, 0, false, 0},
+          Extreme{0, 0, false, 0, 0, 0, true, 1e30f}, Extreme{0, 0, false, 0, 0, 0, true, nan},
+          Extreme{0, 0, true, -1e30f, 0, 0, false, 0}, Extreme{0, 0, true, 0, nan, 0, false, 0},
+          Extreme{0, 0, true, 1e30f, 1, 0, false, 0}}) {
         CCImage image;
-        EXPECT_FALSE(image.initWithStringShadowStroke("x", e.width, e.height, CCImage::kAlignCenter, "DejaVu Sans", 12,
-                                                      1, 1, 1, e.shadow, e.shadowX, e.shadowY, 1, e.blur, e.outline,
-                                                      0, 0, 0, e.outlineWidth))
+        EXPECT_FALSE(image.initWithStringShadowStroke(
+            "x", e.width, e.height, CCImage::kAlignCenter, "DejaVu Sans", 12, 1, 1, 1, e.shadow, e.shadowX,
+            e.shadowY, 1, e.blur, e.outline, 0, 0, 0, e.outlineWidth))
             << e.width << "x" << e.height << " shadow " << e.shadowX << "," << e.shadowY << " blur " << e.blur
             << " outline " << e.outlineWidth;
     }
     // A blur wider than the canvas only spreads the shadow thinner.
     for (float blur : {nan, 1e30f, -5.0f}) {
         CCImage image;
-        EXPECT_TRUE(image.initWithStringShadowStroke("x", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 12, 1, 1, 1, true,
-                                                     2, -2, 1, blur))
+        EXPECT_TRUE(image.initWithStringShadowStroke("x", 0, 0, CCImage::kAlignCenter, "DejaVu Sans", 12, 1,
+                                                     1, 1, true, 2, -2, 1, blur))
             << "blur " << blur;
     }
     CCImage narrow;
-    ASSERT_TRUE(narrow.initWithStringShadowStroke("unbreakable", 1, 0, CCImage::kAlignLeft, "DejaVu Sans", 12));
+    ASSERT_TRUE(
+        narrow.initWithStringShadowStroke("unbreakable", 1, 0, CCImage::kAlignLeft, "DejaVu Sans", 12));
     EXPECT_GE(narrow.getHeight(), 20);  // one character a line
     // Random bytes, invalid UTF-8 included, with random boxes and effects.
     std::mt19937 random(5);
@@ -307,9 +311,10 @@ TEST(TextRenderTest, MalformedTextAndExtremeSizesFailOrRenderCleanly) {
         CCImage image;
         const bool ok = image.initWithStringShadowStroke(
             text.c_str(), static_cast<int>(random() % 120) - 10, static_cast<int>(random() % 80) - 10,
-            static_cast<CCImage::ETextAlign>(random() % 256), "DejaVu Sans", 1 + static_cast<int>(random() % 40), 1, 1,
-            1, random() % 2, static_cast<float>(random() % 9) - 4, static_cast<float>(random() % 9) - 4, 1,
-            static_cast<float>(random() % 4), random() % 2, 0, 0, 0, static_cast<float>(random() % 5) / 2);
+            static_cast<CCImage::ETextAlign>(random() % 256), "DejaVu Sans",
+            1 + static_cast<int>(random() % 40), 1, 1, 1, random() % 2, static_cast<float>(random() % 9) - 4,
+            static_cast<float>(random() % 9) - 4, 1, static_cast<float>(random() % 4), random() % 2, 0, 0, 0,
+            static_cast<float>(random() % 5) / 2);
         if (ok) {
             EXPECT_GT(image.getWidth(), 0);
             EXPECT_LE(image.getWidth(), CCImage::kMaxDimension);

@@ -39,7 +39,9 @@ protected:
     void begin(const Event& e) { view.handleTouchesBegin(e.count(), e.ids.data(), e.xs.data(), e.ys.data()); }
     void move(const Event& e) { view.handleTouchesMove(e.count(), e.ids.data(), e.xs.data(), e.ys.data()); }
     void end(const Event& e) { view.handleTouchesEnd(e.count(), e.ids.data(), e.xs.data(), e.ys.data()); }
-    void cancel(const Event& e) { view.handleTouchesCancel(e.count(), e.ids.data(), e.xs.data(), e.ys.data()); }
+    void cancel(const Event& e) {
+        view.handleTouchesCancel(e.count(), e.ids.data(), e.xs.data(), e.ys.data());
+    }
 
     PlainView view;
     TouchRecorder recorder;
@@ -60,7 +62,7 @@ TEST_F(TouchSlotsTest, SixFingersFillFiveSlotsAndTheSixthIsIgnoredForGood) {
     move(Event().add(105, 50, 50));
     EXPECT_TRUE(recorder.calls.empty());
     end(Event().add(105));
-    ASSERT_EQ(recorder.calls.size(), 1u);  // an end always reaches the delegate...
+    ASSERT_EQ(recorder.calls.size(), 1u);            // an end always reaches the delegate...
     EXPECT_TRUE(recorder.calls[0].touches.empty());  // ...with nothing in it
     EXPECT_EQ(CCEGLViewProtocol::getUsedTouchSlots(), 0x1Fu);
 }

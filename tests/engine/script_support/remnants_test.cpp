@@ -85,7 +85,8 @@ TEST(EngineRemnantsTest, TypeHashFollowsTheNameCaseBlind) {
 
     // Script bindings find the director by its type.
     TypeInfo* director = CCDirector::sharedDirector();
-    EXPECT_EQ(static_cast<unsigned int>(director->getClassTypeInfo()), getHashCodeByString(typeid(CCDirector).name()));
+    EXPECT_EQ(static_cast<unsigned int>(director->getClassTypeInfo()),
+              getHashCodeByString(typeid(CCDirector).name()));
 }
 
 class CountingComponent : public CCComponent {

@@ -13,18 +13,16 @@
 
 using namespace engine;
 using lftest::GLCallCounter;
-using lftest::RGBA;
 using lftest::nearColor;
 using lftest::pixelAt;
+using lftest::RGBA;
 
 namespace {
 
 const char* const kAllKeys[] = {
-    kCCShader_PositionTextureColor, kCCShader_PositionTextureColorAlphaTest,
-    kCCShader_PositionColor,        kCCShader_PositionTexture,
-    kCCShader_PositionTexture_uColor, kCCShader_PositionTextureA8Color,
-    kCCShader_Position_uColor,      kCCShader_PositionLengthTexureColor,
-    kCCShader_ControlSwitch,
+    kCCShader_PositionTextureColor, kCCShader_PositionTextureColorAlphaTest, kCCShader_PositionColor,
+    kCCShader_PositionTexture,      kCCShader_PositionTexture_uColor,        kCCShader_PositionTextureA8Color,
+    kCCShader_Position_uColor,      kCCShader_PositionLengthTexureColor,     kCCShader_ControlSwitch,
 };
 
 // A frame of 480 x 320 with a pixel-for-pixel orthographic projection.
@@ -274,8 +272,9 @@ void main() {
 
 TEST_F(GLProgramTest, LinkFailureIsReportedWithTheLog) {
     // The stages disagree on the varying's type: compiles, but does not link.
-    const char* vertex = "attribute vec4 a_position;\nvarying vec2 v_value;\n"
-                         "void main() { gl_Position = a_position; v_value = a_position.xy; }\n";
+    const char* vertex =
+        "attribute vec4 a_position;\nvarying vec2 v_value;\n"
+        "void main() { gl_Position = a_position; v_value = a_position.xy; }\n";
     const char* fragment = "varying lowp vec4 v_value;\nvoid main() { gl_FragColor = v_value; }\n";
     CCGLProgram* program = new CCGLProgram();
     ASSERT_TRUE(program->initWithVertexShaderByteArray(vertex, fragment));

@@ -137,7 +137,7 @@ TEST_F(GLStateCacheTest, CachedBindStillSelectsItsUnitSoParametersReachThatTextu
     };
     EXPECT_EQ(magFilterOf(0), GL_NEAREST);
     EXPECT_EQ(magFilterOf(1), GL_LINEAR);  // the texture on unit 1 keeps GL's default
-    glActiveTexture(GL_TEXTURE0);  // where the cache believes it is
+    glActiveTexture(GL_TEXTURE0);          // where the cache believes it is
 }
 
 TEST_F(GLStateCacheTest, DeletedTextureIsForgottenOnEveryUnit) {

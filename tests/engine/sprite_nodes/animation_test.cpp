@@ -22,7 +22,8 @@ protected:
         SpriteGLTest::SetUp();
         std::vector<unsigned char> zeros(64 * 64 * 4, 0);
         texture = new CCTexture2D();
-        ASSERT_TRUE(texture->initWithData(zeros.data(), kCCTexture2DPixelFormat_RGBA8888, 64, 64, CCSize(64, 64)));
+        ASSERT_TRUE(
+            texture->initWithData(zeros.data(), kCCTexture2DPixelFormat_RGBA8888, 64, 64, CCSize(64, 64)));
         for (int i = 0; i < 5; ++i) {
             CCSpriteFrame* frame = CCSpriteFrame::createWithTexture(texture, CCRect(i * 8.f, 0, 8, 8));
             frame->retain();
@@ -159,8 +160,9 @@ TEST_F(AnimationTest, ProgressOutsideTheUnitRangeIsClamped) {
     animate->update(1.2f);
     EXPECT_EQ(shown(), 3);
 
-    for (CCActionInterval* eased : {static_cast<CCActionInterval*>(CCEaseBackIn::create(CCAnimate::create(animation))),
-                                    static_cast<CCActionInterval*>(CCEaseBackOut::create(CCAnimate::create(animation)))}) {
+    for (CCActionInterval* eased :
+         {static_cast<CCActionInterval*>(CCEaseBackIn::create(CCAnimate::create(animation))),
+          static_cast<CCActionInterval*>(CCEaseBackOut::create(CCAnimate::create(animation)))}) {
         eased->startWithTarget(sprite);
         for (int i = 0; i <= 20; ++i) {
             eased->update(i / 20.f);

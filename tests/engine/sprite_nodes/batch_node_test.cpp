@@ -7,10 +7,10 @@
 #include "engine/platform/CCImage.h"
 #include "engine/sprite_nodes/CCSprite.h"
 #include "engine/sprite_nodes/CCSpriteBatchNode.h"
-#include "sprite_test_util.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureAtlas.h"
 #include "engine/textures/CCTextureCache.h"
+#include "sprite_test_util.h"
 
 using namespace engine;
 using sprite_test::dataPath;

@@ -11,8 +11,8 @@
 #include "engine/sprite_nodes/CCSpriteBatchNode.h"
 #include "engine/sprite_nodes/CCSpriteFrame.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
-#include "sprite_test_util.h"
 #include "engine/support/zip_support/ZipUtils.h"
+#include "sprite_test_util.h"
 
 using namespace engine;
 using sprite_test::dataPath;
@@ -40,8 +40,9 @@ protected:
 
     bool pack(const std::string& options) {
         const std::string inputs = dataPath("packer_inputs");
-        const std::string command = "'" + kPacker + "' --output '" + folder + "sheet' " + options + " '" + inputs +
-                                    "/tall.png' '" + inputs + "/wide.png' '" + inputs + "/trimmed.png' >/dev/null 2>&1";
+        const std::string command = "'" + kPacker + "' --output '" + folder + "sheet' " + options + " '" +
+                                    inputs + "/tall.png' '" + inputs + "/wide.png' '" + inputs +
+                                    "/trimmed.png' >/dev/null 2>&1";
         return std::system(command.c_str()) == 0;
     }
 
@@ -65,7 +66,8 @@ TEST_F(PackedSheetTest, EveryPictureLooksLikeItsFile) {
     struct Case {
         const char* options;
         bool key;
-    } cases[] = {{"--format 3", false}, {"--format 2 --pvr 2", false},
+    } cases[] = {{"--format 3", false},
+                 {"--format 2 --pvr 2", false},
                  {"--format 3 --key 0badc0de,5eed1234,cafef00d,13572468", true}};
     struct stat info;
     if (stat(kPacker.c_str(), &info) != 0) GTEST_SKIP() << "sheet packer not built";

@@ -7,9 +7,9 @@
 #include "engine/platform/CCFileUtils.h"
 #include "engine/sprite_nodes/CCSpriteFrame.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
-#include "sprite_test_util.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
+#include "sprite_test_util.h"
 
 using namespace engine;
 using sprite_test::dataPath;
@@ -198,8 +198,8 @@ TEST_F(SpriteFrameCacheTest, SheetWithoutTextureAddsNothing) {
 // Frames hold point values of pixel values divided by the content scale factor.
 TEST_F(SpriteFrameCacheTest, PointsFollowTheContentScale) {
     CCDirector::sharedDirector()->setContentScaleFactor(2.f);
-    CCSpriteFrame* f = CCSpriteFrame::createWithTexture(nullptr, CCRect(10, 20, 64, 32), false, CCPoint(4, -6),
-                                                        CCSize(80, 40));
+    CCSpriteFrame* f = CCSpriteFrame::createWithTexture(nullptr, CCRect(10, 20, 64, 32), false,
+                                                        CCPoint(4, -6), CCSize(80, 40));
     expectRect(f->getRect(), 5, 10, 32, 16);
     EXPECT_FLOAT_EQ(f->getOffset().x, 2);
     EXPECT_FLOAT_EQ(f->getOffset().y, -3);
@@ -245,8 +245,8 @@ TEST_F(SpriteFrameCacheTest, DamagedSheetsFailCleanly) {
 // Removal by dictionary takes the listed frames added without a sheet file, never those a
 // loaded sheet file still holds.
 TEST_F(SpriteFrameCacheTest, RemovalByDictionarySparesLoadedSheets) {
-    CCDictionary* sheet = CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(
-        dataPath("other.plist"));
+    CCDictionary* sheet =
+        CCFileUtils::sharedFileUtils()->createCCDictionaryWithContentsOfFile(dataPath("other.plist"));
     ASSERT_NE(sheet, nullptr);
     cache()->addSpriteFramesWithFile(dataPath("format3.plist").c_str());
     cache()->addSpriteFramesWithDictionary(sheet, nullptr);

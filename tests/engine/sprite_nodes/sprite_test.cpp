@@ -7,14 +7,14 @@
 #include "engine/sprite_nodes/CCSpriteBatchNode.h"
 #include "engine/sprite_nodes/CCSpriteFrame.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
-#include "sprite_test_util.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
+#include "sprite_test_util.h"
 
 using namespace engine;
-using lftest::RGBA;
 using lftest::nearColor;
 using lftest::pixelAt;
+using lftest::RGBA;
 using sprite_test::dataPath;
 
 namespace {
@@ -34,7 +34,8 @@ class SpriteTest : public sprite_test::SpriteGLTest {
 protected:
     void SetUp() override {
         SpriteGLTest::SetUp();
-        CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(dataPath("format3.plist").c_str());
+        CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(
+            dataPath("format3.plist").c_str());
         sheet = CCTextureCache::sharedTextureCache()->addImage(dataPath("sheet.png").c_str());
         ASSERT_NE(sheet, nullptr);
         sheet->setAliasTexParameters();
@@ -45,8 +46,8 @@ protected:
         std::vector<unsigned char> bytes;
         for (int i = 0; i < 64; ++i) bytes.insert(bytes.end(), {255, 0, 0, 128});
         CCImage* image = new CCImage();
-        EXPECT_TRUE(image->initWithImageData(bytes.data(), static_cast<int>(bytes.size()), CCImage::kFmtRawData, 8,
-                                             8, 8));
+        EXPECT_TRUE(image->initWithImageData(bytes.data(), static_cast<int>(bytes.size()),
+                                             CCImage::kFmtRawData, 8, 8, 8));
         CCTexture2D* texture = new CCTexture2D();
         EXPECT_TRUE(texture->initWithImage(image));
         image->release();
@@ -73,8 +74,8 @@ void expectColor(const ccColor4B& c, int r, int g, int b, int a) {
 
 // A trimmed frame sits inside its untrimmed content at its offset.
 TEST_F(SpriteTest, TrimmedFramePlacement) {
-    CCSpriteFrame* frame =
-        CCSpriteFrame::createWithTexture(sheet, CCRect(0, 0, 60, 40), false, CCPoint(10, -5), CCSize(100, 100));
+    CCSpriteFrame* frame = CCSpriteFrame::createWithTexture(sheet, CCRect(0, 0, 60, 40), false,
+                                                            CCPoint(10, -5), CCSize(100, 100));
     CCSprite* sprite = CCSprite::createWithSpriteFrame(frame);
     ASSERT_NE(sprite, nullptr);
     EXPECT_FLOAT_EQ(sprite->getContentSize().width, 100);
@@ -90,7 +91,8 @@ TEST_F(SpriteTest, TrimmedFramePlacement) {
 TEST_F(SpriteTest, RotatedFrameTextureCoordinates) {
     std::vector<unsigned char> zeros(256 * 256 * 4, 0);
     CCTexture2D* big = new CCTexture2D();
-    ASSERT_TRUE(big->initWithData(zeros.data(), kCCTexture2DPixelFormat_RGBA8888, 256, 256, CCSize(256, 256)));
+    ASSERT_TRUE(
+        big->initWithData(zeros.data(), kCCTexture2DPixelFormat_RGBA8888, 256, 256, CCSize(256, 256)));
     CCSprite* sprite = CCSprite::createWithTexture(big, CCRect(0, 0, 1, 1));
     big->release();
     ASSERT_NE(sprite, nullptr);

@@ -13,9 +13,9 @@
 #include "engine/shaders/ccGLStateCache.h"
 #include "engine/sprite_nodes/CCAnimationCache.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
-#include "support/gl_fixture.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
+#include "support/gl_fixture.h"
 
 namespace sprite_test {
 

@@ -1,7 +1,6 @@
 // gzip files and CCZ archives made by gzip and Python (data/make_fixtures.py), and damaged
 // copies of them.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -30,7 +29,8 @@ std::vector<unsigned char> readFile(const std::string& path) {
 // Same patterns as the generator script.
 std::vector<unsigned char> pattern(size_t length, unsigned seed) {
     std::vector<unsigned char> bytes(length);
-    for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<unsigned char>(((i * 7 + seed) % 251) ^ ((i >> 9) & 0x3f));
+    for (size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<unsigned char>(((i * 7 + seed) % 251) ^ ((i >> 9) & 0x3f));
     return bytes;
 }
 
@@ -67,11 +67,17 @@ struct Inflated {
     }
 };
 
-void inflateGzip(const std::string& path, Inflated* out) { out->length = ZipUtils::ccInflateGZipFile(path.c_str(), &out->bytes); }
-void inflateCcz(const std::string& path, Inflated* out) { out->length = ZipUtils::ccInflateCCZFile(path.c_str(), &out->bytes); }
+void inflateGzip(const std::string& path, Inflated* out) {
+    out->length = ZipUtils::ccInflateGZipFile(path.c_str(), &out->bytes);
+}
+void inflateCcz(const std::string& path, Inflated* out) {
+    out->length = ZipUtils::ccInflateCCZFile(path.c_str(), &out->bytes);
+}
 
-std::vector<unsigned char> withWord(std::vector<unsigned char> bytes, size_t offset, uint32_t bigEndian, int width) {
-    for (int i = 0; i < width; ++i) bytes[offset + i] = static_cast<unsigned char>(bigEndian >> (8 * (width - 1 - i)));
+std::vector<unsigned char> withWord(std::vector<unsigned char> bytes, size_t offset, uint32_t bigEndian,
+                                    int width) {
+    for (int i = 0; i < width; ++i)
+        bytes[offset + i] = static_cast<unsigned char>(bigEndian >> (8 * (width - 1 - i)));
     return bytes;
 }
 
@@ -98,13 +104,15 @@ TEST(GZipTest, TruncatedDamagedAndForeignFilesFail) {
     // Every cut of the small file, the trailer-only cuts and some of the large one.
     for (size_t length = 0; length < small.size(); ++length) {
         Inflated result;
-        inflateGzip(temp.write("cut.gz", std::vector<unsigned char>(small.begin(), small.begin() + length)), &result);
+        inflateGzip(temp.write("cut.gz", std::vector<unsigned char>(small.begin(), small.begin() + length)),
+                    &result);
         EXPECT_EQ(result.length, -1) << "cut at " << length;
         EXPECT_EQ(result.bytes, nullptr);
     }
     for (size_t length : {size_t(20), large.size() / 2, large.size() - 8, large.size() - 1}) {
         Inflated result;
-        inflateGzip(temp.write("cut.gz", std::vector<unsigned char>(large.begin(), large.begin() + length)), &result);
+        inflateGzip(temp.write("cut.gz", std::vector<unsigned char>(large.begin(), large.begin() + length)),
+                    &result);
         EXPECT_EQ(result.length, -1) << "cut at " << length;
     }
     // A wrong check value in the trailer.
@@ -128,7 +136,8 @@ TEST(GZipTest, RandomCorruptionNeverCrashes) {
     std::mt19937 random(1234);
     for (int round = 0; round < 150; ++round) {
         std::vector<unsigned char> damaged = original;
-        for (int flips = 0; flips < 4; ++flips) damaged[random() % damaged.size()] ^= static_cast<unsigned char>(1 + random() % 255);
+        for (int flips = 0; flips < 4; ++flips)
+            damaged[random() % damaged.size()] ^= static_cast<unsigned char>(1 + random() % 255);
         Inflated result;
         inflateGzip(temp.write("damaged.gz", damaged), &result);
         if (result.length >= 0) {
@@ -241,12 +250,15 @@ TEST(CCZTest, TruncatedAndCorruptedArchivesFailCleanly) {
         const std::vector<unsigned char> original = readFile(kData + name);
         for (size_t length = 0; length < original.size(); length += 1 + length / 8) {
             Inflated result;
-            inflateCcz(temp.write("cut.ccz", std::vector<unsigned char>(original.begin(), original.begin() + length)), &result);
+            inflateCcz(temp.write("cut.ccz",
+                                  std::vector<unsigned char>(original.begin(), original.begin() + length)),
+                       &result);
             EXPECT_EQ(result.length, -1) << name << " cut at " << length;
         }
         for (int round = 0; round < 150; ++round) {
             std::vector<unsigned char> damaged = original;
-            for (int flips = 0; flips < 3; ++flips) damaged[random() % damaged.size()] ^= static_cast<unsigned char>(1 + random() % 255);
+            for (int flips = 0; flips < 3; ++flips)
+                damaged[random() % damaged.size()] ^= static_cast<unsigned char>(1 + random() % 255);
             Inflated result;
             inflateCcz(temp.write("damaged.ccz", damaged), &result);
             (void)result;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/platform/linux/EAGLView.h"
-#include "support/gl_fixture.h"
 #include "engine/text_input_node/CCEditBoxImplLinux.h"
 #include "engine/text_input_node/CCIMEDispatcher.h"
+#include "support/gl_fixture.h"
 
 using namespace engine;
 
@@ -31,7 +31,9 @@ class EditBoxLog : public EditBoxDelegateLinux {
 public:
     void editBoxEditingDidBegin(EditBoxImplLinux*) override { log.push_back("began"); }
     void editBoxEditingDidEnd(EditBoxImplLinux*) override { log.push_back("ended"); }
-    void editBoxTextChanged(EditBoxImplLinux*, const std::string& text) override { log.push_back("text:" + text); }
+    void editBoxTextChanged(EditBoxImplLinux*, const std::string& text) override {
+        log.push_back("text:" + text);
+    }
     void editBoxReturn(EditBoxImplLinux*) override { log.push_back("return"); }
     std::vector<std::string> log;
 };

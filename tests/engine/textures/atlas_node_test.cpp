@@ -9,9 +9,9 @@
 #include "texture_test_util.h"
 
 using namespace engine;
-using lftest::RGBA;
 using lftest::nearColor;
 using lftest::pixelAt;
+using lftest::RGBA;
 using texture_test::dataPath;
 
 namespace {
@@ -58,8 +58,9 @@ protected:
         premultiplied->setAliasTexParameters();
         png->release();
 
-        const unsigned char straightBytes[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255,
-                                               255, 0, 0, 128, 0, 255, 0, 64,  0, 0, 255, 0,   255, 255, 255, 128};
+        const unsigned char straightBytes[] = {255, 0,   0,   255, 0,   255, 0,   255, 0,   0,  255,
+                                               255, 255, 255, 255, 255, 255, 0,   0,   128, 0,  255,
+                                               0,   64,  0,   0,   255, 0,   255, 255, 255, 128};
         CCImage* raw = new CCImage();
         ASSERT_TRUE(raw->initWithImageData(const_cast<unsigned char*>(straightBytes), sizeof(straightBytes),
                                            CCImage::kFmtRawData, 4, 2, 8));
@@ -140,7 +141,8 @@ TEST_F(AtlasNodeTest, BlendFollowsThePremultipliedFlag) {
 TEST_F(AtlasNodeTest, CellsAndInitFailures) {
     const std::vector<unsigned char> zeros(120 * 32 * 4, 0);
     CCTexture2D* strip = new CCTexture2D();
-    ASSERT_TRUE(strip->initWithData(zeros.data(), kCCTexture2DPixelFormat_RGBA8888, 120, 32, CCSize(120, 32)));
+    ASSERT_TRUE(
+        strip->initWithData(zeros.data(), kCCTexture2DPixelFormat_RGBA8888, 120, 32, CCSize(120, 32)));
 
     OneCellNode* node = makeNode(strip, 12, 32, 3);
     ASSERT_NE(node, nullptr);

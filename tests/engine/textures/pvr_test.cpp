@@ -11,9 +11,9 @@
 #include "texture_test_util.h"
 
 using namespace engine;
-using lftest::RGBA;
 using lftest::nearColor;
 using lftest::pixelAt;
+using lftest::RGBA;
 using texture_test::dataPath;
 using texture_test::readFile;
 using texture_test::TempFolder;
@@ -194,7 +194,8 @@ TEST_F(PVRTest, LoadsEveryUncompressedFormatOfBothVersions) {
             texture->release();
         }
         CCTexture2D* bgra = new CCTexture2D();
-        EXPECT_FALSE(bgra->initWithPVRFile(dataPath(std::string("fmt_bgra8888_") + version + ".pvr").c_str()));
+        EXPECT_FALSE(
+            bgra->initWithPVRFile(dataPath(std::string("fmt_bgra8888_") + version + ".pvr").c_str()));
         EXPECT_EQ(bgra->getName(), 0u);
         bgra->release();
     }
@@ -236,7 +237,8 @@ TEST_F(PVRTest, MipmapFilterOnlyForCompleteChain) {
 // Wrappers are told by the file name's final suffix in any case; the enciphered archive
 // needs the key; the premultiplied state comes from the class-wide setting.
 TEST_F(PVRTest, LoadsGzipAndCCZWrappers) {
-    for (const char* name : {"chain_gz.pvr.gz", "chain_plain.pvr.ccz", "chain_key.pvr.ccz", "CHAIN_UPPER.PVR.CCZ"}) {
+    for (const char* name :
+         {"chain_gz.pvr.gz", "chain_plain.pvr.ccz", "chain_key.pvr.ccz", "CHAIN_UPPER.PVR.CCZ"}) {
         CCTexture2D* texture = new CCTexture2D();
         ASSERT_TRUE(texture->initWithPVRFile(dataPath(name).c_str())) << name;
         EXPECT_TRUE(texture->hasMipmaps()) << name;
@@ -270,7 +272,8 @@ TEST_F(PVRTest, LargeEncipheredArchiveMatchesItsPixels) {
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
             const uint8_t* p = &pixels[(static_cast<size_t>(y) * 64 + x) * 4];
-            const RGBA expected{static_cast<uint8_t>((x * 37 + y * 11) & 255), static_cast<uint8_t>((x * y * 7) & 255),
+            const RGBA expected{static_cast<uint8_t>((x * 37 + y * 11) & 255),
+                                static_cast<uint8_t>((x * y * 7) & 255),
                                 static_cast<uint8_t>(((x ^ y) * 29) & 255), 255};
             if (RGBA{p[0], p[1], p[2], p[3]} != expected) ++wrong;
         }
@@ -325,7 +328,9 @@ TEST_F(PVRTest, TruncatedAndBitFlippedFilesFailCleanly) {
         const std::string path = folder / (std::string("damaged") + source.suffix);
         const size_t step = original.size() > 1024 ? 97 : 1;
         for (size_t length = 0; length < original.size(); length += step) {
-            attempt(std::vector<unsigned char>(original.begin(), original.begin() + static_cast<long>(length)), path);
+            attempt(
+                std::vector<unsigned char>(original.begin(), original.begin() + static_cast<long>(length)),
+                path);
         }
         for (size_t bit = 0; bit < original.size() * 8;
              bit += bit / 8 < source.everyBitBytes ? 1 : source.bitStepAfter) {

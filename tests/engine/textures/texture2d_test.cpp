@@ -9,9 +9,9 @@
 #include "texture_test_util.h"
 
 using namespace engine;
-using lftest::RGBA;
 using lftest::nearColor;
 using lftest::pixelAt;
+using lftest::RGBA;
 using texture_test::dataPath;
 
 namespace {
@@ -28,8 +28,8 @@ protected:
         std::vector<unsigned char> bytes;
         for (const RGBA& p : pixels) bytes.insert(bytes.end(), {p.r, p.g, p.b, p.a});
         CCImage* image = new CCImage();
-        EXPECT_TRUE(image->initWithImageData(bytes.data(), static_cast<int>(bytes.size()), CCImage::kFmtRawData,
-                                             width, height, 8));
+        EXPECT_TRUE(image->initWithImageData(bytes.data(), static_cast<int>(bytes.size()),
+                                             CCImage::kFmtRawData, width, height, 8));
         return image;
     }
 
@@ -59,7 +59,8 @@ TEST_F(Texture2DTest, RawDataUploadsWithTheLargestRowAlignment) {
     for (const Case& c : cases) {
         CCTexture2D* texture = new CCTexture2D();
         ASSERT_TRUE(texture->initWithData(zeros.data(), c.format, c.width, 1, CCSize(float(c.width), 1)));
-        EXPECT_EQ(unpackAlignment(), c.alignment) << CCTexture2D::stringForFormat(c.format) << " x" << c.width;
+        EXPECT_EQ(unpackAlignment(), c.alignment)
+            << CCTexture2D::stringForFormat(c.format) << " x" << c.width;
         EXPECT_EQ(texture->getPixelFormat(), c.format);
         EXPECT_NE(texture->getName(), 0u);
         EXPECT_NE(texture->getShaderProgram(), nullptr);
@@ -90,23 +91,30 @@ TEST_F(Texture2DTest, RawDataContentSizeAndCompressedFormats) {
 // An image uploads in the default alpha format; drawn back, each format shows the colours
 // its packing keeps.
 TEST_F(Texture2DTest, ImagesUploadInEveryDefaultAlphaFormat) {
-    const std::vector<RGBA> source = {{255, 255, 255, 255}, {200, 100, 50, 127}, {16, 32, 48, 128}, {0, 0, 0, 0}};
+    const std::vector<RGBA> source = {
+        {255, 255, 255, 255}, {200, 100, 50, 127}, {16, 32, 48, 128}, {0, 0, 0, 0}};
     struct Case {
         CCTexture2DPixelFormat format;
         std::vector<RGBA> drawn;
     };
     const std::vector<Case> cases = {
         {kCCTexture2DPixelFormat_RGBA8888, source},
-        {kCCTexture2DPixelFormat_RGB888, {{255, 255, 255, 255}, {200, 100, 50, 255}, {16, 32, 48, 255}, {0, 0, 0, 255}}},
-        {kCCTexture2DPixelFormat_RGB565, {{255, 255, 255, 255}, {206, 101, 49, 255}, {16, 32, 49, 255}, {0, 0, 0, 255}}},
+        {kCCTexture2DPixelFormat_RGB888,
+         {{255, 255, 255, 255}, {200, 100, 50, 255}, {16, 32, 48, 255}, {0, 0, 0, 255}}},
+        {kCCTexture2DPixelFormat_RGB565,
+         {{255, 255, 255, 255}, {206, 101, 49, 255}, {16, 32, 49, 255}, {0, 0, 0, 255}}},
         // Opaque white stays 0xFFFF.
-        {kCCTexture2DPixelFormat_RGBA4444, {{255, 255, 255, 255}, {204, 102, 51, 119}, {17, 34, 51, 136}, {0, 0, 0, 0}}},
+        {kCCTexture2DPixelFormat_RGBA4444,
+         {{255, 255, 255, 255}, {204, 102, 51, 119}, {17, 34, 51, 136}, {0, 0, 0, 0}}},
         // Alpha 127 loses its bit, 128 keeps it.
-        {kCCTexture2DPixelFormat_RGB5A1, {{255, 255, 255, 255}, {206, 99, 49, 0}, {16, 33, 49, 255}, {0, 0, 0, 0}}},
+        {kCCTexture2DPixelFormat_RGB5A1,
+         {{255, 255, 255, 255}, {206, 99, 49, 0}, {16, 33, 49, 255}, {0, 0, 0, 0}}},
         {kCCTexture2DPixelFormat_A8, {{0, 0, 0, 255}, {0, 0, 0, 127}, {0, 0, 0, 128}, {0, 0, 0, 0}}},
         // No conversion exists: the first bytes of the RGBA data go up as they are.
-        {kCCTexture2DPixelFormat_I8, {{255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}}},
-        {kCCTexture2DPixelFormat_AI88, {{255, 255, 255, 255}, {255, 255, 255, 255}, {200, 200, 200, 100}, {50, 50, 50, 127}}},
+        {kCCTexture2DPixelFormat_I8,
+         {{255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}}},
+        {kCCTexture2DPixelFormat_AI88,
+         {{255, 255, 255, 255}, {255, 255, 255, 255}, {200, 200, 200, 100}, {50, 50, 50, 127}}},
     };
     for (const Case& c : cases) {
         CCTexture2D::setDefaultAlphaPixelFormat(c.format);
@@ -164,7 +172,8 @@ TEST_F(Texture2DTest, TextTextures) {
     EXPECT_GT(text->getPixelsHigh(), 10u);
     EXPECT_TRUE(text->hasPremultipliedAlpha());
     drawTexture(text, 0, 0, float(text->getPixelsWide()), float(text->getPixelsHigh()));
-    const std::vector<uint8_t> pixels = lftest::readPixels(0, 0, int(text->getPixelsWide()), int(text->getPixelsHigh()));
+    const std::vector<uint8_t> pixels =
+        lftest::readPixels(0, 0, int(text->getPixelsWide()), int(text->getPixelsHigh()));
     int inked = 0;
     for (size_t i = 3; i < pixels.size(); i += 4) inked += pixels[i] > 128;
     EXPECT_GT(inked, 20);
@@ -177,7 +186,8 @@ TEST_F(Texture2DTest, TextTextures) {
     bad->release();
 
     CCTexture2D* simple = new CCTexture2D();
-    EXPECT_TRUE(simple->initWithString("Hi", "", 20, CCSize(100, 40), kCCTextAlignmentRight, kCCVerticalTextAlignmentBottom));
+    EXPECT_TRUE(simple->initWithString("Hi", "", 20, CCSize(100, 40), kCCTextAlignmentRight,
+                                       kCCVerticalTextAlignmentBottom));
     EXPECT_EQ(simple->getPixelsWide(), 100u);
     EXPECT_EQ(simple->getPixelsHigh(), 40u);
     simple->release();
@@ -187,7 +197,8 @@ TEST_F(Texture2DTest, TextTextures) {
 TEST_F(Texture2DTest, ContentScaleAndETC) {
     const std::vector<unsigned char> zeros(64 * 32 * 4, 0);
     CCTexture2D* texture = new CCTexture2D();
-    ASSERT_TRUE(texture->initWithData(zeros.data(), kCCTexture2DPixelFormat_RGBA8888, 64, 32, CCSize(64, 32)));
+    ASSERT_TRUE(
+        texture->initWithData(zeros.data(), kCCTexture2DPixelFormat_RGBA8888, 64, 32, CCSize(64, 32)));
     CCDirector::sharedDirector()->setContentScaleFactor(2.f);
     EXPECT_EQ(texture->getContentSize().width, 32.f);
     EXPECT_EQ(texture->getContentSize().height, 16.f);

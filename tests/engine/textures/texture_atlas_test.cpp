@@ -9,9 +9,9 @@
 #include "texture_test_util.h"
 
 using namespace engine;
-using lftest::RGBA;
 using lftest::nearColor;
 using lftest::pixelAt;
+using lftest::RGBA;
 
 namespace {
 
@@ -46,12 +46,15 @@ protected:
 
     // Draws the atlas with the vertex-colour program and no blending.
     void draw(CCTextureAtlas* atlas, int n = -1, unsigned int start = 0) {
-        CCGLProgram* program = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor);
+        CCGLProgram* program =
+            CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor);
         program->use();
         program->setUniformsForBuiltins();
         ccGLBlendFunc(GL_ONE, GL_ZERO);
-        if (n < 0) atlas->drawQuads();
-        else atlas->drawNumberOfQuads(static_cast<unsigned int>(n), start);
+        if (n < 0)
+            atlas->drawQuads();
+        else
+            atlas->drawNumberOfQuads(static_cast<unsigned int>(n), start);
     }
 
     CCTexture2D* texture = nullptr;

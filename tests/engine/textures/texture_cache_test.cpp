@@ -68,7 +68,8 @@ TEST_F(TextureCacheTest, PicksTheLoaderByTheFileNameSuffix) {
     ASSERT_NE(upper, nullptr);
     EXPECT_FALSE(upper->hasMipmaps());
 
-    for (const char* pvr : {"chain_plain.pvr.ccz", "chain_gz.pvr.gz", "chain_v3.pvr", "CHAIN_UPPER.PVR.CCZ"}) {
+    for (const char* pvr :
+         {"chain_plain.pvr.ccz", "chain_gz.pvr.gz", "chain_v3.pvr", "CHAIN_UPPER.PVR.CCZ"}) {
         CCTexture2D* texture = cache->addImage(pvr);
         ASSERT_NE(texture, nullptr) << pvr;
         EXPECT_TRUE(texture->hasMipmaps()) << pvr;
@@ -137,7 +138,8 @@ TEST_F(TextureCacheTest, CallerImages) {
     const unsigned char white[16] = {255, 255, 255, 255, 255, 255, 255, 255,
                                      255, 255, 255, 255, 255, 255, 255, 255};
     CCImage* image = new CCImage();
-    ASSERT_TRUE(image->initWithImageData(const_cast<unsigned char*>(white), 16, CCImage::kFmtRawData, 2, 2, 8));
+    ASSERT_TRUE(
+        image->initWithImageData(const_cast<unsigned char*>(white), 16, CCImage::kFmtRawData, 2, 2, 8));
 
     CCTexture2D* keyed = cache->addUIImage(image, "cc_2x2_white_image");
     ASSERT_NE(keyed, nullptr);

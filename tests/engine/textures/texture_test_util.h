@@ -12,12 +12,12 @@
 #include "engine/shaders/CCGLProgram.h"
 #include "engine/shaders/CCShaderCache.h"
 #include "engine/shaders/ccGLStateCache.h"
-#include "support/gl_fixture.h"
-#include "support/gl_projection.h"
-#include "support/temp_files.h"
 #include "engine/support/zip_support/ZipUtils.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
+#include "support/gl_fixture.h"
+#include "support/gl_projection.h"
+#include "support/temp_files.h"
 
 namespace texture_test {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/cocoa/CCArray.h"
-#include "engine/touch_dispatcher/scene_fixture.h"
 #include "engine/touch_dispatcher/CCTouchHandler.h"
+#include "engine/touch_dispatcher/scene_fixture.h"
 
 using namespace engine;
 using lftest::Log;
@@ -57,7 +57,8 @@ TEST_F(TouchDispatchTest, NonSwallowingClaimLetsLaterHandlersSeeTheTouch) {
     button->claims = false;
     down(1, 10, 10);
     up(1, 10, 10);
-    EXPECT_EQ(takeLog(), (Log{"watcher:began:0", "button:began:0", "play:Began:0", "watcher:ended:0", "play:Ended:0"}));
+    EXPECT_EQ(takeLog(),
+              (Log{"watcher:began:0", "button:began:0", "play:Began:0", "watcher:ended:0", "play:Ended:0"}));
 }
 
 TEST_F(TouchDispatchTest, AmongEqualPrioritiesTheNewestIsAskedFirst) {
@@ -97,7 +98,9 @@ TEST_F(TouchDispatchTest, SeveralFingersAreServedOneByOneThenAsTheRemainingSet) 
     view->handleTouchesEnd(1, &ids[1], &xs[1], &ys[1]);
     view->cancelAllTouches();
     EXPECT_EQ(takeLog(), (Log{"play:Ended:1", "button:cancelled:0", "play:Cancelled:2"}));
-    EXPECT_EQ(static_cast<CCTargetedTouchHandler*>(dispatcher->findHandler(button))->getClaimedTouches()->count(), 0);
+    EXPECT_EQ(
+        static_cast<CCTargetedTouchHandler*>(dispatcher->findHandler(button))->getClaimedTouches()->count(),
+        0);
 }
 
 TEST_F(TouchDispatchTest, OnlyStandardHandlersEachGetTheWholeSet) {
@@ -207,7 +210,8 @@ TEST_F(TouchDispatchTest, SwitchingToAllAtOnceDuringADispatchLeavesOnlyTheStanda
     };
     down(1, 10, 10);
     layer->onBegan = nullptr;
-    EXPECT_EQ(dispatcher->findHandler(dispatcher->getTargetedHandlers(), layer), nullptr) << "the old registration goes";
+    EXPECT_EQ(dispatcher->findHandler(dispatcher->getTargetedHandlers(), layer), nullptr)
+        << "the old registration goes";
     ASSERT_NE(dispatcher->findHandler(dispatcher->getStandardHandlers(), layer), nullptr);
     up(1, 10, 10);
     takeLog();
@@ -237,7 +241,9 @@ TEST_F(TouchDispatchTest, WithDispatchOffNothingIsDeliveredAndClaimsStay) {
     up(1, 20, 10);
     down(2, 10, 10);
     EXPECT_TRUE(takeLog().empty());
-    EXPECT_EQ(static_cast<CCTargetedTouchHandler*>(dispatcher->findHandler(button))->getClaimedTouches()->count(), 1);
+    EXPECT_EQ(
+        static_cast<CCTargetedTouchHandler*>(dispatcher->findHandler(button))->getClaimedTouches()->count(),
+        1);
 }
 
 TEST_F(TouchDispatchTest, RemovingAllDuringADispatchEmptiesBothArraysAfterIt) {

@@ -18,10 +18,10 @@
 #include "engine/platform/CCEGLView.h"
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/support/CCFrameClock.h"
-#include "support/gl_fixture.h"
 #include "engine/touch_dispatcher/CCTouch.h"
 #include "engine/touch_dispatcher/CCTouchDelegateProtocol.h"
 #include "engine/touch_dispatcher/CCTouchDispatcher.h"
+#include "support/gl_fixture.h"
 
 namespace lftest {
 
@@ -146,9 +146,7 @@ protected:
     }
 
     // From now on every frame is read back just before it is shown.
-    void captureFrames() {
-        captureShownFrames(&frameShown);
-    }
+    void captureFrames() { captureShownFrames(&frameShown); }
 
     // A pixel of the last captured frame, in GL coordinates (origin bottom left).
     RGBA shownAt(int x, int y) const {

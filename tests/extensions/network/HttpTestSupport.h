@@ -33,10 +33,8 @@ public:
         received.tag = response->getHttpRequest()->getTag();
         received.succeed = response->isSucceed();
         received.code = response->getResponseCode();
-        received.body.assign(response->getResponseData()->begin(),
-                             response->getResponseData()->end());
-        received.header.assign(response->getResponseHeader()->begin(),
-                               response->getResponseHeader()->end());
+        received.body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
+        received.header.assign(response->getResponseHeader()->begin(), response->getResponseHeader()->end());
         received.error = response->getErrorBuffer();
         received.frame = frame;
         responses.push_back(received);
@@ -74,20 +72,18 @@ protected:
     }
 
     // A request answered to the recorder; the caller holds one reference.
-    engine::CCHttpRequest* makeRequest(engine::CCHttpRequest::HttpRequestType type,
-                                       const std::string& url, const char* tag = "") {
+    engine::CCHttpRequest* makeRequest(engine::CCHttpRequest::HttpRequestType type, const std::string& url,
+                                       const char* tag = "") {
         engine::CCHttpRequest* request = new engine::CCHttpRequest();
         request->setRequestType(type);
         request->setUrl(url.c_str());
         request->setTag(tag);
-        request->setResponseCallback(recorder,
-                                     httpresponse_selector(ResponseRecorder::onResponse));
+        request->setResponseCallback(recorder, httpresponse_selector(ResponseRecorder::onResponse));
         return request;
     }
 
     // Sends a request to the recorder and drops the caller's reference.
-    void send(engine::CCHttpRequest::HttpRequestType type, const std::string& url,
-              const char* tag = "") {
+    void send(engine::CCHttpRequest::HttpRequestType type, const std::string& url, const char* tag = "") {
         engine::CCHttpRequest* request = makeRequest(type, url, tag);
         client->send(request);
         request->release();
@@ -114,8 +110,7 @@ protected:
     // Waits, without running frames, until the worker has finished count responses.
     bool waitForPendingResponses(unsigned int count) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (client->getPendingResponseCount() < count &&
-               std::chrono::steady_clock::now() < deadline) {
+        while (client->getPendingResponseCount() < count && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return client->getPendingResponseCount() >= count;

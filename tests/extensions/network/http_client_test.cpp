@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -170,7 +169,8 @@ TEST_F(HttpClientTest, ClosedPortFailsWithoutStatusAndWithLibcurlText) {
     const int port = lftest::closedLoopbackPort();
     ASSERT_GT(port, 0);
     testing::internal::CaptureStdout();
-    send(CCHttpRequest::kHttpGet, "http://user:secret@127.0.0.1:" + std::to_string(port) + "/path?key=secret");
+    send(CCHttpRequest::kHttpGet,
+         "http://user:secret@127.0.0.1:" + std::to_string(port) + "/path?key=secret");
     ASSERT_TRUE(runUntilResponses(1));
     const std::string log = testing::internal::GetCapturedStdout();
     const ReceivedResponse& response = only();
@@ -178,8 +178,8 @@ TEST_F(HttpClientTest, ClosedPortFailsWithoutStatusAndWithLibcurlText) {
     EXPECT_EQ(response.code, -1);
     EXPECT_NE(response.error.find("connect"), std::string::npos) << response.error;
     // One log line with the host and libcurl's words; never the path, query or credentials.
-    EXPECT_EQ(log, "Engine: CCHttpClient::send(): http://127.0.0.1:" + std::to_string(port) + ": " + response.error +
-                       "\n");
+    EXPECT_EQ(log, "Engine: CCHttpClient::send(): http://127.0.0.1:" + std::to_string(port) + ": " +
+                       response.error + "\n");
 }
 
 TEST_F(HttpClientTest, SlowServerHitsTheReadTimeout) {
@@ -434,8 +434,7 @@ TEST_F(HttpClientTest, TargetThatRetainsTheResponseKeepsIt) {
     ASSERT_EQ(recorder->kept.size(), 1u);
     engine::CCHttpResponse* kept = recorder->kept[0];
     EXPECT_EQ(kept->retainCount(), 1u);
-    EXPECT_EQ(std::string(kept->getResponseData()->begin(), kept->getResponseData()->end()),
-              "Hello, world");
+    EXPECT_EQ(std::string(kept->getResponseData()->begin(), kept->getResponseData()->end()), "Hello, world");
     // Through the request the response still holds the recorder as its target.
     EXPECT_EQ(recorder->retainCount(), 2u);
     kept->release();

@@ -30,8 +30,8 @@ protected:
     void startServer(const std::string& subjectAltNames) {
         std::string certificate;
         std::string key;
-        ASSERT_TRUE(authority.issueServerCertificate(folder.path(), "server", subjectAltNames,
-                                                     &certificate, &key));
+        ASSERT_TRUE(
+            authority.issueServerCertificate(folder.path(), "server", subjectAltNames, &certificate, &key));
         server = std::make_unique<lftest::LoopbackHttpServer>(certificate, key);
         server->server().Get("/secret", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("over TLS", "text/plain");

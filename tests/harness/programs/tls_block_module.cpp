@@ -9,5 +9,4 @@ __attribute__((visibility("default"))) long* tls_block_touch() {
     tls_block_words[0] = 1;
     return tls_block_words;
 }
-
 }

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCDirector.h"
 #include "CocoClasses/GameLayer/GameLayer.h"
 #include "CocoClasses/GameLayer/GameOverAlert.h"
 #include "CocoClasses/GameLayer/HeroSprite.h"
@@ -14,6 +13,7 @@
 #include "Model/DataSource.h"
 #include "Model/GameData.h"
 #include "RZKit/RZSupport/RZSettings.h"
+#include "engine/CCDirector.h"
 #include "engine/actions/CCActionManager.h"
 #include "engine/cocoa/CCArray.h"
 #include "engine/cocoa/CCInteger.h"
@@ -25,8 +25,8 @@
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/sprite_nodes/CCSprite.h"
 #include "engine/support/CCFrameClock.h"
-#include "support/game_sheet_test.h"
 #include "engine/touch_dispatcher/CCTouchDispatcher.h"
+#include "support/game_sheet_test.h"
 
 using namespace engine;
 using lftest::FrameSpec;

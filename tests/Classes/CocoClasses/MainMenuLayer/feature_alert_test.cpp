@@ -11,7 +11,6 @@
 #include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "engine/cocoa/CCArray.h"
 #include "engine/cocoa/CCDictionary.h"
-#include "engine/touch_dispatcher/scene_fixture.h"
 #include "engine/label_nodes/CCLabelTTF.h"
 #include "engine/menu_nodes/CCMenu.h"
 #include "engine/menu_nodes/CCMenuItem.h"
@@ -19,9 +18,10 @@
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "engine/sprite_nodes/CCSprite.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
+#include "engine/textures/CCTextureCache.h"
+#include "engine/touch_dispatcher/scene_fixture.h"
 #include "support/sheet_fixture.h"
 #include "support/temp_files.h"
-#include "engine/textures/CCTextureCache.h"
 
 using namespace engine;
 using namespace razorbill;

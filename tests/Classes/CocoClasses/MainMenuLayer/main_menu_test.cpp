@@ -15,16 +15,16 @@
 #include "RZKit/RZSupport/RZPlatformInfo.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "engine/cocoa/CCArray.h"
-#include "engine/touch_dispatcher/scene_fixture.h"
 #include "engine/menu_nodes/CCMenu.h"
 #include "engine/menu_nodes/CCMenuItem.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "engine/sprite_nodes/CCSprite.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
+#include "engine/textures/CCTextureCache.h"
+#include "engine/touch_dispatcher/scene_fixture.h"
 #include "support/sheet_fixture.h"
 #include "support/temp_files.h"
-#include "engine/textures/CCTextureCache.h"
 
 using namespace engine;
 using namespace razorbill;

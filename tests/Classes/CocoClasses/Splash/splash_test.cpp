@@ -9,12 +9,12 @@
 #include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "engine/cocoa/CCArray.h"
 #include "engine/cocoa/CCString.h"
-#include "engine/touch_dispatcher/scene_fixture.h"
 #include "engine/platform/CCFileUtils.h"
-#include "platform/Configuration.h"
 #include "engine/sprite_nodes/CCSprite.h"
-#include "support/temp_files.h"
 #include "engine/textures/CCTextureCache.h"
+#include "engine/touch_dispatcher/scene_fixture.h"
+#include "platform/Configuration.h"
+#include "support/temp_files.h"
 
 using namespace engine;
 using namespace razorbill;

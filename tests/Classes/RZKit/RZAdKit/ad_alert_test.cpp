@@ -14,15 +14,15 @@
 #include "RZKit/RZJson/RZJSON.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "adkit_test_support.h"
-#include "engine/touch_dispatcher/scene_fixture.h"
-#include "featured_server.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "engine/menu_nodes/CCMenu.h"
-#include "network/HttpClient.h"
 #include "engine/sprite_nodes/CCSprite.h"
+#include "engine/textures/CCTextureCache.h"
+#include "engine/touch_dispatcher/scene_fixture.h"
+#include "featured_server.h"
+#include "network/HttpClient.h"
 #include "support/temp_files.h"
 #include "test_alert.h"
-#include "engine/textures/CCTextureCache.h"
 
 using engine::CCDictionary;
 using engine::CCHttpClient;

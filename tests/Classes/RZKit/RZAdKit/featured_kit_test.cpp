@@ -14,11 +14,11 @@
 #include "RZKit/RZPointWall/RZPointWallHandler.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "adkit_test_support.h"
+#include "engine/support/CCNotificationCenter.h"
 #include "featured_server.h"
 #include "network/HttpClient.h"
 #include "platform/AnalyticsService.h"
 #include "platform/Configuration.h"
-#include "engine/support/CCNotificationCenter.h"
 #include "support/gl_fixture.h"
 #include "test_alert.h"
 

@@ -13,8 +13,8 @@
 #include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZThirdPartyLib.h"
 #include "engine/cocoa/CCAutoreleasePool.h"
-#include "platform/AnalyticsService.h"
 #include "engine/platform/CCEGLView.h"
+#include "platform/AnalyticsService.h"
 #include "platform/InterstitialProvider.h"
 
 using namespace engine;

@@ -1,9 +1,8 @@
 // The windowed path: a real X server (Xvfb, started here on a free display), an SDL window
 // through EGL, and frames paced by the run loop.
 
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -34,8 +33,8 @@ public:
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -56,8 +55,8 @@ testing::Environment* const s_xserver = testing::AddGlobalTestEnvironment(new XS
 class WindowTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_view = EAGLView::viewWithFrame(CCRect(0, 0, 1136, 640), kEAGLColorFormatRGB565,
-                                         GL_DEPTH24_STENCIL8_OES);
+        s_view =
+            EAGLView::viewWithFrame(CCRect(0, 0, 1136, 640), kEAGLColorFormatRGB565, GL_DEPTH24_STENCIL8_OES);
         if (s_view) s_view->retain();
     }
     void SetUp() override { ASSERT_NE(s_view, nullptr) << SDL_GetError(); }

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/CCDirector.h"
-#include "engine/CCScheduler.h"
 #include "RZKit/RZPointWall/RZPointWallHandler.h"
 #include "RZKit/RZTypes/RZNumber.h"
+#include "engine/CCDirector.h"
+#include "engine/CCScheduler.h"
+#include "engine/support/CCNotificationCenter.h"
 #include "platform/AlertService.h"
 #include "platform/OfferWallService.h"
-#include "engine/support/CCNotificationCenter.h"
 
 namespace offerwall_test {
 

@@ -12,6 +12,7 @@
 #include "RZKit/RZPointWall/RZPointWallUnit.h"
 #include "engine/cocoa/CCArray.h"
 #include "engine/engine.h"
+#include "engine/support/CCNotificationCenter.h"
 #include "platform/AlertService.h"
 #include "platform/Configuration.h"
 #include "platform/Journal.h"
@@ -19,7 +20,6 @@
 #include "platform/PlatformNotifications.h"
 #include "platform/StandInOfferWall.h"
 #include "platform/UserDefaults.h"
-#include "engine/support/CCNotificationCenter.h"
 #include "support/temp_files.h"
 
 using namespace razorbill;

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/CCDirector.h"
 #include "Lib/RZKit/Util/RZImageCache.h"
 #include "Lib/RZKit/Util/RZImageResize.h"
+#include "engine/CCDirector.h"
 #include "engine/engine.h"
 #include "engine/platform/CCImage.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
