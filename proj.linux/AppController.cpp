@@ -15,6 +15,7 @@
 #include "engine/CCDirector.h"
 #include "engine/platform/CCApplication.h"
 #include "engine/platform/linux/EAGLView.h"
+#include "network/HttpClient.h"
 #include "platform/AdOverlay.h"
 #include "platform/AnalyticsService.h"
 #include "platform/Configuration.h"
@@ -79,6 +80,10 @@ bool AppController::didFinishLaunching(int width, int height) {
     window_->setStatusBarHidden(true);
     // 7. The game's applicationDidFinishLaunching, then the display link.
     engine::CCApplication::sharedApplication()->run();
+    // An operator's own authority (a staging or test server's) replaces the system's for every
+    // HTTPS transfer; verification stays on. Set before the first frame sends anything.
+    const std::string authorities = razorbill::RZSettings::stringForKey("kHttpCACertificateFile");
+    if (!authorities.empty()) engine::CCHttpClient::getInstance()->setCACertificateFile(authorities.c_str());
     // 8-9. The advertisement model and its online identifiers; the banner and interstitial
     // are drawn over each finished frame.
     createAdModel();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <thread>
 
 #include "AppController.h"
 #include "BundleSettings.h"
@@ -24,6 +25,7 @@
 #include "engine/platform/linux/CCDirectorCaller.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "engine/platform/linux/EAGLView.h"
+#include "network/HttpClient.h"
 #include "platform/AlertService.h"
 #include "platform/AudioSessionService.h"
 #include "platform/Configuration.h"
@@ -97,9 +99,29 @@ void registerShellVerbs() {
     availability.run = [](const ScriptArgs& args) {
         Configuration::shared().setServiceAvailable(args[0], args[1] == "on");
         Journal::write("configuration", "available",
-                       {{"service", args[0]}, {"available", args[1] == "on" ? "1" : "0"}});
+                       {{"name", args[0]}, {"available", args[1] == "on" ? "1" : "0"}});
     };
     ScriptRegistry::shared().add("available", availability);
+
+    // Holds the frame until every HTTP request sent so far has its answer, so a run against a
+    // real server gets its answers at the same frames every time (at most 30 s of waiting).
+    ScriptServiceVerb settle;
+    settle.run = [](const ScriptArgs&) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        bool settled = true;
+        if (engine::CCHttpClient::getOutstandingRequestCount() > 0) {
+            engine::CCHttpClient* client = engine::CCHttpClient::getInstance();
+            while (client->getPendingResponseCount() < engine::CCHttpClient::getOutstandingRequestCount()) {
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    settled = false;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        Journal::write("network", settled ? "settled" : "settle-timeout");
+    };
+    ScriptRegistry::shared().add("network settle", settle);
 }
 
 }  // namespace
@@ -322,7 +344,7 @@ void Shell::key(const std::string& name) {
 }
 
 void Shell::app(const std::string& event) {
-    Journal::write("script", "app", {{"event", event}});
+    Journal::write("script", "app", {{"name", event}});
     if (event == "resign") {
         engine::CCApplicationLifecycle::resignActive();
     } else if (event == "active") {

@@ -488,6 +488,10 @@ unsigned int CCHttpClient::getPendingResponseCount() {
     return s_responseQueue ? s_responseQueue->count() : 0;
 }
 
+unsigned int CCHttpClient::getOutstandingRequestCount() {
+    return s_asyncRequestCount > 0 ? static_cast<unsigned int>(s_asyncRequestCount) : 0;
+}
+
 void CCHttpClient::dispatchResponseCallbacks(float) {
     CCHttpResponse* response = nullptr;
     {

@@ -56,6 +56,9 @@ public:
     // Responses finished by the worker and not yet handed out.
     unsigned int getPendingResponseCount();
 
+    // Requests sent and not yet handed out, finished or not. Main thread only.
+    static unsigned int getOutstandingRequestCount();
+
 private:
     CCHttpClient();
     ~CCHttpClient() override;

@@ -64,8 +64,9 @@ void LocalAnalyticsService::logEvent(const std::string& name, const std::string&
         me->_flushQueued = false;
         std::vector<std::pair<std::string, std::string>> events;
         events.swap(me->_events);
+        // The journal's own "event" key says what happened: the event's id goes as "name".
         for (const auto& event : events)
-            RZJournal("analytics", "event", {{"event", event.first}, {"label", event.second}});
+            RZJournal("analytics", "event", {{"name", event.first}, {"label", event.second}});
     });
 }
 

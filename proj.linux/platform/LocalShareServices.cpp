@@ -140,7 +140,7 @@ void LocalSocialComposer::compose(const Post& post, ComposeCompletion completion
     const std::string path = writeShared(post.service + "-post.txt", text);
     if (!post.image.empty()) writeShared(post.service + "-post.png", post.image.encodePng());
     RZJournal("social", "compose",
-              {{"service", post.service}, {"image", post.image.empty() ? "no" : "yes"}, {"file", path}});
+              {{"network", post.service}, {"image", post.image.empty() ? "no" : "yes"}, {"file", path}});
     finish("social", std::move(completion));
 }
 

@@ -13,9 +13,11 @@ struct Observation {
     std::function<void()> handler;
 };
 
+// Never destroyed: helpers held in statics made before the list (the offer walls') remove
+// themselves at exit, after a list destroyed in reverse order of construction would be gone.
 std::vector<Observation>& observations() {
-    static std::vector<Observation> list;
-    return list;
+    static auto* list = new std::vector<Observation>();
+    return *list;
 }
 
 }  // namespace
