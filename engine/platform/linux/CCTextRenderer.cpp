@@ -401,30 +401,47 @@ void drawGlyph(const Glyph& glyph, int size, FT_Pos penX, int baseline, FT_Strok
     FT_Done_Glyph(source);
 }
 
-// Separable box blur, run twice, close enough to the soft shadows of the original look.
+// Separable box blur (rows, then columns), run twice, close enough to the soft shadows of
+// the original look; outside the canvas counts as empty. Each pass keeps a running sum of
+// its window, so the cost grows with the pixel count only, whatever the radius. The sums are
+// in double so adding and taking out values along a row leaves no drift that could show.
 void blur(std::vector<float>& mask, int width, int height, int radius) {
-    if (radius <= 0) return;
+    if (radius <= 0 || width <= 0 || height <= 0) return;
     std::vector<float> temp(mask.size());
-    const float scale = 1.0f / static_cast<float>(2 * radius + 1);
+    std::vector<double> columns(static_cast<size_t>(width));
+    const double scale = 1.0 / (2.0 * radius + 1.0);
+    const auto row = [width](std::vector<float>& pixels, int y) {
+        return pixels.data() + static_cast<size_t>(y) * width;
+    };
     for (int pass = 0; pass < 2; ++pass) {
-        for (int y = 0; y < height; ++y)
+        for (int y = 0; y < height; ++y) {
+            const float* in = row(mask, y);
+            float* out = row(temp, y);
+            double sum = 0;
+            for (int x = 0; x < std::min(radius, width); ++x) sum += in[x];
             for (int x = 0; x < width; ++x) {
-                float sum = 0;
-                for (int k = -radius; k <= radius; ++k) {
-                    const int xx = x + k;
-                    if (xx >= 0 && xx < width) sum += mask[static_cast<size_t>(y) * width + xx];
-                }
-                temp[static_cast<size_t>(y) * width + x] = sum * scale;
+                if (x + radius < width) sum += in[x + radius];
+                out[x] = static_cast<float>(sum * scale);
+                if (x >= radius) sum -= in[x - radius];
             }
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                float sum = 0;
-                for (int k = -radius; k <= radius; ++k) {
-                    const int yy = y + k;
-                    if (yy >= 0 && yy < height) sum += temp[static_cast<size_t>(yy) * width + x];
-                }
-                mask[static_cast<size_t>(y) * width + x] = sum * scale;
+        }
+        std::fill(columns.begin(), columns.end(), 0.0);
+        for (int y = 0; y < std::min(radius, height); ++y) {
+            const float* in = row(temp, y);
+            for (int x = 0; x < width; ++x) columns[x] += in[x];
+        }
+        for (int y = 0; y < height; ++y) {
+            if (y + radius < height) {
+                const float* entering = row(temp, y + radius);
+                for (int x = 0; x < width; ++x) columns[x] += entering[x];
             }
+            float* out = row(mask, y);
+            for (int x = 0; x < width; ++x) out[x] = static_cast<float>(columns[x] * scale);
+            if (y >= radius) {
+                const float* leaving = row(temp, y - radius);
+                for (int x = 0; x < width; ++x) columns[x] -= leaving[x];
+            }
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/platform/CCImage.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "engine/platform/linux/CCImageCodecs.h"
 #include "engine/platform/linux/CCTextRenderer.h"
 #include "engine/platform/resource_test_util.h"
 
@@ -319,5 +320,76 @@ TEST(TextRenderTest, MalformedTextAndExtremeSizesFailOrRenderCleanly) {
             EXPECT_GT(image.getWidth(), 0);
             EXPECT_LE(image.getWidth(), CCImage::kMaxDimension);
         }
+    }
+}
+
+// Shadow and outline keep the look of the reference pictures, within a rounding step or two.
+TEST(TextRenderTest, ShadowAndOutlineMatchTheirReferencePictures) {
+    namespace codecs = engine::image_codecs;
+    struct Case {
+        const char* name;
+        float shadowX, shadowY, blur, outlineWidth;
+    };
+    // A small soft shadow, and one blurred wider than the canvas is high.
+    for (const Case& c :
+         {Case{"text_shadow_outline_soft", 3, -3, 6, 1}, Case{"text_shadow_outline_wide", -4, 5, 40, 1.5f}}) {
+        SCOPED_TRACE(c.name);
+        CCImage image;
+        ASSERT_TRUE(image.initWithStringShadowStroke(
+            "Lantern 42", 200, 50, CCImage::kAlignCenter, "DejaVu Sans", 32, 1, 0.8f, 0.2f, true, c.shadowX,
+            c.shadowY, 1, c.blur, true, 0.5f, 0.1f, 0.05f, c.outlineWidth));
+        const int width = image.getWidth(), height = image.getHeight();
+        const unsigned char* got = image.getData();
+
+        // On a mismatch the rendering is left beside the test binary (straight alpha) to look at.
+        const auto keepRendering = [&] {
+            std::vector<unsigned char> straight(got, got + static_cast<size_t>(width) * height * 4);
+            for (size_t i = 0; i < straight.size(); i += 4) {
+                const int a = straight[i + 3];
+                for (int k = 0; k < 3 && a > 0; ++k)
+                    straight[i + k] =
+                        static_cast<unsigned char>(std::min(255, (straight[i + k] * 255 + a / 2) / a));
+            }
+            unsigned char* png = nullptr;
+            size_t length = 0;
+            if (codecs::encodePng(straight.data(), width, height, 4, &png, &length)) {
+                resource_test::writeFile(std::string(LF_TEST_BINARY_DIR) + "/" + c.name + ".png", png,
+                                         length);
+                std::free(png);
+            }
+        };
+
+        const std::vector<unsigned char> file =
+            resource_test::readFile(resource_test::dataFolder() + c.name + ".png");
+        codecs::DecodedImage reference;
+        if (!codecs::decodePng(file.data(), file.size(), 4096, &reference)) {
+            keepRendering();
+            FAIL() << "no reference picture: " << reference.error;
+        }
+        const bool sameSize = reference.width == width && reference.height == height;
+        int worst = 0;
+        long off = 0;
+        for (size_t i = 0; sameSize && i < static_cast<size_t>(width) * height * 4; ++i) {
+            const int difference = std::abs(int(got[i]) - int(reference.pixels[i]));
+            worst = std::max(worst, difference);
+            if (difference > 1) ++off;
+        }
+        std::free(reference.pixels);
+        if (!sameSize || worst > 2) keepRendering();
+        ASSERT_TRUE(sameSize) << width << "x" << height << " against " << reference.width << "x"
+                              << reference.height;
+        EXPECT_LE(worst, 2);
+        EXPECT_LE(off, width * height / 100);
+        // The picture has all three layers: solid fill, outline and a shadow-only halo.
+        long fill = 0, outline = 0, halo = 0;
+        for (int i = 0; i < width * height; ++i) {
+            const unsigned char* p = got + i * 4;
+            if (p[3] == 255 && p[0] == 255 && p[1] > 190) ++fill;
+            if (p[3] > 200 && p[0] < 200 && p[1] < 120) ++outline;
+            if (p[3] > 0 && p[3] <= 86 && p[0] == 0) ++halo;
+        }
+        EXPECT_GT(fill, 100);
+        EXPECT_GT(outline, 100);
+        EXPECT_GT(halo, 200);
     }
 }
