@@ -18,7 +18,13 @@ if [ "$status" -ne 0 ] \
     && grep -q "Tracer caught signal" "$out" \
     && grep -q "^\[  PASSED  \]" "$out" \
     && ! grep -q "^\[  FAILED  \]" "$out"; then
-  echo "run_test.sh: the leak checker's tracer crashed after every test passed; running again"
+  notice="run_test.sh: the leak checker's tracer crashed after every test passed; running again: $*"
+  echo "$notice"
+  # CTest shows nothing of a test that passes in the end, so the rerun is also written where
+  # scripts/test prints it at the end of the run (LF_TEST_RERUN_LOG, set by tests/CMakeLists.txt).
+  if [ -n "${LF_TEST_RERUN_LOG:-}" ]; then
+    echo "$(date -u +%FT%TZ) $notice" >>"$LF_TEST_RERUN_LOG"
+  fi
   "$@"
   exit $?
 fi

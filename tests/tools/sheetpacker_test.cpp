@@ -244,7 +244,7 @@ class SheetPackerConfigTest : public SheetPackerTest, public ::testing::WithPara
 TEST_P(SheetPackerConfigTest, SheetShowsEveryPictureWhereThePropertyListSays) {
     const Config& config = GetParam();
     TempFolder folder;
-    std::string arguments = "--output '" + folder / "out/sheet" + "' --format " +
+    std::string arguments = "--make-folders --output '" + folder / "out/sheet" + "' --format " +
                             std::to_string(config.format) + " --pvr " + std::to_string(config.pvr) +
                             " --pixel-format " + config.pixelFormat;
     if (config.key) {
@@ -377,25 +377,41 @@ TEST_F(SheetPackerTest, StoresPicturesTurnedWhenOnlyThatFits) {
     texture->release();
 }
 
-// Bad requests fail with a message and write nothing.
+// Bad requests fail with a message that names what is wrong, and write nothing.
 TEST_F(SheetPackerTest, RefusesBadInputs) {
     TempFolder folder;
     const std::string out = " --output '" + folder / "bad" + "' ";
     struct Case {
         const char* what;
         std::string arguments;
-        const char* message;
+        std::string message;
     };
     const std::string notPng = folder / "fake.png";
-    std::FILE* fake = std::fopen(notPng.c_str(), "wb");
-    std::fputs("not a picture", fake);
-    std::fclose(fake);
+    lftest::writeText(notPng, "not a picture");
+    // A real PNG (made by ImageMagick) cut off inside its pixel data.
+    const std::string cut = folder / "cut.png";
+    ASSERT_EQ(std::system(("convert -size 64x64 plasma:fractal -seed 3 '" + cut + "'").c_str()), 0);
+    std::vector<unsigned char> bytes = lftest::readFile(cut);
+    ASSERT_GT(bytes.size(), 400u);
+    bytes.resize(bytes.size() / 2);
+    lftest::writeFile(cut, bytes);
+    const std::string block = " '" + kData + "rotation/block.png'";
+    const std::string strip = " '" + kData + "rotation/strip.png'";
     const Case cases[] = {
-        {"missing input", out + "'" + folder / "none.png" + "'", "no such file"},
-        {"not a PNG", out + "'" + notPng + "'", "fake.png"},
+        {"missing input", out + "'" + folder / "none.png" + "'", folder / "none.png" + ": no such file"},
+        // libpng's own reasons, after the file's name.
+        {"not a PNG", out + "'" + notPng + "'", notPng + ": Not a PNG file"},
+        {"PNG cut short", out + "'" + cut + "'", cut + ": Read Error"},
         {"same frame name twice", out + "'" + kData + "art/item.png' '" + kData + "art/item.png'",
-         "frame name"},
-        {"too large for the sheet", out + "--max-size 32 '" + kData + "rotation/block.png'", "do not fit"},
+         "two inputs give the frame name item.png"},
+        {"one picture larger than a sheet", out + "--no-trim --max-size 32" + block,
+         "block.png: 50x60 pixels, larger than the largest sheet, 32x32 (--max-size)"},
+        {"trimmed picture larger than a sheet", out + "--max-size 32" + block,
+         "block.png: 50x60 pixels after trimming"},
+        {"pictures that fit only apart", out + "--no-trim --no-rotate --max-size 60" + block + strip,
+         "the pictures do not fit together in one sheet of at most 60x60"},
+        {"output folder missing", " --output '" + folder / "missing/bad" + "'" + block,
+         "--output: no folder " + folder / "missing" + " (--make-folders creates it)"},
         {"bad key", out + "--key 1,2,3 '" + kData + "art/item.png'", "--key"},
         {"no key in the variable", out + "--key-env LF_SHEETPACKER_NO_SUCH_KEY '" + kData + "art/item.png'",
          "--key-env"},
@@ -403,10 +419,12 @@ TEST_F(SheetPackerTest, RefusesBadInputs) {
     };
     for (const Case& c : cases) {
         std::string messages;
-        EXPECT_NE(runTool(c.arguments, &messages), 0) << c.what;
-        EXPECT_NE(messages.find(c.message), std::string::npos) << c.what << ": " << messages;
+        EXPECT_EQ(runTool(c.arguments, &messages), 1) << c.what;
+        EXPECT_NE(messages.find("sheetpacker: " + c.message), std::string::npos)
+            << c.what << ": " << messages;
     }
     EXPECT_EQ(std::fopen((folder / "bad.plist").c_str(), "rb"), nullptr);
+    EXPECT_EQ(std::fopen((folder / "missing").c_str(), "rb"), nullptr);
     EXPECT_EQ(runTool(""), 2);
 }
 

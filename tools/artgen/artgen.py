@@ -294,7 +294,8 @@ def build_sheet(args, manifest, folder_name, key):
         if entry not in inputs:
             inputs.append(entry)
 
-    command = [args.sheetpacker, "--output", os.path.join(args.resources, folder.name, key), "--no-rotate"]
+    command = [args.sheetpacker, "--output", os.path.join(args.resources, folder.name, key), "--no-rotate",
+               "--make-folders"]
     if sheet.texture:
         command += ["--no-trim", "--padding", "0"]
     env = dict(os.environ)

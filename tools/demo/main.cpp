@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,48 +47,94 @@ struct Options {
     std::vector<unsigned long> backs;
 };
 
+// A frame number: decimal digits only, so "-3" or "12x" is refused rather than wrapped or cut.
 bool parseNumber(const char* text, unsigned long* out) {
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text, &end, 10);
-    if (!text[0] || *end) return false;
+    if (!text[0]) return false;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') return false;
+    }
+    errno = 0;
+    const unsigned long value = std::strtoul(text, nullptr, 10);
+    if (errno == ERANGE) return false;
     *out = value;
     return true;
 }
 
+// A pixel coordinate: an optional minus sign and decimal digits.
+bool parseCoordinate(const std::string& text, int* out) {
+    const size_t digits = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    if (text.size() == digits || text.size() - digits > 5) return false;
+    for (size_t i = digits; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+    }
+    *out = std::atoi(text.c_str());
+    return true;
+}
+
+// WxH, each side 1 to 8192.
+bool parseSize(const std::string& text, int* width, int* height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    unsigned long w = 0;
+    unsigned long h = 0;
+    if (!parseNumber(text.substr(0, x).c_str(), &w) || !parseNumber(text.substr(x + 1).c_str(), &h))
+        return false;
+    if (w < 1 || h < 1 || w > 8192 || h > 8192) return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+// N:X:Y
+bool parseTap(const std::string& text, Options::Tap* tap) {
+    const size_t first = text.find(':');
+    const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos) return false;
+    return parseNumber(text.substr(0, first).c_str(), &tap->frame) &&
+           parseCoordinate(text.substr(first + 1, second - first - 1), &tap->x) &&
+           parseCoordinate(text.substr(second + 1), &tap->y);
+}
+
+// Says what is wrong, then how the program is used.
+bool refuse(const std::string& message) {
+    std::fprintf(stderr, "lanternfall_demo: %s\n%s", message.c_str(), kUsage);
+    return false;
+}
+
 bool parse(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (std::strcmp(arg, "--help") == 0) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
             std::fputs(kUsage, stdout);
             std::exit(0);
-        } else if (std::strcmp(arg, "--headless") == 0) {
+        } else if (arg == "--headless") {
             options->headless = true;
-        } else if (std::strcmp(arg, "--frames") == 0 && value) {
-            if (!parseNumber(value, &options->frames)) return false;
-            ++i;
-        } else if (std::strcmp(arg, "--screenshot") == 0 && value) {
+            continue;
+        }
+        const bool takesValue = arg == "--frames" || arg == "--screenshot" || arg == "--size" ||
+                                arg == "--tap" || arg == "--back";
+        if (!takesValue) return refuse("unknown option: " + arg);
+        if (i + 1 >= argc) return refuse(arg + " needs a value");
+        const std::string value = argv[++i];
+        if (arg == "--frames") {
+            if (!parseNumber(value.c_str(), &options->frames) || options->frames == 0)
+                return refuse("--frames takes a whole number of frames from 1, not '" + value + "'");
+        } else if (arg == "--screenshot") {
             options->screenshot = value;
-            ++i;
-        } else if (std::strcmp(arg, "--size") == 0 && value) {
-            if (std::sscanf(value, "%dx%d", &options->width, &options->height) != 2 || options->width <= 0 ||
-                options->height <= 0 || options->width > 8192 || options->height > 8192) {
-                return false;
-            }
-            ++i;
-        } else if (std::strcmp(arg, "--tap") == 0 && value) {
+        } else if (arg == "--size") {
+            if (!parseSize(value, &options->width, &options->height))
+                return refuse("--size takes WxH, each side 1 to 8192 pixels, not '" + value + "'");
+        } else if (arg == "--tap") {
             Options::Tap tap{};
-            if (std::sscanf(value, "%lu:%d:%d", &tap.frame, &tap.x, &tap.y) != 3) return false;
+            if (!parseTap(value, &tap))
+                return refuse("--tap takes N:X:Y (frame, then pixels from the top left), not '" + value +
+                              "'");
             options->taps.push_back(tap);
-            ++i;
-        } else if (std::strcmp(arg, "--back") == 0 && value) {
+        } else if (arg == "--back") {
             unsigned long frame = 0;
-            if (!parseNumber(value, &frame)) return false;
+            if (!parseNumber(value.c_str(), &frame))
+                return refuse("--back takes a frame number, not '" + value + "'");
             options->backs.push_back(frame);
-            ++i;
-        } else {
-            std::fprintf(stderr, "lanternfall_demo: unknown or incomplete option: %s\n%s", arg, kUsage);
-            return false;
         }
     }
     return true;
@@ -170,7 +217,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, &options)) return 2;
     if (!options.screenshot.empty() && options.frames == 0) {
-        std::fprintf(stderr, "lanternfall_demo: --screenshot needs --frames\n");
+        refuse("--screenshot needs --frames");
         return 2;
     }
 

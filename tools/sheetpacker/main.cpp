@@ -34,7 +34,8 @@ const char kUsage[] =
     "  --no-rotate           never store a picture turned\n"
     "  --padding N           free pixels between pictures (default 2)\n"
     "  --max-size N          largest sheet side (default 4096)\n"
-    "  --pot                 sheet sides are powers of two\n";
+    "  --pot                 sheet sides are powers of two\n"
+    "  --make-folders        create the folder of PREFIX when it is missing\n";
 
 bool parseInt(const char* text, int low, int high, int* out) {
     char* end = nullptr;
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     SheetOptions sheet;
     PackOptions pack;
     bool trim = true;
+    bool makeFolders = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -123,6 +125,8 @@ int main(int argc, char** argv) {
                 return fail("--max-size takes 1 to 16384");
         } else if (arg == "--pot") {
             pack.powerOfTwo = true;
+        } else if (arg == "--make-folders") {
+            makeFolders = true;
         } else if (!arg.empty() && arg[0] == '-') {
             std::fputs(kUsage, stderr);
             return fail("unknown option " + arg);
@@ -133,6 +137,19 @@ int main(int argc, char** argv) {
     if (output.empty() || inputs.empty()) {
         std::fputs(kUsage, stderr);
         return 2;
+    }
+
+    // A mistyped output folder is an error, not a new folder somewhere, unless asked for.
+    const std::filesystem::path outputPath(output);
+    if (outputPath.has_parent_path()) {
+        std::error_code ec;
+        const std::filesystem::path folder = outputPath.parent_path();
+        if (makeFolders) {
+            std::filesystem::create_directories(folder, ec);
+            if (ec) return fail(folder.string() + ": " + ec.message());
+        } else if (!std::filesystem::is_directory(folder, ec)) {
+            return fail("--output: no folder " + folder.string() + " (--make-folders creates it)");
+        }
     }
 
     std::string error;
@@ -159,7 +176,17 @@ int main(int argc, char** argv) {
     }
     int width = 0;
     int height = 0;
-    if (!packRects(&items, pack, &width, &height)) return fail("the pictures do not fit in one sheet");
+    // A picture larger than the largest sheet is named; otherwise they fit only apart.
+    const std::string largest = std::to_string(pack.maxSize) + "x" + std::to_string(pack.maxSize);
+    for (const Frame& frame : frames) {
+        if (frame.width > pack.maxSize || frame.height > pack.maxSize) {
+            return fail(frame.name + ": " + std::to_string(frame.width) + "x" + std::to_string(frame.height) +
+                        " pixels" + (trim ? " after trimming" : "") + ", larger than the largest sheet, " +
+                        largest + " (--max-size)");
+        }
+    }
+    if (!packRects(&items, pack, &width, &height))
+        return fail("the pictures do not fit together in one sheet of at most " + largest + " (--max-size)");
     std::vector<PackItem> placed(frames.size());
     for (size_t i = 0; i < frames.size(); ++i) placed[i] = items[itemOf[i]];
 
@@ -167,12 +194,6 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> archive;
     if (!encodeCcz(encodePvr(rgba, width, height, sheet), sheet, &archive)) return fail("compression failed");
 
-    const std::filesystem::path outputPath(output);
-    if (outputPath.has_parent_path()) {
-        std::error_code ec;
-        std::filesystem::create_directories(outputPath.parent_path(), ec);
-        if (ec) return fail(outputPath.parent_path().string() + ": " + ec.message());
-    }
     const std::string textureName = outputPath.filename().string() + ".pvr.ccz";
     const std::string plist = sheetPlist(frames, placed, width, height, textureName, sheet);
     if (!writeFile(output + ".pvr.ccz", archive.data(), archive.size(), &error)) return fail(error);
