@@ -1,10 +1,13 @@
 #pragma once
-// The bunnymark workload shared by the engine's program and its SDL2 peer: the frame size,
-// the 64x64 texture of four 32x32 cells, the bunnies' deterministic motion, the clocks and
-// the one-line report.
+// The bunnymark workload shared by the engine's program and its peers: the frame size,
+// the 64x64 texture of four 32x32 cells, the bunnies' deterministic motion, the clocks,
+// page-fault and heap counters and the one-line report.
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,9 +35,10 @@ struct Options {
     int frames = 300;
     bool nearest = false;  // nearest-texel sampling instead of linear
     bool copy = false;     // the SDL2 peer draws with SDL_RenderCopyF instead of SDL_RenderGeometry
+    bool snap = false;     // positions on whole pixels and nearest sampling: the plain batcher's workload
 };
 
-// "[--nearest] [--copy] N [frames]" from the command line; false on anything else.
+// "[--nearest] [--copy] [--snap] N [frames]" from the command line; false on anything else.
 inline bool parseOptions(int argc, char** argv, Options* options) {
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -42,6 +46,9 @@ inline bool parseOptions(int argc, char** argv, Options* options) {
             options->nearest = true;
         } else if (std::strcmp(argv[i], "--copy") == 0) {
             options->copy = true;
+        } else if (std::strcmp(argv[i], "--snap") == 0) {
+            options->snap = true;
+            options->nearest = true;
         } else {
             rest.push_back(argv[i]);
         }
@@ -134,35 +141,84 @@ inline std::vector<unsigned char> makeTexturePixels() {
     return pixels;
 }
 
+// The corner a sprite is drawn at: whole pixels in the snapped workload.
+inline float drawnX(const Bunny& b, bool snap) { return snap ? std::floor(b.x) : b.x; }
+inline float drawnY(const Bunny& b, bool snap) { return snap ? std::floor(b.y) : b.y; }
+
+// FNV-1a of the RGBA pixels of the last frame: two programs drawing the same picture print the
+// same value.
+inline uint32_t pixelChecksum(const std::vector<unsigned char>& pixels) {
+    uint32_t hash = 2166136261u;
+    for (unsigned char byte : pixels) hash = (hash ^ byte) * 16777619u;
+    return hash;
+}
+
 inline double seconds(clockid_t clock) {
     timespec now{};
     clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Wall and process CPU clocks over the timed frames.
+inline double timevalSeconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
+
+// Bytes the allocator hands out (small chunks and whole mappings).
+inline long long heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
+// Over the timed frames: wall time; the process's CPU (the driver's threads too) and the main
+// thread's alone, split into user and kernel time; minor page faults, which count pages the
+// process touches for the first time (memory freshly mapped); and the growth of the heap.
 class Stopwatch {
 public:
-    void start() {
-        m_wall = seconds(CLOCK_MONOTONIC);
-        m_cpu = seconds(CLOCK_PROCESS_CPUTIME_ID);
-    }
-    void stop() {
-        m_wallTotal = seconds(CLOCK_MONOTONIC) - m_wall;
-        m_cpuTotal = seconds(CLOCK_PROCESS_CPUTIME_ID) - m_cpu;
-    }
-    void report(const char* name, const Options& options) const {
-        std::printf("%s %d %d %.6f %.4f %.4f\n", name, options.count, options.frames, m_wallTotal,
-                    m_wallTotal * 1000.0 / options.frames, m_cpuTotal * 1000.0 / options.frames);
+    void start() { m_start = sample(); }
+    void stop() { m_stop = sample(); }
+    // "name N frames wall_s wall_ms/frame cpu_ms/frame main_us/sprite main_kernel_share
+    //  main_faults/frame faults/frame heap_growth_bytes checksum"
+    void report(const char* name, const Options& options, uint32_t checksum) const {
+        const double frames = options.frames;
+        const double wall = m_stop.wall - m_start.wall;
+        const double mainCpu =
+            (m_stop.mainUser + m_stop.mainKernel) - (m_start.mainUser + m_start.mainKernel);
+        const double mainKernel = m_stop.mainKernel - m_start.mainKernel;
+        std::printf("%s %d %d %.6f %.4f %.4f %.4f %.3f %.1f %.1f %lld %08x\n", name, options.count,
+                    options.frames, wall, wall * 1000.0 / frames,
+                    (m_stop.cpu - m_start.cpu) * 1000.0 / frames, mainCpu * 1e6 / (frames * options.count),
+                    mainCpu > 0 ? mainKernel / mainCpu : 0.0,
+                    static_cast<double>(m_stop.mainFaults - m_start.mainFaults) / frames,
+                    static_cast<double>(m_stop.faults - m_start.faults) / frames, m_stop.heap - m_start.heap,
+                    checksum);
         std::fflush(stdout);
     }
 
 private:
-    double m_wall = 0, m_cpu = 0, m_wallTotal = 0, m_cpuTotal = 0;
+    struct Sample {
+        double wall = 0, cpu = 0, mainUser = 0, mainKernel = 0;
+        long mainFaults = 0, faults = 0;
+        long long heap = 0;
+    };
+    static Sample sample() {
+        Sample s;
+        s.wall = seconds(CLOCK_MONOTONIC);
+        s.cpu = seconds(CLOCK_PROCESS_CPUTIME_ID);
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        s.mainUser = timevalSeconds(usage.ru_utime);
+        s.mainKernel = timevalSeconds(usage.ru_stime);
+        s.mainFaults = usage.ru_minflt + usage.ru_majflt;
+        getrusage(RUSAGE_SELF, &usage);
+        s.faults = usage.ru_minflt + usage.ru_majflt;
+        s.heap = heapInUse();
+        return s;
+    }
+    Sample m_start, m_stop;
 };
 
 inline void usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [--nearest] N [frames]\n", program);
+    std::fprintf(stderr, "usage: %s [--nearest | --snap] N [frames]\n", program);
 }
 
 }  // namespace bunnymark

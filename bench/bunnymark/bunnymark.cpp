@@ -1,7 +1,8 @@
 // The bunnymark on the engine: N sprites of one 64x64 four-cell texture moving and bouncing
 // inside 1136x640, drawn headless through one sprite batch node with glFinish after every
-// frame, the texture sampled linearly (or nearest with --nearest). Prints
-// "name N frames total_seconds ms_per_frame cpu_ms_per_frame".
+// frame, the texture sampled linearly (or nearest with --nearest). "--snap" draws the plain
+// batcher's workload (bench/peers/bunnymark_gles2): positions on whole pixels, nearest
+// sampling. Prints the one-line report of bunny_workload.h.
 
 #include <cstdio>
 #include <cstdlib>
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
     auto frame = [&]() {
         for (size_t i = 0; i < bunnies.size(); ++i) {
             bunnymark::moveBunny(bunnies[i]);
-            sprites[i]->setPosition(CCPoint(bunnies[i].x, bunnies[i].y));
+            sprites[i]->setPosition(CCPoint(bunnymark::drawnX(bunnies[i], options.snap),
+                                            bunnymark::drawnY(bunnies[i], options.snap)));
         }
         glClear(GL_COLOR_BUFFER_BIT);
         batch->visit();
@@ -109,7 +111,12 @@ int main(int argc, char** argv) {
     stopwatch.start();
     for (int i = 0; i < options.frames; ++i) frame();
     stopwatch.stop();
-    stopwatch.report(options.nearest ? "bunnymark-engine-nearest" : "bunnymark-engine", options);
+    std::vector<unsigned char> frameBytes(static_cast<size_t>(bunnymark::kWidth) * bunnymark::kHeight * 4);
+    glReadPixels(0, 0, bunnymark::kWidth, bunnymark::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frameBytes.data());
+    const char* name = options.snap      ? "bunnymark-engine-snap"
+                       : options.nearest ? "bunnymark-engine-nearest"
+                                         : "bunnymark-engine";
+    stopwatch.report(name, options, bunnymark::pixelChecksum(frameBytes));
 
     batch->release();
     texture->release();

@@ -16,7 +16,7 @@
 int main(int argc, char** argv) {
     bunnymark::Options options;
     if (!bunnymark::parseOptions(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: %s [--nearest] [--copy] N [frames]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--nearest | --snap] [--copy] N [frames]\n", argv[0]);
         return 2;
     }
     const bool useCopy = options.copy;
@@ -86,8 +86,9 @@ int main(int argc, char** argv) {
             bunnymark::Bunny& b = bunnies[i];
             bunnymark::moveBunny(b);
             // SDL's y grows downwards.
-            const float left = b.x;
-            const float top = static_cast<float>(bunnymark::kHeight) - b.y - bunnymark::kCell;
+            const float left = bunnymark::drawnX(b, options.snap);
+            const float top = static_cast<float>(bunnymark::kHeight) - bunnymark::drawnY(b, options.snap) -
+                              bunnymark::kCell;
             const int cellX = (b.cell % 2) * bunnymark::kCell;
             const int cellY = (b.cell / 2) * bunnymark::kCell;
             if (useCopy) {
@@ -120,9 +121,20 @@ int main(int argc, char** argv) {
     stopwatch.start();
     for (int i = 0; i < options.frames; ++i) frame();
     stopwatch.stop();
+    // Rows from the bottom, as GL reads them.
+    const size_t rowBytes = static_cast<size_t>(bunnymark::kWidth) * 4;
+    std::vector<unsigned char> topDown(rowBytes * bunnymark::kHeight);
+    std::vector<unsigned char> frameBytes(topDown.size());
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, topDown.data(),
+                             static_cast<int>(rowBytes)) == 0) {
+        for (size_t row = 0; row < static_cast<size_t>(bunnymark::kHeight); ++row) {
+            std::memcpy(&frameBytes[row * rowBytes],
+                        &topDown[(static_cast<size_t>(bunnymark::kHeight) - 1 - row) * rowBytes], rowBytes);
+        }
+    }
     std::string name = useCopy ? "bunnymark-sdl2-copy" : "bunnymark-sdl2";
     if (options.nearest) name += "-nearest";
-    stopwatch.report(name.c_str(), options);
+    stopwatch.report(name.c_str(), options, bunnymark::pixelChecksum(frameBytes));
 
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
