@@ -141,7 +141,7 @@ void AudioFilePlayer::Shared::run(std::promise<bool> ready) {
     int loopsDone = 0;
     bool endOfFile = false;
     bool failed = false;
-    Target target = Target::Stopped;
+    Target workerTarget = Target::Stopped;
     float appliedVolume = -1.0f;
     int64_t processedTotal = 0;
 
@@ -171,12 +171,12 @@ void AudioFilePlayer::Shared::run(std::promise<bool> ready) {
                 break;
             }
             if (got == 0) {
-                int loops = 0;
+                int loopLimit = 0;
                 {
                     std::lock_guard<std::mutex> lock(mutex);
-                    loops = this->loops;
+                    loopLimit = this->loops;
                 }
-                if ((loops < 0 || loopsDone < loops) && decodeFrame > 0 && decoder->seek(0)) {
+                if ((loopLimit < 0 || loopsDone < loopLimit) && decodeFrame > 0 && decoder->seek(0)) {
                     ++loopsDone;
                     decodeFrame = 0;
                     continue;
@@ -219,14 +219,14 @@ void AudioFilePlayer::Shared::run(std::promise<bool> ready) {
         float volumeNow = 1.0f;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            if (target == Target::Playing) {
+            if (workerTarget == Target::Playing) {
                 wake.wait_for(lock, kRefillInterval, [&] { return changed || quit; });
             } else {
                 wake.wait(lock, [&] { return changed || quit; });
             }
             if (quit) break;
             if (changed) {
-                target = this->target;
+                workerTarget = this->target;
                 prepareNow = prepare;
                 seek = seekTo;
                 if (seek >= 0) position.store(seek);
@@ -244,7 +244,7 @@ void AudioFilePlayer::Shared::run(std::promise<bool> ready) {
 
         ALint state = AL_STOPPED;
         alGetSourcei(source, AL_SOURCE_STATE, &state);
-        if (target != Target::Playing) {
+        if (workerTarget != Target::Playing) {
             if (state == AL_PLAYING) alSourcePause(source);
             if (prepareNow) fill();
             publishPosition();
@@ -271,7 +271,7 @@ void AudioFilePlayer::Shared::run(std::promise<bool> ready) {
                     playing.store(false);
                 }
             }
-            target = Target::Stopped;
+            workerTarget = Target::Stopped;
             std::shared_ptr<Shared> self = weakSelf.lock();
             CDPerformOnMainThread([self, successfully] {
                 if (self && self->owner && self->delegate) {

@@ -61,8 +61,13 @@ function(lanternfall_apply_build_flags dir)
 endfunction()
 
 # Warnings for our own targets only; third-party headers are included as system headers.
+# LANTERNFALL_WERROR turns them into errors so a new warning fails the build.
 function(lanternfall_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wformat-nonliteral
+                                           $<$<COMPILE_LANGUAGE:CXX>:-Woverloaded-virtual>)
+  if(LANTERNFALL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # lanternfall_namespaced_root(<out-var> <namespace> <source-dir>)

@@ -14,6 +14,7 @@ public:
     static engine::CCScene* scene(bool testLanguage, bool testResolution);
     static TestLayer* create(bool testLanguage, bool testResolution);
 
+    using engine::CCLayer::init;
     bool init(bool testLanguage, bool testResolution);
     void switchLanguage(engine::CCObject* sender);
     void switchResolution(engine::CCObject* sender);

@@ -9,7 +9,7 @@ public:
     float y = 0.0f;
 
     CCPoint() = default;
-    CCPoint(float x, float y) : x(x), y(y) {}
+    CCPoint(float xValue, float yValue) : x(xValue), y(yValue) {}
 
     CCPoint operator+(const CCPoint& other) const { return CCPoint(x + other.x, y + other.y); }
     CCPoint operator-(const CCPoint& other) const { return CCPoint(x - other.x, y - other.y); }
@@ -28,7 +28,7 @@ public:
     float height = 0.0f;
 
     CCSize() = default;
-    CCSize(float width, float height) : width(width), height(height) {}
+    CCSize(float widthValue, float heightValue) : width(widthValue), height(heightValue) {}
 
     void setSize(float newWidth, float newHeight) {
         width = newWidth;

@@ -1,5 +1,6 @@
 #include "engine/cocoa/CCPrettyPrinter.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "engine/cocoa/CCArray.h"
@@ -15,15 +16,23 @@ namespace engine {
 
 namespace {
 
-template <typename... Args>
-std::string format(const char* fmt, Args... args) {
+__attribute__((format(printf, 1, 2))) std::string format(const char* fmt, ...) {
     char buffer[64];
-    int n = std::snprintf(buffer, sizeof(buffer), fmt, args...);
-    if (n < 0) return std::string();
-    if (static_cast<size_t>(n) < sizeof(buffer)) return std::string(buffer, static_cast<size_t>(n));
-    std::string text(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(&text[0], text.size(), fmt, args...);
-    text.resize(static_cast<size_t>(n));
+    va_list args;
+    va_start(args, fmt);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(buffer, sizeof(buffer), fmt, args);
+    va_end(args);
+    std::string text;
+    if (n >= 0 && static_cast<size_t>(n) < sizeof(buffer)) {
+        text.assign(buffer, static_cast<size_t>(n));
+    } else if (n >= 0) {
+        text.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(&text[0], text.size(), fmt, again);
+        text.resize(static_cast<size_t>(n));
+    }
+    va_end(again);
     return text;
 }
 

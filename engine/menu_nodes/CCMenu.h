@@ -39,6 +39,7 @@ public:
     void addChild(CCNode* child, int zOrder) override;
     void addChild(CCNode* child, int zOrder, int tag) override;
     // Removing the selected item clears it.
+    using CCLayerRGBA::removeChild;
     void removeChild(CCNode* child, bool cleanup) override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
 

@@ -69,4 +69,8 @@ bool CCTargetedTouchHandler::initWithDelegate(CCTouchDelegate* delegate, int pri
     return true;
 }
 
+bool CCTargetedTouchHandler::initWithDelegate(CCTouchDelegate* delegate, int priority) {
+    return initWithDelegate(delegate, priority, false);
+}
+
 }  // namespace engine

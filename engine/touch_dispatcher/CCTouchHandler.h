@@ -47,6 +47,8 @@ public:
 
     static CCTargetedTouchHandler* handlerWithDelegate(CCTouchDelegate* delegate, int priority, bool swallow);
     bool initWithDelegate(CCTouchDelegate* delegate, int priority, bool swallow);
+    // The plain form still makes the claimed-touch set dispatch relies on; it does not swallow.
+    bool initWithDelegate(CCTouchDelegate* delegate, int priority) override;
 
     bool isSwallowsTouches() const { return m_bSwallowsTouches; }
     void setSwallowsTouches(bool swallow) { m_bSwallowsTouches = swallow; }

@@ -130,9 +130,9 @@ TEST(Decoder, RefusedFilesGiveNull) {
         const std::string log = testing::internal::GetCapturedStdout();
         if (!*c.reason) continue;
         EXPECT_EQ(d.data, nullptr);
-        char expected[512];
-        std::snprintf(expected, sizeof expected, c.reason, c.path.c_str());
-        EXPECT_EQ(log.rfind(std::string("Engine: ") + expected, 0), 0u) << log;
+        std::string expected = c.reason;
+        expected.replace(expected.find("%s"), 2, c.path);
+        EXPECT_EQ(log.rfind("Engine: " + expected, 0), 0u) << log;
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     }
     int size = 0, format = 0, freq = 0;

@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimerCase{"DelayRemainder", 1, 1, 0.5f, 0.375f, 10, {0.75f, 1.0f}},
         // Forever with a delay: first call after the delay, then every interval.
         TimerCase{"ForeverAfterDelay", 0.5f, kCCRepeatForever, 1, 0.5f, 6, {1.0f, 0.5f, 0.5f, 0.5f}}),
-    [](const ::testing::TestParamInfo<TimerCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TimerCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SchedulerTest, TimersRunByTargetInOrderOfFirstScheduling) {
     Probe* first = probe("first");

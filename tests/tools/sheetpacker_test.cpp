@@ -338,8 +338,8 @@ INSTANTIATE_TEST_SUITE_P(Configs, SheetPackerConfigTest,
                                            Config{"Format3Pvr2Rgba8888Key", 3, 2, "RGBA8888", true},
                                            Config{"Format2Pvr2Rgba4444Key", 2, 2, "RGBA4444", true},
                                            Config{"Format3Pvr3Rgba4444", 3, 3, "RGBA4444", false}),
-                         [](const ::testing::TestParamInfo<Config>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Config>& testCase) {
+                             return std::string(testCase.param.name);
                          });
 
 // A picture that fits only turned is stored turned, and reads back upright.

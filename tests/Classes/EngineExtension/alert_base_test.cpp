@@ -165,9 +165,9 @@ TEST_F(AlertTest, DismissingAlertNoLongerTakesTouches) {
 
     tapAt(20, 20);
     tapAt(240, 130);  // its button, while the panel shrinks
-    const Log log = takeLog();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "alert:pressed"), 0);
-    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+    const Log events = takeLog();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "alert:pressed"), 0);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
                             [](const std::string& e) { return e.rfind("below:began", 0) == 0; }),
               2)
         << "what lies under the going alert takes both taps";

@@ -37,7 +37,7 @@ public:
 // Records a tree deeper than any archive allows: each level encodes the next.
 class Chain : public RZCoding {
 public:
-    explicit Chain(int depth) : depth(depth) {}
+    explicit Chain(int levels) : depth(levels) {}
     int depth;
     void encodeWithCoder(RZCoder* coder) override {
         if (depth == 0) return;

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0.25f * (2.70158f * 0.5f - 1.70158f), 1},
         CurveCase{"BackOut", [](CCActionInterval* a) { return CCEaseBackOut::create(a); }, 0,
                   0.25f * (2.70158f * -0.5f + 1.70158f) + 1, 1}),
-    [](const ::testing::TestParamInfo<CurveCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CurveCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ActionTest, ExponentialInEndsExactlyOnTheTarget) {
     CCNode* n = node();

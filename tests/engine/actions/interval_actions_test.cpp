@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 255},
                  {2, 0},
                  {3, 0}}),
-    [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KindCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ActionTest, IntervalTimeRule) {
     CCDelayTime* zero = CCDelayTime::create(0);

@@ -8,7 +8,7 @@ namespace {
 
 // Counts destructions so tests can see exactly when an object dies.
 struct Tracked : CCObject {
-    explicit Tracked(int* deaths) : deaths(deaths) {}
+    explicit Tracked(int* deathCount) : deaths(deathCount) {}
     ~Tracked() override { ++*deaths; }
     int* deaths;
 };

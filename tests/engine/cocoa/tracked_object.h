@@ -9,7 +9,7 @@
 // An object that records its destruction (by tag, in order) and can run a hook from
 // its destructor, to see exactly when and in what state a container lets it go.
 struct TrackedObject : engine::CCObject {
-    TrackedObject(std::vector<int>* deaths, int tag) : deaths(deaths), tag(tag) {}
+    TrackedObject(std::vector<int>* deathLog, int ownTag) : deaths(deathLog), tag(ownTag) {}
     ~TrackedObject() override {
         if (onDestroy) onDestroy();
         if (deaths) deaths->push_back(tag);

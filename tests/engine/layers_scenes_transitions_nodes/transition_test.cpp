@@ -192,11 +192,11 @@ TEST_F(TransitionTest, AReplacementDuringTheFadeEntersTheNewSceneAndRetiresBothO
     // The screen asks for another scene before the fade is over.
     director->replaceScene(c);
     frame(0.05);
-    const Log log = takeLog();
-    EXPECT_EQ(only(log, "A"), (Log{"A:exit", "A:cleanup", "A:dealloc"}));
-    EXPECT_EQ(only(log, "B"), (Log{"B:exit", "B:cleanup", "B:dealloc"}))
+    const Log events = takeLog();
+    EXPECT_EQ(only(events, "A"), (Log{"A:exit", "A:cleanup", "A:dealloc"}));
+    EXPECT_EQ(only(events, "B"), (Log{"B:exit", "B:cleanup", "B:dealloc"}))
         << "entered at the start, so left again";
-    EXPECT_EQ(only(log, "C"), (Log{"C:enter", "C:finish"}));
+    EXPECT_EQ(only(events, "C"), (Log{"C:enter", "C:finish"}));
     EXPECT_EQ(director->getRunningScene(), c);
     EXPECT_TRUE(dispatcher->isDispatchEvents());
 
@@ -216,9 +216,9 @@ TEST_F(TransitionTest, AFadeStartedDuringAFadeHandsOverOnlyOnce) {
     ASSERT_GT(framesUntilRunning(c), 0);
     for (int i = 0; i < 20; ++i) frame(0.05);
     EXPECT_EQ(director->getRunningScene(), c);
-    const Log log = takeLog();
-    EXPECT_EQ(only(log, "B").back(), "B:dealloc");
-    EXPECT_EQ(only(log, "C"), (Log{"C:enter", "C:finish"}));
+    const Log events = takeLog();
+    EXPECT_EQ(only(events, "B").back(), "B:dealloc");
+    EXPECT_EQ(only(events, "C"), (Log{"C:enter", "C:finish"}));
     EXPECT_TRUE(dispatcher->isDispatchEvents());
     c->release();
 }
@@ -271,9 +271,9 @@ TEST_F(TransitionTest, ReplacingByTheIncomingSceneBeforeTheFadeEndsStillRetiresT
     takeLog();
     director->replaceScene(b);
     frame(0.05);
-    const Log log = takeLog();
-    EXPECT_EQ(only(log, "A"), (Log{"A:exit", "A:cleanup", "A:dealloc"}));
-    EXPECT_EQ(only(log, "B"), (Log{"B:finish"}));
+    const Log events = takeLog();
+    EXPECT_EQ(only(events, "A"), (Log{"A:exit", "A:cleanup", "A:dealloc"}));
+    EXPECT_EQ(only(events, "B"), (Log{"B:finish"}));
     EXPECT_EQ(director->getRunningScene(), b);
     EXPECT_TRUE(b->isVisible()) << "the fade hid it at its start";
     EXPECT_TRUE(dispatcher->isDispatchEvents());

@@ -1,6 +1,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "engine/menu_nodes/CCMenu.h"
 #include "engine/menu_nodes/CCMenuItem.h"
 #include "engine/touch_dispatcher/CCTouchHandler.h"
@@ -201,15 +204,34 @@ TEST_F(MenuTest, AlignedItemsFormAColumnAroundTheOrigin) {
 }
 
 TEST_F(MenuTest, RemovingTheTrackedItemLeavesTrackingWithNothingToActivate) {
-    CCMenuItemSprite* one = item(1, 0, 0);
-    CCMenu* menu = showMenu(CCMenu::create(one, nullptr));
-    down(1, 240, 160);
-    one->removeFromParent();
-    EXPECT_EQ(menu->getSelectedItem(), nullptr);
-    EXPECT_EQ(menu->getState(), kCCMenuStateTrackingTouch);
-    up(1, 240, 160);
-    EXPECT_TRUE(takeLog().empty());
-    EXPECT_EQ(menu->getState(), kCCMenuStateWaiting);
+    // Every way of taking an item out of a menu, including the base's one-argument form.
+    const std::pair<const char*, std::function<void(CCMenu*, CCMenuItem*)>> removals[] = {
+        {"removeFromParent", [](CCMenu*, CCMenuItem* one) { one->removeFromParent(); }},
+        {"removeChild(item)", [](CCMenu* menu, CCMenuItem* one) { menu->removeChild(one); }},
+        {"removeChild(item, true)", [](CCMenu* menu, CCMenuItem* one) { menu->removeChild(one, true); }},
+        {"removeChildByTag", [](CCMenu* menu, CCMenuItem*) { menu->removeChildByTag(1); }},
+    };
+    for (const auto& [name, remove] : removals) {
+        SCOPED_TRACE(name);
+        CCMenuItemSprite* one = item(1, 0, 0);
+        CCMenuItemSprite* other = item(2, 0, 100);
+        CCMenu* menu = showMenu(CCMenu::create(one, other, nullptr));
+        down(1, 240, 160);
+        ASSERT_EQ(menu->getSelectedItem(), one);
+        one->retain();  // kept to see it leave
+        remove(menu, one);
+        EXPECT_EQ(one->getParent(), nullptr);
+        one->release();
+        EXPECT_EQ(menu->getChildrenCount(), 1u);
+        EXPECT_EQ(menu->getSelectedItem(), nullptr);
+        EXPECT_EQ(menu->getState(), kCCMenuStateTrackingTouch);
+        up(1, 240, 160);
+        EXPECT_TRUE(takeLog().empty());
+        EXPECT_EQ(menu->getState(), kCCMenuStateWaiting);
+        // The menu still works for the item left.
+        tap(2, 240, 60);
+        EXPECT_EQ(takeLog(), (Log{"pressed:2"}));
+    }
 }
 
 TEST_F(MenuTest, EmptyingTheMenuWhileTrackingForgetsTheItem) {

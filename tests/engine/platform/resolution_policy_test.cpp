@@ -121,8 +121,8 @@ TEST_P(ResolutionPolicyTest, ScalesViewportAndVisibleArea) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Policies, ResolutionPolicyTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<PolicyCase>& info) {
-                             std::string name = info.param.name;
+                         [](const testing::TestParamInfo<PolicyCase>& testCase) {
+                             std::string name = testCase.param.name;
                              for (char& ch : name) {
                                  if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              }

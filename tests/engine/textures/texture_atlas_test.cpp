@@ -254,6 +254,6 @@ TEST_P(TextureAtlasPathTest, DrawsItsQuadsWithOneCallAndUploadsOnlyChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, TextureAtlasPathTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("WithExtensions") : std::string("PlainGL");
+                         [](const ::testing::TestParamInfo<bool>& testCase) {
+                             return testCase.param ? std::string("WithExtensions") : std::string("PlainGL");
                          });

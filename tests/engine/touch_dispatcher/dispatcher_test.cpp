@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "engine/cocoa/CCArray.h"
 #include "engine/touch_dispatcher/CCTouchHandler.h"
 #include "engine/touch_dispatcher/scene_fixture.h"
@@ -272,3 +275,36 @@ TEST_F(TouchDispatchTest, HandlersKeepTheirDelegatesAlive) {
 }
 
 }  // namespace
+
+TEST_F(TouchDispatchTest, ATargetedHandlerMadeWithThePlainInitFollowsItsClaimsWithoutSwallowing) {
+    // Both ways to reach the two-argument init: on the targeted handler itself and through
+    // the base class.
+    const std::pair<const char*, std::function<bool(CCTargetedTouchHandler*, CCTouchDelegate*)>> inits[] = {
+        {"targeted",
+         [](CCTargetedTouchHandler* h, CCTouchDelegate* d) { return h->initWithDelegate(d, -10); }},
+        {"base",
+         [](CCTargetedTouchHandler* h, CCTouchDelegate* d) {
+             return static_cast<CCTouchHandler*>(h)->initWithDelegate(d, -10);
+         }},
+    };
+    for (const auto& [name, init] : inits) {
+        SCOPED_TRACE(name);
+        dispatcher->removeAllDelegates();
+        RecordingDelegate* button = RecordingDelegate::make("button");
+        RecordingDelegate* play = RecordingDelegate::make("play");
+        CCTargetedTouchHandler* handler = new CCTargetedTouchHandler();
+        ASSERT_TRUE(init(handler, button));
+        EXPECT_EQ(handler->getPriority(), -10);
+        EXPECT_FALSE(handler->isSwallowsTouches());
+        ASSERT_NE(handler->getClaimedTouches(), nullptr);
+        dispatcher->getTargetedHandlers()->addObject(handler);
+        handler->release();
+        dispatcher->addStandardDelegate(play, 0);
+
+        down(1, 10, 10);
+        EXPECT_EQ(handler->getClaimedTouches()->count(), 1);
+        up(1, 10, 10);
+        EXPECT_EQ(handler->getClaimedTouches()->count(), 0);
+        EXPECT_EQ(takeLog(), (Log{"button:began:0", "play:Began:0", "button:ended:0", "play:Ended:0"}));
+    }
+}

@@ -156,8 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, FeatureAlertTest,
                                                   ccp(85, 195), ccp(165, 195)},
                                            Device{"Tablet1024x768", true, 1024, 768, 1, 100, ccp(407, 265),
                                                   ccp(85, 195), ccp(165, 195)}),
-                         [](const ::testing::TestParamInfo<Device>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Device>& testCase) {
+                             return std::string(testCase.param.name);
                          });
 
 using FeatureAlertTextTest = FeatureAlertTest;
@@ -189,6 +189,6 @@ TEST_P(FeatureAlertTextTest, SpinnerTurnsWhileTheIconLoads) {
 INSTANTIATE_TEST_SUITE_P(
     Phone, FeatureAlertTextTest,
     ::testing::Values(Device{"Phone", false, 960, 640, 2, 60, ccp(0, 0), ccp(0, 0), ccp(0, 0)}),
-    [](const ::testing::TestParamInfo<Device>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Device>& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadIcon{"TooWide", adkit_test::Reply::Body, 1025, ""},
                       BadIcon{"TooLarge", adkit_test::Reply::Body, 0, std::string(100 * 1024, 'x')},
                       BadIcon{"RedirectToFile", adkit_test::Reply::Redirect, 0, "file:///etc/hostname"}),
-    [](const ::testing::TestParamInfo<BadIcon>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadIcon>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(AdAlertTest, IconsComeOnlyFromTheWeb) {
     adkit_test::TestAlert* alert = adkit_test::TestAlert::create();

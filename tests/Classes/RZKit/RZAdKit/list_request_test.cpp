@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadBody{"GamesMissing", R"({"Games":[]})"},
                       BadBody{"CutJson", R"({"FeaturedGames":[{"AppID")"},
                       BadBody{"Deep", "{\"FeaturedGames\":" + std::string(2000, '[') + "}"}),
-    [](const ::testing::TestParamInfo<BadBody>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadBody>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ListRequestTest, ServerErrorReportsTheClientsText) {
     adkit_test::Reply reply;
