@@ -1,5 +1,7 @@
-// JSON reader and writer throughput beside nlohmann::json and RapidJSON on the same
-// inputs, and the cost of saving and loading a save-file-sized archive.
+// JSON reader and writer throughput beside nlohmann::json (also its ordered form, which keeps
+// keys in storing order as our dictionaries do) and RapidJSON on the same inputs, the cost of
+// freeing each reader's tree on its own, and of saving and loading a save-file-sized archive.
+// Ratios: --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true, medians.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -8,8 +10,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "RZKit/RZCoder/RZCoder.h"
 #include "RZKit/RZCoder/RZCoding.h"
@@ -100,6 +104,16 @@ void BM_Parse_Nlohmann(benchmark::State& state) {
     const std::string& text = input(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         nlohmann::json document = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetLabel(kNames[state.range(0)]);
+}
+
+void BM_Parse_NlohmannOrdered(benchmark::State& state) {
+    const std::string& text = input(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        nlohmann::ordered_json document = nlohmann::ordered_json::parse(text);
         benchmark::DoNotOptimize(document);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -198,8 +212,55 @@ void BM_ParseOnly_Nlohmann(benchmark::State& state) {
     state.SetLabel(kNames[state.range(0)]);
 }
 
+// Freeing alone: each round reads enough trees untimed (a small input many times over), then
+// times dropping them all. Reported per tree.
+constexpr int kTreesPerRound[] = {20, 2000, 1};
+
+void BM_Free_RZJson(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0));
+    const std::string& text = input(which);
+    RZJsonParser* parser = new RZJsonParser();
+    CCPoolManager::sharedPoolManager()->push();
+    std::vector<CCObject*> trees(kTreesPerRound[which]);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (CCObject*& tree : trees) {
+            tree = parser->objectWithBytes(text.data(), text.size());
+            tree->retain();
+        }
+        drainPool();
+        state.ResumeTiming();
+        for (CCObject* tree : trees) tree->release();
+    }
+    parser->release();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * trees.size()));
+    state.SetLabel(kNames[which]);
+}
+
+template <typename Json>
+void freeNlohmann(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0));
+    const std::string& text = input(which);
+    std::vector<std::unique_ptr<Json>> trees(kTreesPerRound[which]);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto& tree : trees) tree = std::make_unique<Json>(Json::parse(text));
+        state.ResumeTiming();
+        for (auto& tree : trees) tree.reset();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * trees.size()));
+    state.SetLabel(kNames[which]);
+}
+
+void BM_Free_Nlohmann(benchmark::State& state) { freeNlohmann<nlohmann::json>(state); }
+void BM_Free_NlohmannOrdered(benchmark::State& state) { freeNlohmann<nlohmann::ordered_json>(state); }
+
 BENCHMARK(BM_Parse_RZJson)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Parse_Nlohmann)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Parse_NlohmannOrdered)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Free_RZJson)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Free_Nlohmann)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Free_NlohmannOrdered)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Parse_RapidJSON)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParseOnly_RZJson)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParseOnly_Nlohmann)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);

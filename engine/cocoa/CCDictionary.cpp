@@ -3,6 +3,9 @@
 // filling the table quadratic. Every table operation of the dictionary lives in this file,
 // so they all agree on the keyed hash.
 #define HASH_FUNCTION(keyptr, keylen, hashv) ((hashv) = engine::ccKeyedHash((keyptr), (keylen)))
+// Tables and their first buckets are small and made and freed with their dictionaries.
+#define uthash_malloc(size) engine::ccAllocateSmallBlock(size)
+#define uthash_free(pointer, size) engine::ccFreeSmallBlock((pointer), (size))
 
 #include "engine/cocoa/CCDictionary.h"
 
@@ -177,7 +180,13 @@ void CCDictionary::removeAllObjects() {
         CCDictElement* element = m_pElements;
         HASH_CLEAR(hh, m_pElements);
         while (element) {
+            // Entries and values lie all over the heap: fetch the ones after this while it
+            // is released.
             CCDictElement* next = element->next();
+            if (next) {
+                __builtin_prefetch(next->next());
+                __builtin_prefetch(next->m_pObject);
+            }
             releaseElement(element);
             element = next;
         }

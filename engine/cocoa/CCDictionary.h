@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/cocoa/CCObject.h"
+#include "engine/cocoa/CCSmallBlockAllocator.h"
 
 namespace engine {
 
@@ -24,6 +25,9 @@ public:
 
     // The entry after this one in storing order, or null.
     CCDictElement* next() const { return static_cast<CCDictElement*>(hh.next); }
+
+    static void* operator new(std::size_t size) { return ccAllocateSmallBlock(size); }
+    static void operator delete(void* element, std::size_t size) { ccFreeSmallBlock(element, size); }
 
 private:
     CCDictElement(const std::string& key, CCObject* object);

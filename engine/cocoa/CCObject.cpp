@@ -23,7 +23,11 @@ CCObject::~CCObject() {
 void CCObject::retain() { m_uReference.fetch_add(1, std::memory_order_relaxed); }
 
 void CCObject::release() {
-    if (m_uReference.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    // The last reference is the caller's alone: no other thread can hold one to change the
+    // count, so the object goes without the locked decrement. The acquire load still sees
+    // every write made before other threads dropped theirs.
+    if (m_uReference.load(std::memory_order_acquire) == 1 ||
+        m_uReference.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         delete this;
     }
 }

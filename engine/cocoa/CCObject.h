@@ -1,7 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <new>
+
+#include "engine/cocoa/CCSmallBlockAllocator.h"
 
 namespace engine {
 
@@ -32,6 +36,17 @@ public:
 
     CCObject(const CCObject&) = delete;
     CCObject& operator=(const CCObject&) = delete;
+
+    // Objects live in small blocks: trees of thousands are made and freed at once.
+    static void* operator new(std::size_t size) { return ccAllocateSmallBlock(size); }
+    static void operator delete(void* object, std::size_t size) { ccFreeSmallBlock(object, size); }
+    // Over-aligned kinds keep the global allocator's alignment.
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return ::operator new(size, align);
+    }
+    static void operator delete(void* object, std::size_t size, std::align_val_t align) {
+        ::operator delete(object, size, align);
+    }
 
     void retain();
     void release();

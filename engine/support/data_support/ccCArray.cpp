@@ -2,36 +2,47 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/cocoa/CCObject.h"
+#include "engine/cocoa/CCSmallBlockAllocator.h"
 
 namespace engine {
 
 namespace {
 
-// Growth failing leaves the engine without memory for its own bookkeeping.
-void* reallocOrDie(void* block, size_t bytes) {
-    void* grown = std::realloc(block, bytes);
-    if (!grown) std::abort();
-    return grown;
+// Arrays come and go with the trees that hold them: their records and slots live in small
+// blocks, which grow by moving to a larger block.
+template <typename Slot>
+Slot* newSlots(unsigned int count) {
+    void* slots = ccAllocateSmallBlock(static_cast<size_t>(count) * sizeof(Slot));
+    std::memset(slots, 0, static_cast<size_t>(count) * sizeof(Slot));
+    return static_cast<Slot*>(slots);
 }
 
 template <typename Array>
 Array* newArray(unsigned int capacity) {
     if (capacity == 0) capacity = 1;
-    auto* arr = static_cast<Array*>(std::malloc(sizeof(Array)));
-    if (!arr) std::abort();
+    auto* arr = static_cast<Array*>(ccAllocateSmallBlock(sizeof(Array)));
     arr->num = 0;
     arr->max = capacity;
-    arr->arr = static_cast<decltype(arr->arr)>(std::calloc(capacity, sizeof(*arr->arr)));
-    if (!arr->arr) std::abort();
+    arr->arr = newSlots<std::remove_pointer_t<decltype(arr->arr)>>(capacity);
     return arr;
 }
 
 template <typename Array>
+void freeArray(Array* arr) {
+    ccFreeSmallBlock(arr->arr, static_cast<size_t>(arr->max) * sizeof(*arr->arr));
+    ccFreeSmallBlock(arr, sizeof(Array));
+}
+
+template <typename Array>
 void doubleCapacity(Array* arr) {
+    auto* grown = newSlots<std::remove_pointer_t<decltype(arr->arr)>>(arr->max * 2);
+    std::memcpy(grown, arr->arr, static_cast<size_t>(arr->max) * sizeof(*arr->arr));
+    ccFreeSmallBlock(arr->arr, static_cast<size_t>(arr->max) * sizeof(*arr->arr));
+    arr->arr = grown;
     arr->max *= 2;
-    arr->arr = static_cast<decltype(arr->arr)>(reallocOrDie(arr->arr, arr->max * sizeof(*arr->arr)));
 }
 
 }  // namespace
@@ -41,8 +52,7 @@ ccArray* ccArrayNew(unsigned int capacity) { return newArray<ccArray>(capacity);
 void ccArrayFree(ccArray*& arr) {
     if (!arr) return;
     ccArrayRemoveAllObjects(arr);
-    std::free(arr->arr);
-    std::free(arr);
+    freeArray(arr);
     arr = nullptr;
 }
 
@@ -123,6 +133,8 @@ void ccArrayRemoveArray(ccArray* arr, const ccArray* other) {
 void ccArrayRemoveAllObjects(ccArray* arr) {
     while (arr->num > 0) {
         CCObject* last = arr->arr[--arr->num];
+        // The objects lie all over the heap: fetch the next one while this one goes.
+        if (arr->num > 0) __builtin_prefetch(arr->arr[arr->num - 1]);
         if (last) last->release();
     }
 }
@@ -132,8 +144,7 @@ ccCArray* ccCArrayNew(unsigned int capacity) { return newArray<ccCArray>(capacit
 void ccCArrayFree(ccCArray* arr) {
     if (!arr) return;
     arr->num = 0;
-    std::free(arr->arr);
-    std::free(arr);
+    freeArray(arr);
 }
 
 void ccCArrayRemoveAllValues(ccCArray* arr) { arr->num = 0; }
