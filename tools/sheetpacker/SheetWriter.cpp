@@ -168,7 +168,13 @@ bool encodeCcz(const std::vector<uint8_t>& payload, const SheetOptions& options,
 
     out->clear();
     const char* signature = options.encipher ? "CCZp" : "CCZ!";
+    // GCC 12 at -O2 believes the cleared vector keeps its old four-byte buffer and reports
+    // this insert as writing past it; the insert reallocates, so the warning is false.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
     out->insert(out->end(), signature, signature + 4);
+#pragma GCC diagnostic pop
     putBE16(out, 0);                         // zlib
     putBE16(out, options.encipher ? 0 : 2);  // version
     putBE32(out, 0);                         // reserved
