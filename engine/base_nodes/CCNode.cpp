@@ -1,6 +1,7 @@
 #include "engine/base_nodes/CCNode.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "engine/CCDirector.h"
@@ -572,7 +573,9 @@ CCAffineTransform CCNode::nodeToParentTransform() {
         }
 
         const bool needsSkewMatrix = m_fSkewX != 0.f || m_fSkewY != 0.f;
-        const bool hasAnchor = !m_obAnchorPointInPoints.equals(CCPointZero);
+        // CCPoint::equals against the origin, written out: this runs for every moved node.
+        const bool hasAnchor = !(std::fabs(m_obAnchorPointInPoints.x) < FLT_EPSILON &&
+                                 std::fabs(m_obAnchorPointInPoints.y) < FLT_EPSILON);
 
         // With no skew the anchor point folds into the translation directly.
         if (!needsSkewMatrix && hasAnchor) {
@@ -580,8 +583,12 @@ CCAffineTransform CCNode::nodeToParentTransform() {
             y += sy * -m_obAnchorPointInPoints.x * m_fScaleX + cx * -m_obAnchorPointInPoints.y * m_fScaleY;
         }
 
-        m_sTransform =
-            CCAffineTransformMake(cy * m_fScaleX, sy * m_fScaleX, -sx * m_fScaleY, cx * m_fScaleY, x, y);
+        m_sTransform.a = cy * m_fScaleX;
+        m_sTransform.b = sy * m_fScaleX;
+        m_sTransform.c = -sx * m_fScaleY;
+        m_sTransform.d = cx * m_fScaleY;
+        m_sTransform.tx = x;
+        m_sTransform.ty = y;
 
         if (needsSkewMatrix) {
             CCAffineTransform skewMatrix =

@@ -274,7 +274,19 @@ void CCSpriteBatchNode::draw() {
     m_pShaderProgram->setUniformsForBuiltins();
 
     if (m_pChildren) {
-        for (CCObject* object : *m_pChildren) static_cast<CCNode*>(object)->updateTransform();
+        // Each sprite is its own heap object, cold by now in a large batch: ask for the ones a
+        // few places ahead while this one is rebuilt.
+        constexpr unsigned int kAhead = 6;
+        CCObject** children = m_pChildren->begin();
+        const unsigned int count = m_pChildren->count();
+        for (unsigned int i = 0; i < count; ++i) {
+            if (i + kAhead < count) {
+                const char* ahead = reinterpret_cast<const char*>(children[i + kAhead]);
+                for (size_t line = 0; line < sizeof(CCSprite); line += 64)
+                    __builtin_prefetch(ahead + line, 1);
+            }
+            static_cast<CCNode*>(children[i])->updateTransform();
+        }
     }
 
     ccGLBlendFunc(m_blendFunc.src, m_blendFunc.dst);

@@ -1,7 +1,5 @@
 #include "engine/textures/CCTextureAtlas.h"
 
-#include <SDL2/SDL.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,30 +17,6 @@ namespace engine {
 namespace {
 
 bool g_useGLExtensions = true;
-
-struct MapBufferEntryPoints {
-    bool resolved = false;
-    PFNGLMAPBUFFEROESPROC map = nullptr;
-    PFNGLUNMAPBUFFEROESPROC unmap = nullptr;
-};
-
-// OES buffer mapping is not exported by the GLES library: look it up from the driver.
-MapBufferEntryPoints& mapBufferEntryPoints() {
-    static MapBufferEntryPoints entry;
-    if (!entry.resolved && SDL_GL_GetCurrentContext() != nullptr) {
-        entry.resolved = true;
-        if (ccGLHasExtension("GL_OES_mapbuffer")) {
-            entry.map = reinterpret_cast<PFNGLMAPBUFFEROESPROC>(SDL_GL_GetProcAddress("glMapBufferOES"));
-            entry.unmap =
-                reinterpret_cast<PFNGLUNMAPBUFFEROESPROC>(SDL_GL_GetProcAddress("glUnmapBufferOES"));
-            if (!entry.map || !entry.unmap) {
-                entry.map = nullptr;
-                entry.unmap = nullptr;
-            }
-        }
-    }
-    return entry;
-}
 
 constexpr size_t kQuadBytes = sizeof(ccV3F_C4B_T2F_Quad);
 constexpr GLsizei kVertexStride = sizeof(ccV3F_C4B_T2F);
@@ -147,7 +121,6 @@ bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, unsigned int capacity
     }
 
     m_bUsesVAO = g_useGLExtensions && ccGLSupportsVertexArrays();
-    m_bUsesMapBuffer = g_useGLExtensions && mapBufferEntryPoints().map != nullptr;
 
     setupIndices();
     if (m_bUsesVAO)
@@ -235,12 +208,8 @@ void CCTextureAtlas::setQuads(ccV3F_C4B_T2F_Quad* quads) {
     m_bDirty = true;
 }
 
-void CCTextureAtlas::updateQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index) {
-    CC_REFUSE_UNLESS_VOID(quad != nullptr && index < m_uCapacity, "CCTextureAtlas::updateQuad",
-                          "index out of range");
-    if (index + 1 > m_uTotalQuads) m_uTotalQuads = index + 1;
-    m_pQuads[index] = *quad;
-    m_bDirty = true;
+void CCTextureAtlas::refuseQuadUpdate() {
+    CC_REFUSE_UNLESS_VOID(false, "CCTextureAtlas::updateQuad", "index out of range");
 }
 
 void CCTextureAtlas::insertQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index) {
@@ -301,22 +270,12 @@ bool CCTextureAtlas::resizeCapacity(unsigned int newCapacity) {
 }
 
 void CCTextureAtlas::uploadQuads(unsigned int count) {
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(kQuadBytes * count);
+    // Written in place into the storage the buffer has (capacity quads since setup or the
+    // last resize): re-specifying it on every upload makes the driver allocate and clear a new
+    // buffer each frame, on the main thread of a software rasterizer. A driver still drawing
+    // from the old contents copies or renames on its own.
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
-    if (m_bUsesMapBuffer) {
-        // Orphan the old storage so the driver need not wait for draws still reading it.
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-        const MapBufferEntryPoints& entry = mapBufferEntryPoints();
-        void* target = entry.map(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-        if (target != nullptr) {
-            std::memcpy(target, m_pQuads, static_cast<size_t>(bytes));
-            entry.unmap(GL_ARRAY_BUFFER);
-        } else {
-            glBufferData(GL_ARRAY_BUFFER, bytes, m_pQuads, GL_DYNAMIC_DRAW);
-        }
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, bytes, m_pQuads, GL_DYNAMIC_DRAW);
-    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(kQuadBytes * count), m_pQuads);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     m_uUploadedQuads = count;
     ++m_uVertexUploads;

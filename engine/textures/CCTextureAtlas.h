@@ -30,8 +30,16 @@ public:
     // nothing changes then.
     bool initWithTexture(CCTexture2D* texture, unsigned int capacity);
 
-    // The caller keeps index < capacity.
-    void updateQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index);
+    // The caller keeps index < capacity. Inline: a batch writes one for every moved sprite.
+    void updateQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index) {
+        if (quad == nullptr || index >= m_uCapacity) {
+            refuseQuadUpdate();
+            return;
+        }
+        if (index + 1 > m_uTotalQuads) m_uTotalQuads = index + 1;
+        m_pQuads[index] = *quad;
+        m_bDirty = true;
+    }
     // The caller keeps index <= total quads < capacity.
     void insertQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index);
     void removeQuadAtIndex(unsigned int index);
@@ -64,19 +72,19 @@ public:
     static unsigned int getMaxCapacityForNewAtlas();
     bool isDirty() const { return m_bDirty; }
     void setDirty(bool dirty) { m_bDirty = dirty; }
-    // Which GL paths this atlas took when it was made.
+    // Whether this atlas draws through a vertex-array object (chosen when it was made).
     bool usesVAO() const { return m_bUsesVAO; }
-    bool usesMapBuffer() const { return m_bUsesMapBuffer; }
     // Number of times the vertex buffer was uploaded since creation.
     unsigned int getVertexUploads() const { return m_uVertexUploads; }
 
-    // Lets atlases use vertex-array objects, buffer mapping and 32-bit indices when the
-    // driver has them (the default). Switched off, every atlas made afterwards takes the plain GL path;
+    // Lets atlases use vertex-array objects and 32-bit indices when the driver has them
+    // (the default). Switched off, every atlas made afterwards takes the plain GL path;
     // tests use it to run both paths on one driver.
     static void setUseGLExtensions(bool use);
     static bool getUseGLExtensions();
 
 private:
+    void refuseQuadUpdate();
     static unsigned int maxCapacityFor(bool uintIndices) {
         return uintIndices ? kMaxCapacityUintIndices : kMaxCapacity;
     }
@@ -99,7 +107,6 @@ private:
     CCTexture2D* m_pTexture = nullptr;
     ccV3F_C4B_T2F_Quad* m_pQuads = nullptr;
     bool m_bUsesVAO = false;
-    bool m_bUsesMapBuffer = false;
     unsigned int m_uVertexUploads = 0;
     unsigned int m_uUploadedQuads = 0;  // quads the vertex buffer holds
 };

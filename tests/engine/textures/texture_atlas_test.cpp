@@ -189,8 +189,8 @@ TEST_F(TextureAtlasTest, ThirtyTwoBitIndicesReachPastSixteenBits) {
     EXPECT_EQ(small->getCapacity(), capacity);
 }
 
-// The atlas draws the same pixels through vertex-array objects and buffer mapping and
-// through plain buffers and attribute pointers.
+// The atlas draws the same pixels through vertex-array objects and through plain buffers
+// and attribute pointers.
 class TextureAtlasPathTest : public TextureAtlasTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(TextureAtlasPathTest, DrawsItsQuadsWithOneCallAndUploadsOnlyChanges) {
@@ -199,7 +199,6 @@ TEST_P(TextureAtlasPathTest, DrawsItsQuadsWithOneCallAndUploadsOnlyChanges) {
     CCTextureAtlas* atlas = CCTextureAtlas::createWithTexture(texture, 2);
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->usesVAO(), extensions);
-    EXPECT_EQ(atlas->usesMapBuffer(), extensions);
     const bool uintIndices = extensions && CCConfiguration::sharedConfiguration()->supportsElementIndexUint();
     EXPECT_EQ(atlas->getIndexType(), static_cast<GLenum>(uintIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT));
 
@@ -244,6 +243,22 @@ TEST_P(TextureAtlasPathTest, DrawsItsQuadsWithOneCallAndUploadsOnlyChanges) {
     EXPECT_PRED3(nearColor, pixelAt(105, 5), (RGBA{255, 0, 0, 128}), 1);
     EXPECT_EQ(pixelAt(5, 5), kRed);
     EXPECT_EQ(pixelAt(65, 25), kBlue);
+
+    // Uploads write into the storage the buffer has: fewer quads than the last upload, then
+    // more again, each draw shows exactly the quads the atlas holds.
+    glClear(GL_COLOR_BUFFER_BIT);
+    atlas->removeQuadAtIndex(0);
+    draw(atlas);
+    EXPECT_EQ(pixelAt(105, 5), kClear);
+    EXPECT_EQ(pixelAt(5, 5), kRed);
+    EXPECT_EQ(pixelAt(65, 25), kBlue);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const ccV3F_C4B_T2F_Quad third = makeQuad(120, 20, 130, 30, 0.6f, 1.f);
+    atlas->insertQuad(&third, atlas->getTotalQuads());
+    draw(atlas);
+    EXPECT_EQ(pixelAt(125, 25), kBlue);
+    EXPECT_EQ(pixelAt(5, 5), kRed);
+    EXPECT_EQ(pixelAt(105, 5), kClear);
 
     // Nothing to draw binds and draws nothing.
     lftest::GLCallCounter counter;
