@@ -1,6 +1,8 @@
 #include "Shell.h"
 
 #include <SDL2/SDL.h>
+#include <cxxabi.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <iostream>
 #include <thread>
+#include <typeinfo>
 
 #include "AppController.h"
 #include "BundleSettings.h"
@@ -18,13 +21,17 @@
 #include "audio/CDNotifications.h"
 #include "audio/SimpleAudioEngine_Linux.h"
 #include "engine/CCDirector.h"
+#include "engine/cocoa/CCArray.h"
 #include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/layers_scenes_transitions_nodes/CCScene.h"
+#include "engine/layers_scenes_transitions_nodes/CCTransition.h"
 #include "engine/platform/CCApplication.h"
 #include "engine/platform/CCImage.h"
 #include "engine/platform/linux/CCApplicationLifecycle.h"
 #include "engine/platform/linux/CCDirectorCaller.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "engine/platform/linux/EAGLView.h"
+#include "engine/textures/CCTextureCache.h"
 #include "network/HttpClient.h"
 #include "platform/AlertService.h"
 #include "platform/AudioSessionService.h"
@@ -122,6 +129,31 @@ void registerShellVerbs() {
         Journal::write("network", settled ? "settled" : "settle-timeout");
     };
     ScriptRegistry::shared().add("network settle", settle);
+}
+
+// Resident memory of the process in KiB, 0 when unknown.
+long residentKiB() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The class a scene shows: its own when derived, else that of its first child (a layer's
+// scene() wraps the layer in a plain scene).
+std::string sceneName(engine::CCScene* scene) {
+    const engine::CCObject* shown = scene;
+    if (typeid(*scene) == typeid(engine::CCScene) && scene->getChildren() &&
+        scene->getChildren()->count() > 0)
+        shown = scene->getChildren()->objectAtIndex(0);
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*shown).name(), nullptr, nullptr, &status);
+    std::string text = status == 0 && name ? name : typeid(*shown).name();
+    std::free(name);
+    return text;
 }
 
 }  // namespace
@@ -278,9 +310,23 @@ void Shell::beforeFrame(uint64_t frame) {
         Journal::write("shell", "stop-signal");
         engine::CCApplicationLifecycle::terminate();
     }
+    if (options_.journalMemory) journalMemoryAtNewScene();
     ControlScript::shared().runFrame(frame, *this);
     MainQueue::drain();
     audio::CDPumpMainThread();
+}
+
+// Once per scene that settled in (transitions pass), before the script or the player can
+// touch it: the same screen entered again should find the same counts.
+void Shell::journalMemoryAtNewScene() {
+    engine::CCScene* scene = engine::CCDirector::sharedDirector()->getRunningScene();
+    if (!scene || scene->m_uID == sceneId_ || dynamic_cast<engine::CCTransitionScene*>(scene)) return;
+    sceneId_ = scene->m_uID;
+    Journal::write("shell", "memory",
+                   {{"scene", sceneName(scene)},
+                    {"objects", std::to_string(engine::CCObject::liveObjectCount())},
+                    {"textures", std::to_string(engine::CCTextureCache::sharedTextureCache()->count())},
+                    {"rss-kib", std::to_string(residentKiB())}});
 }
 
 void Shell::afterFrameDrawn() {

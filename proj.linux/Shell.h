@@ -54,6 +54,7 @@ private:
     void beforeFrame(uint64_t frame);
     void afterFrameDrawn();
     bool openJournal();
+    void journalMemoryAtNewScene();
 
     ShellOptions options_;
     AppController* controller_ = nullptr;
@@ -61,6 +62,7 @@ private:
     std::map<uint64_t, std::vector<std::string>> screenshots_;
     int failedScreenshots_ = 0;
     bool firstFramePresented_ = false;
+    unsigned int sceneId_ = 0;
 };
 
 // The --seed value; false when none was given.

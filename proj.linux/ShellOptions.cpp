@@ -120,6 +120,9 @@ struct Parser {
                 ScreenshotRequest request;
                 return parseScreenshot(value, &request) ? std::string() : "\"" + value + "\" is not N:FILE";
             });
+        app.add_flag(
+            "--journal-memory", o->journalMemory,
+            "Journal the live engine objects, cached textures and resident memory at each new scene");
         app.footer(
             "Folders: documents $XDG_DATA_HOME/lanternfall, caches $XDG_CACHE_HOME/lanternfall, tmp $TMPDIR\n"
             "(--data-dir puts Documents/, Caches/, tmp/ and journal.jsonl under DIR). Settings: Resources/\n"

@@ -29,6 +29,7 @@ struct ShellOptions {
     std::string settingsFile;
     std::string scriptFile;
     std::vector<ScreenshotRequest> screenshots;
+    bool journalMemory = false;
 
     // The frame size the device and --size give.
     int frameWidth() const { return width ? width : (tablet ? 1024 : 1136); }

@@ -7,13 +7,17 @@ namespace engine {
 
 namespace {
 std::atomic<unsigned int> s_objectCount{0};
-}
+std::atomic<long> s_liveObjects{0};
+}  // namespace
+
+long CCObject::liveObjectCount() { return s_liveObjects.load(std::memory_order_relaxed); }
 
 CCObject* CCCopying::copyWithZone(CCZone*) { return nullptr; }
 
-CCObject::CCObject() : m_uID(++s_objectCount) {}
+CCObject::CCObject() : m_uID(++s_objectCount) { s_liveObjects.fetch_add(1, std::memory_order_relaxed); }
 
 CCObject::~CCObject() {
+    s_liveObjects.fetch_sub(1, std::memory_order_relaxed);
     // An object destroyed while still pending leaves the current pool without a release.
     if (m_uAutoReleaseCount > 0) {
         CCPoolManager::sharedPoolManager()->removeObject(this);

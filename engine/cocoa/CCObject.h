@@ -58,6 +58,8 @@ public:
     virtual void update(float dt) { (void)dt; }
 
     bool isSingleReference() const { return m_uReference == 1; }
+    // Engine objects alive in the whole process now: a long run that keeps growing it leaks.
+    static long liveObjectCount();
     unsigned int retainCount() const { return m_uReference; }
 
     unsigned int m_uID;

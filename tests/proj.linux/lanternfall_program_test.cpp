@@ -259,6 +259,32 @@ TEST_F(ProgramTest, QuitClosesThroughBackgroundAtItsFrame) {
                                         "app will-terminate"}));
 }
 
+// With --journal-memory each screen that settles in journals the program's live engine objects,
+// cached textures and resident memory once, transitions skipped; without it nothing is journaled.
+TEST_F(ProgramTest, MemoryFiguresAreJournaledOncePerSettledScreen) {
+    lftest::writeText(temp / "play.txt", "at 120 tap 193 480\n");
+    ASSERT_EQ(
+        run(headless({"--frames", "200", "--seed", "3", "--journal-memory", "--script", temp / "play.txt"}))
+            .status,
+        0);
+    std::vector<std::string> scenes;
+    std::vector<long> objects;
+    for (const std::string& line : readLines(journal())) {
+        if (field(line, "event") != "memory") continue;
+        scenes.push_back(field(line, "scene"));
+        objects.push_back(std::atol(field(line, "objects").c_str()));
+        EXPECT_GT(std::atol(field(line, "textures").c_str()), 0) << line;
+        EXPECT_GT(std::atol(field(line, "rss-kib").c_str()), 10 * 1024) << line;
+    }
+    EXPECT_EQ(scenes, (std::vector<std::string>{"SplashLayer", "MainMenuLayer", "GameLayer"}));
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_GT(objects[0], 10);
+    EXPECT_GT(objects[2], objects[0]);
+
+    ASSERT_EQ(run(headless({"--frames", "60"})).status, 0);
+    EXPECT_EQ(readText(journal()).find("\"memory\""), std::string::npos);
+}
+
 TEST_F(ProgramTest, InterruptAndTerminationSignalsTakeTheClosePathWhichSaves) {
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);

@@ -78,3 +78,23 @@ TEST_F(PoolTest, ObjectDestroyedWhilePendingLeavesThePool) {
     EXPECT_EQ(CCPoolManager::sharedPoolManager()->getCurReleasePool()->count(), 0u);
     CCPoolManager::sharedPoolManager()->pop();
 }
+
+// The live count follows every object from construction to its last release, also one that
+// dies in a pool's drain.
+TEST_F(PoolTest, LiveObjectCountFollowsBirthsAndDeaths) {
+    CCPoolManager::sharedPoolManager()->push();  // the pool is an object too
+    const long before = CCObject::liveObjectCount();
+    int deaths = 0;
+    auto* kept = new Tracked(&deaths);
+    auto* pooled = new Tracked(&deaths);
+    pooled->autorelease();
+    EXPECT_EQ(CCObject::liveObjectCount(), before + 2);
+    CCPoolManager::sharedPoolManager()->pop();
+    EXPECT_EQ(CCObject::liveObjectCount(), before + 1);
+    kept->retain();
+    kept->release();
+    EXPECT_EQ(CCObject::liveObjectCount(), before + 1);
+    kept->release();
+    EXPECT_EQ(CCObject::liveObjectCount(), before);
+    EXPECT_EQ(deaths, 2);
+}
