@@ -34,12 +34,18 @@ void CCAutoreleasePool::clear() {
         --(*it)->m_uAutoReleaseCount;
     }
     // Release newest first. Take the entries out before releasing so a destructor that
-    // reaches back into the pool finds it consistent.
-    std::vector<CCObject*> drained;
+    // reaches back into the pool finds it consistent; a drain started by such a destructor
+    // takes its entries into a vector of its own.
+    std::vector<CCObject*> nested;
+    const bool outer = !m_bDraining;
+    std::vector<CCObject*>& drained = outer ? m_draining : nested;
+    m_bDraining = true;
     drained.swap(m_managed);
     for (auto it = drained.rbegin(); it != drained.rend(); ++it) {
         (*it)->release();
     }
+    drained.clear();
+    if (outer) m_bDraining = false;
 }
 
 CCPoolManager* CCPoolManager::sharedPoolManager() {

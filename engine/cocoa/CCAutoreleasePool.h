@@ -23,6 +23,10 @@ public:
 
 private:
     std::vector<CCObject*> m_managed;  // each entry holds one reference
+    // The entries of the drain in progress. It trades places with m_managed, so the storage
+    // of both is kept and a steady frame's drain allocates nothing.
+    std::vector<CCObject*> m_draining;
+    bool m_bDraining = false;
 };
 
 // The stack of pools; the director pushes one at start and pops (drains) it every frame.

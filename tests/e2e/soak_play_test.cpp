@@ -37,8 +37,9 @@ struct Spot {
     int x, y;
 };
 const Spot kMenuPlay{193, 480};
-const Spot kMenuSky{568, 250};  // nothing there: closes an interstitial if one shows
-const Spot kStart{568, 320};    // the first tap of a game starts it
+const Spot kMenuSky{568, 250};    // nothing there: closes an interstitial if one shows
+const Spot kRateClose{745, 195};  // the rate prompt's close button, over the sky otherwise
+const Spot kStart{568, 320};      // the first tap of a game starts it
 const Spot kPause{1082, 60};
 const Spot kPanelMenu{448, 454};    // game over and pause: back to the menu
 const Spot kPanelResume{678, 454};  // pause: resume; game over: retry
@@ -64,7 +65,9 @@ public:
 
 private:
     long fromMenu(long at) {
+        // Some entries bring a full-frame advertisement or the rate prompt first.
         tap(at, kMenuSky);
+        tap(at + 15, kRateClose);
         tap(at + 30, kMenuPlay);
         at += 30 + 60;  // the fade into play
         for (;;) {

@@ -98,3 +98,29 @@ TEST_F(PoolTest, LiveObjectCountFollowsBirthsAndDeaths) {
     EXPECT_EQ(CCObject::liveObjectCount(), before);
     EXPECT_EQ(deaths, 2);
 }
+
+// A destructor run by a drain may autorelease a new object and drain the pool again: the new
+// object dies in that inner drain, the outer drain still releases every entry it took, once.
+TEST_F(PoolTest, DrainStartedByADestructorDuringADrainReleasesEachEntryOnce) {
+    struct DrainsOnDeath : CCObject {
+        DrainsOnDeath(int* deaths, int* innerDeaths) : deaths(deaths), innerDeaths(innerDeaths) {}
+        ~DrainsOnDeath() override {
+            ++*deaths;
+            (new Tracked(innerDeaths))->autorelease();
+            CCPoolManager::sharedPoolManager()->getCurReleasePool()->clear();
+        }
+        int* deaths;
+        int* innerDeaths;
+    };
+    int deaths = 0;
+    int innerDeaths = 0;
+    for (int round = 0; round < 3; ++round) {
+        (new Tracked(&deaths))->autorelease();
+        (new DrainsOnDeath(&deaths, &innerDeaths))->autorelease();
+        (new Tracked(&deaths))->autorelease();
+        CCPoolManager::sharedPoolManager()->pop();
+        EXPECT_EQ(deaths, 3 * (round + 1));
+        EXPECT_EQ(innerDeaths, round + 1);
+        EXPECT_EQ(CCPoolManager::sharedPoolManager()->getCurReleasePool()->count(), 0u);
+    }
+}
