@@ -103,7 +103,7 @@ TEST_F(PoolTest, LiveObjectCountFollowsBirthsAndDeaths) {
 // object dies in that inner drain, the outer drain still releases every entry it took, once.
 TEST_F(PoolTest, DrainStartedByADestructorDuringADrainReleasesEachEntryOnce) {
     struct DrainsOnDeath : CCObject {
-        DrainsOnDeath(int* deaths, int* innerDeaths) : deaths(deaths), innerDeaths(innerDeaths) {}
+        DrainsOnDeath(int* own, int* inner) : deaths(own), innerDeaths(inner) {}
         ~DrainsOnDeath() override {
             ++*deaths;
             (new Tracked(innerDeaths))->autorelease();
