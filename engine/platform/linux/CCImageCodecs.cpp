@@ -756,10 +756,13 @@ bool decodeTiffRgba(TIFF* tif, uint32_t width, uint32_t height, uint32_t* raster
     const size_t count = static_cast<size_t>(width) * height;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t abgr = raster[i];
-        pixels[i * 4 + 0] = static_cast<unsigned char>(TIFFGetR(abgr));
-        pixels[i * 4 + 1] = static_cast<unsigned char>(TIFFGetG(abgr));
-        pixels[i * 4 + 2] = static_cast<unsigned char>(TIFFGetB(abgr));
-        pixels[i * 4 + 3] = *hasAlpha ? static_cast<unsigned char>(TIFFGetA(abgr)) : 255;
+        const uint32_t alpha = *hasAlpha ? TIFFGetA(abgr) : 255;
+        // Associated samples come back as the file holds them, and a file may hold colour
+        // above its alpha, which premultiplied pixels never have.
+        pixels[i * 4 + 0] = static_cast<unsigned char>(std::min<uint32_t>(TIFFGetR(abgr), alpha));
+        pixels[i * 4 + 1] = static_cast<unsigned char>(std::min<uint32_t>(TIFFGetG(abgr), alpha));
+        pixels[i * 4 + 2] = static_cast<unsigned char>(std::min<uint32_t>(TIFFGetB(abgr), alpha));
+        pixels[i * 4 + 3] = static_cast<unsigned char>(alpha);
     }
     return true;
 }

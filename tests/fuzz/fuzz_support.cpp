@@ -1,0 +1,83 @@
+#include "fuzz_support.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/cocoa/CCAutoreleasePool.h"
+
+namespace fuzz {
+
+namespace {
+
+std::string g_linkFolder;
+
+void removeLinkFolder() {
+    if (!g_linkFolder.empty()) ::rmdir(g_linkFolder.c_str());
+}
+
+// A private folder for the named links, made once and removed at exit.
+const std::string& linkFolder() {
+    if (g_linkFolder.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lanternfall-fuzz-XXXXXX";
+        if (!::mkdtemp(&pattern[0])) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        g_linkFolder = pattern;
+        std::atexit(removeLinkFolder);
+    }
+    return g_linkFolder;
+}
+
+}  // namespace
+
+MemoryFile::MemoryFile(const void* data, size_t size, const char* extension) {
+    m_fd = memfd_create("fuzz-input", MFD_CLOEXEC);
+    if (m_fd < 0) {
+        std::perror("memfd_create");
+        std::abort();
+    }
+    const char* bytes = static_cast<const char*>(data);
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(m_fd, bytes + written, size - written);
+        if (n <= 0) {
+            std::perror("write");
+            std::abort();
+        }
+        written += static_cast<size_t>(n);
+    }
+    m_path = "/proc/self/fd/" + std::to_string(m_fd);
+    if (extension) {
+        m_link = linkFolder() + "/input." + extension;
+        ::unlink(m_link.c_str());
+        if (::symlink(m_path.c_str(), m_link.c_str()) != 0) {
+            std::perror("symlink");
+            std::abort();
+        }
+        m_path = m_link;
+    }
+}
+
+MemoryFile::~MemoryFile() {
+    if (!m_link.empty()) ::unlink(m_link.c_str());
+    ::close(m_fd);
+}
+
+AutoreleaseScope::AutoreleaseScope() { engine::CCPoolManager::sharedPoolManager()->push(); }
+
+AutoreleaseScope::~AutoreleaseScope() { engine::CCPoolManager::sharedPoolManager()->pop(); }
+
+uint8_t InputCursor::takeByte() {
+    if (m_size == 0) return 0;
+    const uint8_t byte = *m_data;
+    ++m_data;
+    --m_size;
+    return byte;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,51 @@
+#pragma once
+// Helpers shared by the fuzz targets.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fuzz {
+
+// The input as an anonymous in-memory file, for parsers that take a path: path() names it
+// (/proc/self/fd/N) for as long as the object lives. With an extension the path is a link
+// named input.<extension> in a folder of this process, for parsers that go by the name.
+class MemoryFile {
+public:
+    MemoryFile(const void* data, size_t size, const char* extension = nullptr);
+    ~MemoryFile();
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+    std::string m_link;
+};
+
+// Objects autoreleased while it lives are released when it ends, as after a frame.
+class AutoreleaseScope {
+public:
+    AutoreleaseScope();
+    ~AutoreleaseScope();
+    AutoreleaseScope(const AutoreleaseScope&) = delete;
+    AutoreleaseScope& operator=(const AutoreleaseScope&) = delete;
+};
+
+// Takes leading bytes of the input as choices; what is left is the payload.
+class InputCursor {
+public:
+    InputCursor(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    // The next byte, or 0 once the input is used up.
+    uint8_t takeByte();
+    const uint8_t* rest() const { return m_data; }
+    size_t restSize() const { return m_size; }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+};
+
+}  // namespace fuzz
