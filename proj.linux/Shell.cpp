@@ -312,6 +312,9 @@ void Shell::beforeFrame(uint64_t frame) {
     }
     if (options_.journalMemory) journalMemoryAtNewScene();
     ControlScript::shared().runFrame(frame, *this);
+    // On the virtual clock an answer worked out on another thread lands on the next frame
+    // however busy the machine is, so a run replays exactly.
+    if (options_.fixedDelta) MainQueue::waitForWork(10.0);
     MainQueue::drain();
     audio::CDPumpMainThread();
 }

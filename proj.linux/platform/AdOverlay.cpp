@@ -116,12 +116,17 @@ void AdOverlay::install(EAGLView* view) {
         makePanel(kInterstitialColor, "Advertisement - tap to close", kInterstitialTextColor);
     state.shield = new InterstitialTouchShield();
     state.hook = view->addPresentHook(onPresent);
+    // The back key closes a full-frame advertisement, as a tap does, instead of reaching the
+    // game hidden under it.
+    EAGLView::setKeyFilter(
+        [](EAGLKey key) { return key == EAGLKey::Back && AdNetwork::closeInterstitial(); });
 }
 
 void AdOverlay::uninstall() {
     OverlayState& state = overlay();
     if (!state.view) return;
     state.view->removePresentHook(state.hook);
+    EAGLView::setKeyFilter(nullptr);
     if (state.shieldAdded) {
         if (CCTouchDispatcher* touches = CCDirector::sharedDirector()->getTouchDispatcher())
             touches->removeDelegate(state.shield);

@@ -1,7 +1,8 @@
 #pragma once
 // Draws the AdMob stand-in over the finished frame: the banner as a labelled strip at its
 // current (animated) frame, a presented interstitial as a full-frame placeholder. While the
-// placeholder is up it takes every touch, and a tap closes it. Main thread.
+// placeholder is up it takes every touch and the back key, and a tap or the back key closes it.
+// Main thread.
 
 namespace engine {
 class EAGLView;

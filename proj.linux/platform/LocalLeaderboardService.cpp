@@ -5,6 +5,7 @@
 
 #include "RZKit/RZSupport/RZBridge.h"
 #include "platform/Configuration.h"
+#include "platform/MainQueue.h"
 
 LocalLeaderboardService::LocalLeaderboardService(Options options) : _options(std::move(options)) {
     _worker = std::thread(&LocalLeaderboardService::workerLoop, this);
@@ -140,6 +141,7 @@ void LocalLeaderboardService::loginScreenPresented() {
 void LocalLeaderboardService::reportScore(const std::string& identifier, int64_t value,
                                           ReportCompletion completion) {
     RZJournal("leaderboard", "report", {{"board", identifier}, {"score", std::to_string(value)}});
+    razorbill::MainQueue::beginWork();
     {
         std::lock_guard<std::mutex> guard(_mutex);
         // The configuration is the main thread's: the outcome goes with the report.
@@ -165,6 +167,7 @@ void LocalLeaderboardService::workerLoop() {
         }
         lock.unlock();
         if (report.completion) report.completion(failure.empty(), failure);
+        razorbill::MainQueue::endWork();
         lock.lock();
         _busy = false;
         _idle.notify_all();

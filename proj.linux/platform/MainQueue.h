@@ -17,6 +17,14 @@ public:
     static size_t pending();
     // Drops every waiting task (tests).
     static void clear();
+
+    // Work another thread does for the main thread counts from when it is asked for until its
+    // answer is posted. On the virtual clock the shell waits for it before each frame, so the
+    // answer lands on a frame that does not depend on the machine's speed. Any thread.
+    static void beginWork();
+    static void endWork();
+    // Waits until no work is under way; false when the seconds pass first.
+    static bool waitForWork(double seconds);
 };
 
 }  // namespace razorbill

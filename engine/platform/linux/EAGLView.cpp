@@ -23,11 +23,13 @@ EAGLView* s_sharedView = nullptr;
 bool s_headless = false;
 std::string s_windowTitle = "Lanternfall";
 std::function<void(EAGLKey)> s_keyHandler;
+std::function<bool(EAGLKey)> s_keyFilter;
 
 enum TouchPhase { kPhaseBegan, kPhaseMoved, kPhaseEnded, kPhaseCancelled };
 
-// Keys go to the director's keypad dispatcher, then to the shell's handler if it set one.
+// Keys go to the filter, then the director's keypad dispatcher, then the shell's handler.
 void passKey(EAGLKey key) {
+    if (s_keyFilter && s_keyFilter(key)) return;
     if (CCKeypadDispatcher* keypad = CCDirector::sharedDirector()->getKeypadDispatcher()) {
         keypad->dispatchKeypadMSG(key == EAGLKey::Back ? kTypeBackClicked : kTypeMenuClicked);
     }
@@ -119,6 +121,8 @@ void EAGLView::setWindowTitle(const char* title) {
 }
 
 void EAGLView::setKeyHandler(std::function<void(EAGLKey)> handler) { s_keyHandler = std::move(handler); }
+
+void EAGLView::setKeyFilter(std::function<bool(EAGLKey)> filter) { s_keyFilter = std::move(filter); }
 
 EAGLView::EAGLView() = default;
 

@@ -60,6 +60,9 @@ public:
     static void setWindowTitle(const char* title);
     // Also told of the back and menu keys, after the director's keypad dispatcher.
     static void setKeyHandler(std::function<void(EAGLKey)> handler);
+    // Sees the back and menu keys before the director's keypad dispatcher; a key it answers
+    // true for goes no further (what covers the whole frame takes its keys).
+    static void setKeyFilter(std::function<bool(EAGLKey)> filter);
 
     EAGLView();
     ~EAGLView() override;
