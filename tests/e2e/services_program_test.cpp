@@ -5,50 +5,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "play_through.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestCertificateAuthority.h"
-#include "support/child_program.h"
 #include "support/temp_files.h"
 
 namespace {
 
-const std::string kScripts = std::string(LF_TEST_SOURCE_DIR) + "/e2e/scripts/";
-const std::string kArchiveTool = std::string(LF_TEST_SOURCE_DIR) + "/Classes/RZKit/data/archive_tool.py";
-const char* const kSaveKey = "kTorchLedgerCipherZ";
+using lfe2e::commandOutput;
+using lfe2e::kArchiveTool;
+using lfe2e::kSaveKey;
+using lfe2e::quoted;
+using lfe2e::readText;
+
 const char* const kAdKitKey = "kWxFeedArchivePass";
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
 
 // One journal line: a flat JSON object of texts and numbers.
 struct Entry {
@@ -72,9 +50,9 @@ std::string jsonText(const std::string& line, std::size_t& at) {
     return text;
 }
 
-std::vector<Entry> readJournal(const std::string& path) {
+std::vector<Entry> readJournal(const std::string& text) {
     std::vector<Entry> entries;
-    std::istringstream in(readText(path));
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         Entry entry;
         std::size_t at = line.find('{');
@@ -122,7 +100,7 @@ std::vector<std::string> analyticsEvents(const std::vector<Entry>& journal,
 // An archive of the program's, decoded by the independent archive tool and read by Python's
 // JSON reader; `expression` is Python over the decoded object `d`, printed.
 std::string archiveQuery(const std::string& path, const char* key, const std::string& expression) {
-    return output(
+    return commandOutput(
         "/usr/bin/python3 " + quoted(kArchiveTool) + " decode " + quoted(path) + " " + key +
         " | /usr/bin/python3 -c " +
         quoted("import json, sys\nd = json.loads(bytes.fromhex(sys.stdin.read().strip()))\nprint((" +
@@ -130,55 +108,37 @@ std::string archiveQuery(const std::string& path, const char* key, const std::st
 }
 
 std::string imageSize(const std::string& png) {
-    return output(
+    return commandOutput(
         "/usr/bin/python3 -c 'from PIL import Image; import sys; "
         "print(Image.open(sys.argv[1]).size)' " +
         quoted(png));
 }
 
-// The real program, headless, in its own home; every run of one test shares the data folder,
-// so a later run is the same player starting the program again.
-class PlayThroughServices : public ::testing::Test {
+// Every run of one test shares the data folder, so a later run is the same player starting
+// the program again; each run's screenshots land in a folder of its own.
+class PlayThroughServices : public lfe2e::PlayThroughTest {
 protected:
-    lftest::TempFolder temp{"lf_services"};
-
-    std::string data() const { return temp / "data"; }
     std::string shots(const std::string& run) const { return temp / ("shots-" + run); }
 
-    // Runs the script file (scripts/<script>.txt) with the arguments; its relative screenshot
-    // names land in shots(run). Returns the exit status (lftest::ChildProgram::kTimedOut when
-    // it overran its deadline), the errors in `err`.
-    int run(const std::string& runName, const std::string& script, const std::vector<std::string>& arguments,
-            int frames) {
-        const std::string home = temp / "home";
-        const std::string folder = shots(runName);
-        std::system(("mkdir -p " + quoted(folder)).c_str());
-        std::vector<std::string> args = {
-            LF_LANTERNFALL_PROGRAM,    "--headless", "--fixed-dt", "--seed", "1",       "--frames",
-            std::to_string(frames),    "--data-dir", data(),       "--size", "568x320", "--script",
-            kScripts + script + ".txt"};
-        if (std::find(arguments.begin(), arguments.end(), "--lang") == arguments.end())
-            args.insert(args.end(), {"--lang", "en"});
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        lftest::ChildProgram program;
-        int status = -1;
-        if (program.start(args,
-                          {{"HOME", home},
-                           {"XDG_CONFIG_HOME", home + "/config"},
-                           {"XDG_DATA_HOME", home + "/data"},
-                           {"XDG_CACHE_HOME", home + "/cache"},
-                           {"XDG_STATE_HOME", home + "/state"}},
-                          folder + "/out.txt", folder + "/out.txt", folder)) {
-            status = program.wait(240);
-        }
-        err = readText(folder + "/out.txt");
-        // Each run starts a fresh journal: keep this one's lines apart.
-        std::rename((data() + "/journal.jsonl").c_str(), (folder + "/journal.jsonl").c_str());
-        journal = readJournal(folder + "/journal.jsonl");
-        return status;
+    // Runs scripts/<script>.txt at 568x320 with the arguments and a frame limit, then checks the
+    // screenshots it saves against the reference set of the script's name. The exit status, the errors
+    // in `err` and the journal's lines in `journal`.
+    int play(const std::string& runName, const std::string& script, std::vector<std::string> arguments,
+             int frames) {
+        arguments.insert(arguments.end(), {"--frames", std::to_string(frames)});
+        lfe2e::Launch launch;
+        launch.workFolder = shots(runName);
+        const lfe2e::ProgramRun result = runScript(script + ".txt", arguments, launch);
+        err = result.err;
+        journal = readJournal(result.journal);
+        journalText = result.journal;
+        if (result.exitedCleanly() && !lfe2e::scriptScreenshots(lfe2e::kScripts + script + ".txt").empty())
+            expectReferenceShots(script, script + ".txt", launch.workFolder);
+        return result.status;
     }
 
     std::string err;
+    std::string journalText;
     std::vector<Entry> journal;
 };
 
@@ -186,7 +146,7 @@ protected:
 // the leaderboard and kept on its local board, the game-over panel's share sheet, the
 // full-screen advertisement on the third entry closed by a tap, and the menu's leaderboard.
 TEST_F(PlayThroughServices, OneGameReportsSharesShowsAdvertisementsAndTheBoard) {
-    ASSERT_EQ(run("game-over", "services_game_over", {}, 800), 0) << err;
+    ASSERT_EQ(play("game-over", "services_game_over", {}, 800), 0) << err;
 
     EXPECT_EQ(select(journal, "ads", "banner-received").size(), 1u);
     const std::vector<Entry> shown = select(journal, "ads", "interstitial-shown");
@@ -194,9 +154,8 @@ TEST_F(PlayThroughServices, OneGameReportsSharesShowsAdvertisementsAndTheBoard) 
     ASSERT_EQ(shown.size(), 1u);
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_EQ(closed[0].frame(), 550) << "closed by the script's tap";
-    const std::string text = readText(shots("game-over") + "/journal.jsonl");
     for (const char* unit : {"banner-phone-0001", "interstitial-phone-0001"})
-        EXPECT_EQ(text.find(unit), std::string::npos) << unit << " journaled";
+        EXPECT_EQ(journalText.find(unit), std::string::npos) << unit << " journaled";
 
     std::string best =
         archiveQuery(data() + "/Documents/userdata.bin", kSaveKey, "d['gameUser']['CodingValue']['TopTime']");
@@ -224,15 +183,9 @@ TEST_F(PlayThroughServices, OneGameReportsSharesShowsAdvertisementsAndTheBoard) 
 // the return from the play screen is the fifth and asks for a rating; its rate button goes to
 // the review page once and is remembered.
 TEST_F(PlayThroughServices, TheFifthMenuEntryAsksForARating) {
-    std::system(("mkdir -p " + quoted(data() + "/Documents")).c_str());
-    ASSERT_EQ(
-        std::system(("/usr/bin/python3 " + quoted(kArchiveTool) + " encode " +
-                     quoted(data() + "/Documents/userdata.bin") + " " + kSaveKey + " " +
-                     quoted(R"({"appInfo":{"CodingClass":"RZCoder","CodingValue":{"localAppVersion":"1.0",)"
-                            R"("didRate":false,"showRatePlayTimes":5,"playGameTimes":3}}})"))
-                        .c_str()),
-        0);
-    ASSERT_EQ(run("rate", "services_rate", {}, 400), 0) << err;
+    writeSave(R"({"appInfo":{"CodingClass":"RZCoder","CodingValue":{"localAppVersion":"1.0",)"
+              R"("didRate":false,"showRatePlayTimes":5,"playGameTimes":3}}})");
+    ASSERT_EQ(play("rate", "services_rate", {}, 400), 0) << err;
 
     const std::vector<Entry> rate = select(journal, "prompt", "open-rate-url");
     ASSERT_EQ(rate.size(), 1u);
@@ -311,8 +264,9 @@ protected:
     std::unique_ptr<lftest::LoopbackHttpServer> server;
     std::string list;
     std::string iconBytes;
-    int listRequests = 0;
-    int iconRequests = 0;
+    // Counted on the server's thread.
+    std::atomic<int> listRequests{0};
+    std::atomic<int> iconRequests{0};
 };
 
 // First run: the third entry into the menu finds no full-screen advertisement and shows the
@@ -321,7 +275,7 @@ protected:
 // a return to the program pays nothing while the game is not installed; once its scheme is,
 // the next return pays exactly once. Third run, installed from the start: nothing more.
 TEST_F(PlayThroughFeatured, AnInstallFromThePopUpIsRewardedOnceAcrossRestarts) {
-    ASSERT_EQ(run("offer", "services_featured_offer", {"--settings", temp / "settings.plist"}, 800), 0)
+    ASSERT_EQ(play("offer", "services_featured_offer", {"--settings", temp / "settings.plist"}, 800), 0)
         << err;
     EXPECT_EQ(listRequests, 1);
     EXPECT_EQ(iconRequests, 1);
@@ -334,7 +288,7 @@ TEST_F(PlayThroughFeatured, AnInstallFromThePopUpIsRewardedOnceAcrossRestarts) {
     EXPECT_EQ(imageSize(data() + "/Caches/RZAdKit/300000003_2.png"), "(120, 120)\n");
     EXPECT_EQ(state("list(d['clickedUnits']), d['rewardedUnitIDs']"), "(['300000003'], [])\n");
 
-    ASSERT_EQ(run("install", "services_featured_install", {"--settings", temp / "settings.plist"}, 200), 0)
+    ASSERT_EQ(play("install", "services_featured_install", {"--settings", temp / "settings.plist"}, 200), 0)
         << err;
     EXPECT_EQ(listRequests, 1) << "a list younger than a day is not fetched again";
     EXPECT_EQ(rewardEvents(),
@@ -351,8 +305,8 @@ TEST_F(PlayThroughFeatured, AnInstallFromThePopUpIsRewardedOnceAcrossRestarts) {
 
     // In Chinese, whose full-screen advertisements come from the offer walls first: their
     // helpers still leave cleanly at exit.
-    ASSERT_EQ(run("again", "services_featured_again",
-                  {"--settings", temp / "settings-installed.plist", "--lang", "zh"}, 200),
+    ASSERT_EQ(play("again", "services_featured_again",
+                   {"--settings", temp / "settings-installed.plist", "--lang", "zh"}, 200),
               0)
         << err;
     EXPECT_EQ(rewardEvents(), std::vector<std::string>{});
