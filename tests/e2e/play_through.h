@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/child_program.h"
+#include "support/save_archive.h"
 #include "support/screenshot_compare.h"
 #include "support/temp_files.h"
 
@@ -29,7 +30,7 @@ const std::string kScripts = std::string(LF_TEST_SOURCE_DIR) + "/e2e/scripts/";
 const std::string kReferences = std::string(LF_TEST_SOURCE_DIR) + "/e2e/reference/";
 const std::string kFailureOutput = std::string(LF_TEST_BINARY_DIR) + "/e2e-output/";
 const std::string kArchiveTool = std::string(LF_TEST_SOURCE_DIR) + "/Classes/RZKit/data/archive_tool.py";
-const char* const kSaveKey = "kTorchLedgerCipherZ";
+using lftest::kSaveKey;
 
 inline std::string quoted(const std::string& text) {
     std::string out = "'";
@@ -176,12 +177,7 @@ protected:
     // The stored save as JSON text, decoded by the independent archive tool.
     std::string savedText(const std::string& dataFolder = std::string()) {
         const std::string folder = dataFolder.empty() ? data() : dataFolder;
-        const std::string hex = commandOutput("/usr/bin/python3 " + quoted(kArchiveTool) + " decode " +
-                                              quoted(folder + "/Documents/userdata.bin") + " " + kSaveKey);
-        std::string text;
-        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-            text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-        return text;
+        return lftest::readArchive(folder + "/Documents/userdata.bin");
     }
 
     // A whole-number field of the save; -1 when missing.
@@ -194,10 +190,7 @@ protected:
     // Writes a save the program will find, through the independent archive tool.
     void writeSave(const std::string& json) {
         std::system(("mkdir -p " + quoted(data() + "/Documents")).c_str());
-        ASSERT_EQ(
-            commandOutput("/usr/bin/python3 " + quoted(kArchiveTool) + " encode " +
-                          quoted(data() + "/Documents/userdata.bin") + " " + kSaveKey + " " + quoted(json)),
-            "");
+        ASSERT_TRUE(lftest::writeArchive(data() + "/Documents/userdata.bin", json));
     }
 
     // Every screenshot the script saved (in `folder`, the temp folder by default) matches its

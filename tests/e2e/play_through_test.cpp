@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/mix_capture.h"
+
 namespace {
 
 using lfe2e::contains;
@@ -112,49 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 class PlayThrough : public lfe2e::PlayThroughTest {
 protected:
-    // A launch whose sound OpenAL Soft's wave backend writes to MIX.0, MIX.1, ... one file per
-    // device in order of opening (the preloaded splitter: the backend itself writes every
-    // device to one file, where the later device overwrites the earlier one's samples).
-    Launch mixingInto(const std::string& mix) {
-        lftest::writeText(temp / "alsoft.conf", "[general]\ndrivers=wave\n\n[wave]\nfile=" + mix + "\n");
-        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    using Device = lftest::MixCapture::Device;
+
+    // A launch whose sound is captured one wave file per device: MIX.0, MIX.1, ...
+    static Launch mixingInto(const std::string& mix) {
         Launch launch;
-        launch.environment = {
-            {"ALSOFT_DRIVERS", "wave"},
-            {"ALSOFT_CONF", temp / "alsoft.conf"},
-            {"LF_SPLIT_MIX_FILE", mix},
-            {"LD_PRELOAD", LF_SPLIT_MIX_FILES_LIBRARY},
-            // The splitter comes before the sanitizer's runtime.
-            {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"}};
+        launch.environment = lftest::MixCapture(mix).environment();
         return launch;
     }
-
-    struct Mix {
-        double seconds = 0;
-        double peakDecibels = 0;  // -INFINITY for nothing but zero samples
-    };
-
-    // What sox measures in each device's file of a mix.
-    static std::vector<Mix> measure(const std::string& mix) {
-        std::vector<Mix> mixes;
-        for (int device = 0; device < 8; ++device) {
-            const std::string file = mix + "." + std::to_string(device);
-            if (lftest::readFile(file).empty()) break;
-            const std::string stats = lfe2e::commandOutput("sox " + lfe2e::quoted(file) + " -n stats 2>&1");
-            Mix measured;
-            const std::size_t peak = stats.find("Pk lev dB");
-            const std::size_t length = stats.find("Length s");
-            if (peak == std::string::npos || length == std::string::npos) {
-                ADD_FAILURE() << file << ": " << stats;
-                break;
-            }
-            const std::string level = stats.substr(peak + 9, stats.find('\n', peak) - peak - 9);
-            measured.peakDecibels = contains(level, "-inf") ? -INFINITY : std::atof(level.c_str());
-            measured.seconds = std::atof(stats.c_str() + length + 8);
-            mixes.push_back(measured);
-        }
-        return mixes;
-    }
+    static std::vector<Device> measure(const std::string& mix) { return lftest::MixCapture(mix).measure(); }
 };
 
 // Music and sound switched off in the settings stay off in the next run, and that run (menu
@@ -165,9 +133,9 @@ TEST_F(PlayThrough, SoundSwitchedOffStaysOffAndSilentAfterARestart) {
     switching.fixedDelta = false;  // the music must play for a while in real time
     const ProgramRun on = runScript("settings_switch_off.txt", {}, switching);
     ASSERT_TRUE(on.exitedCleanly()) << describe(on);
-    const std::vector<Mix> heard = measure(temp / "on.wav");
+    const std::vector<Device> heard = measure(temp / "on.wav");
     ASSERT_EQ(heard.size(), 2u) << "one device for the effects, one for the music";
-    for (const Mix& device : heard) EXPECT_GT(device.peakDecibels, -50.0) << "switched on, it is heard";
+    for (const Device& device : heard) EXPECT_GT(device.peakDecibels, -50.0) << "switched on, it is heard";
     const std::string save = savedText();
     EXPECT_TRUE(contains(save, "\"isBackgroundSoundOn\":false")) << save;
     EXPECT_TRUE(contains(save, "\"isEffectSoundOn\":false")) << save;
@@ -176,9 +144,9 @@ TEST_F(PlayThrough, SoundSwitchedOffStaysOffAndSilentAfterARestart) {
     ASSERT_TRUE(off.exitedCleanly()) << describe(off);
     EXPECT_EQ(journalLines(off.journal, "leaderboard", "report").size(), 1u)
         << "a new best time, its fanfare muted";
-    const std::vector<Mix> silent = measure(temp / "off.wav");
+    const std::vector<Device> silent = measure(temp / "off.wav");
     ASSERT_EQ(silent.size(), 2u);
-    for (const Mix& device : silent) {
+    for (const Device& device : silent) {
         EXPECT_GT(device.seconds, 0.0) << "the device mixed";
         EXPECT_EQ(device.peakDecibels, -INFINITY) << "switched off, nothing is heard";
     }

@@ -8,60 +8,30 @@
 
 #include "RZKit/RZSupport/RZPlatformInfo.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
-#include "engine/CCConfiguration.h"
 #include "engine/CCDirector.h"
-#include "engine/cocoa/CCAutoreleasePool.h"
-#include "engine/math/kmGLMatrix.h"
-#include "engine/math/kmMat4.h"
 #include "engine/platform/CCFileUtils.h"
-#include "engine/shaders/CCShaderCache.h"
-#include "engine/shaders/ccGLStateCache.h"
-#include "engine/sprite_nodes/CCAnimationCache.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
-#include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
-#include "support/gl_fixture.h"
+#include "support/engine_gl_test.h"
 #include "support/sheet_fixture.h"
 #include "support/temp_files.h"
 
 namespace lftest {
 
-class GameSheetTest : public GLTest {
+class GameSheetTest : public EngineGLTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
-        using namespace engine;
-        CCConfiguration::sharedConfiguration()->gatherGPUInfo();
-        CCDirector::sharedDirector()->setContentScaleFactor(1.f);
-        CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA8888);
-        kmMat4 ortho;
-        kmMat4OrthographicProjection(&ortho, 0, static_cast<float>(frameWidth()), 0,
-                                     static_cast<float>(frameHeight()), -1024, 1024);
-        kmGLMatrixMode(KM_GL_PROJECTION);
-        kmGLLoadIdentity();
-        kmGLMultMatrix(&ortho);
-        kmGLMatrixMode(KM_GL_MODELVIEW);
-        kmGLLoadIdentity();
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        savedSearchPaths = CCFileUtils::sharedFileUtils()->getSearchPaths();
-        CCFileUtils::sharedFileUtils()->addSearchPath(sheets.path().c_str());
+        EngineGLTest::SetUp();
+        savedSearchPaths = engine::CCFileUtils::sharedFileUtils()->getSearchPaths();
+        engine::CCFileUtils::sharedFileUtils()->addSearchPath(sheets.path().c_str());
     }
 
     void TearDown() override {
-        using namespace engine;
-        CCPoolManager::sharedPoolManager()->pop();
-        CCAnimationCache::purgeSharedAnimationCache();
-        CCSpriteFrameCache::purgeSharedSpriteFrameCache();
-        CCTextureCache::purgeSharedTextureCache();
-        CCFileUtils::sharedFileUtils()->setSearchPaths(savedSearchPaths);
-        CCFileUtils::sharedFileUtils()->purgeCachedEntries();
-        ccGLEnableVertexAttribs(kCCVertexAttribFlag_None);
-        ccGLBindTexture2D(0);
-        CCShaderCache::purgeSharedShaderCache();
+        EngineGLTest::TearDown();
+        engine::CCFileUtils::sharedFileUtils()->setSearchPaths(savedSearchPaths);
+        engine::CCFileUtils::sharedFileUtils()->purgeCachedEntries();
         razorbill::RZPlatformInfo::reset();
         razorbill::RZResolutionHelper::purgeResolutionHelper();
-        GLTest::TearDown();
-        kmGLFreeAll();
     }
 
     // Packs the frames as the sheet KEY and loads it into the sprite-frame cache.

@@ -1,6 +1,8 @@
 // The game through the real program, run headless: what a player hears and what the machine keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,40 +10,14 @@
 #include <vector>
 
 #include "support/child_program.h"
+#include "support/mix_capture.h"
+#include "support/save_archive.h"
 #include "support/temp_files.h"
 
 namespace {
 
-const std::string kTool = std::string(LF_TEST_SOURCE_DIR) + "/Classes/RZKit/data/archive_tool.py";
-const char* const kKey = "kTorchLedgerCipherZ";
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Standard output of a shell command, or "<failed>".
-std::string output(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "<failed>";
-    std::string out;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    return pclose(pipe) == 0 ? out : "<failed>";
-}
-
-std::string unhex(const std::string& hex) {
-    std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
-
-std::string record(const std::string& fields) {
-    return R"({"CodingClass":"RZCoder","CodingValue":{)" + fields + "}}";
-}
+using lftest::codedRecord;
+using lftest::shellQuoted;
 
 class GameProgramTest : public ::testing::Test {
 protected:
@@ -49,19 +25,18 @@ protected:
     std::string savePath() const { return documents() + "userdata.bin"; }
 
     // Runs the program headless for the given frames (it then closes its window, which saves);
-    // its home and XDG folders lie in the temp folder. With a mix file, OpenAL Soft's wave
-    // backend writes what the program played into it, in real time.
+    // its home and XDG folders lie in the temp folder. With a capture, what it plays is mixed
+    // into wave files in real time; otherwise its clock is virtual.
     // The program is killed with its process group should it overrun its deadline or the test
     // end early.
-    int runProgram(int frames, const std::string& mixFile = std::string()) {
+    int runProgram(int frames, const lftest::MixCapture* capture = nullptr) {
         const std::string home = folder / "home";
         std::vector<std::pair<std::string, std::string>> environment = {
             {"HOME", home}, {"XDG_CONFIG_HOME", home + "/config"}, {"XDG_DATA_HOME", home + "/data"}};
         std::vector<std::string> args = {LF_LANTERNFALL_PROGRAM, "--headless"};
-        if (!mixFile.empty()) {
-            lftest::writeText(folder / "alsoft.conf", "[wave]\nfile = " + mixFile + "\n");
-            environment.push_back({"ALSOFT_DRIVERS", "wave"});
-            environment.push_back({"ALSOFT_CONF", folder / "alsoft.conf"});
+        if (capture) {
+            const auto mixing = capture->environment();
+            environment.insert(environment.end(), mixing.begin(), mixing.end());
         } else {
             args.push_back("--fixed-dt");
         }
@@ -70,23 +45,11 @@ protected:
         if (!program.start(args, environment, folder / "log", folder / "log")) return -1;
         return program.wait(90);
     }
-    // RMS amplitude of the mix from the given second on, measured by sox.
-    static double rmsFrom(const std::string& mixFile, double second) {
-        const std::string text =
-            output("sox " + quoted(mixFile) + " -n trim " + std::to_string(second) + " stat 2>&1");
-        const size_t at = text.find("RMS     amplitude:");
-        return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + 18);
+    void writeSave(const std::string& json, const char* key = lftest::kSaveKey) {
+        std::system(("mkdir -p " + shellQuoted(documents())).c_str());
+        ASSERT_TRUE(lftest::writeArchive(savePath(), json, key));
     }
-    void writeSave(const std::string& json, const char* key = kKey) {
-        std::system(("mkdir -p " + quoted(documents())).c_str());
-        ASSERT_EQ(output("/usr/bin/python3 " + quoted(kTool) + " encode " + quoted(savePath()) + " " +
-                         quoted(key) + " " + quoted(json)),
-                  "");
-    }
-    std::string readSave() {
-        return unhex(
-            output("/usr/bin/python3 " + quoted(kTool) + " decode " + quoted(savePath()) + " " + kKey));
-    }
+    std::string readSave() { return lftest::readArchive(savePath()); }
     static bool has(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
     }
@@ -95,9 +58,9 @@ protected:
 };
 
 TEST_F(GameProgramTest, SwitchesBestTimeAndMenuCountSurviveARun) {
-    writeSave("{\"appInfo\":" + record(R"("playGameTimes":1,"showRatePlayTimes":10,"didRate":false)") +
-              ",\"appSetting\":" + record(R"("isBackgroundSoundOn":false,"isEffectSoundOn":false)") +
-              ",\"gameUser\":" + record(R"("TopTime":4321)") + "}");
+    writeSave("{\"appInfo\":" + codedRecord(R"("playGameTimes":1,"showRatePlayTimes":10,"didRate":false)") +
+              ",\"appSetting\":" + codedRecord(R"("isBackgroundSoundOn":false,"isEffectSoundOn":false)") +
+              ",\"gameUser\":" + codedRecord(R"("TopTime":4321)") + "}");
     ASSERT_EQ(runProgram(90), 0);
     const std::string text = readSave();
     EXPECT_TRUE(has(text, R"("isBackgroundSoundOn":false)")) << text;
@@ -113,9 +76,9 @@ TEST_F(GameProgramTest, UnreadableSaveStartsWithDefaultsAndIsKeptAside) {
         SCOPED_TRACE(kind);
         std::remove((documents() + "userdata.bin.unreadable").c_str());
         if (kind == "foreign key") {
-            writeSave("{\"gameUser\":" + record(R"("TopTime":999)") + "}", "someoneElsesKey1234");
+            writeSave("{\"gameUser\":" + codedRecord(R"("TopTime":999)") + "}", "someoneElsesKey1234");
         } else {
-            std::system(("mkdir -p " + quoted(documents())).c_str());
+            std::system(("mkdir -p " + shellQuoted(documents())).c_str());
             lftest::writeText(savePath(),
                               "<?xml version=\"1.0\"?><plist><dict><key>kRZKeyedArchiverKey</key>");
         }
@@ -129,14 +92,24 @@ TEST_F(GameProgramTest, UnreadableSaveStartsWithDefaultsAndIsKeptAside) {
     }
 }
 
+// Each output device's mix is measured whole: the menu's music is heard on one of them while
+// switched on; switched off, every device mixes silence, however long the run took.
 TEST_F(GameProgramTest, LobbyMusicPlaysOnlyWhileSwitchedOn) {
-    const std::string mix = folder / "mix.wav";
-    ASSERT_EQ(runProgram(150, mix), 0);
-    EXPECT_GT(rmsFrom(mix, 1.0), 0.005) << "the lobby music plays in the menu";
+    const lftest::MixCapture on(folder / "on.wav");
+    ASSERT_EQ(runProgram(150, &on), 0);
+    double loudest = 0;
+    for (const lftest::MixCapture::Device& device : on.measure()) loudest = std::max(loudest, device.rms);
+    EXPECT_GT(loudest, 0.005) << "the lobby music plays in the menu";
 
-    writeSave("{\"appSetting\":" + record(R"("isBackgroundSoundOn":false)") + "}");
-    ASSERT_EQ(runProgram(150, mix), 0);
-    EXPECT_EQ(rmsFrom(mix, 0.0), 0.0) << "switched off, nothing is heard";
+    writeSave("{\"appSetting\":" + codedRecord(R"("isBackgroundSoundOn":false)") + "}");
+    const lftest::MixCapture off(folder / "off.wav");
+    ASSERT_EQ(runProgram(150, &off), 0);
+    const std::vector<lftest::MixCapture::Device> silent = off.measure();
+    ASSERT_FALSE(silent.empty()) << "the effects device mixes";
+    for (const lftest::MixCapture::Device& device : silent) {
+        EXPECT_GT(device.seconds, 0.0) << "the device mixed";
+        EXPECT_EQ(device.peakDecibels, -INFINITY) << "switched off, nothing is heard";
+    }
 }
 
 }  // namespace

@@ -27,9 +27,10 @@ namespace {
 
 std::string fixture(const char* name) { return std::string(LF_TEST_SOURCE_DIR) + "/audio/data/" + name; }
 
-// Waits for what the audio threads bring about, delivering main-thread work meanwhile.
+// Waits for what the audio threads bring about, delivering main-thread work meanwhile. The
+// bound only keeps a broken build from hanging.
 bool waitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         CDPumpMainThread();

@@ -13,6 +13,7 @@
 #include "engine/cocoa/CCAutoreleasePool.h"
 #include "engine/cocoa/CCString.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "support/save_archive.h"
 #include "support/temp_files.h"
 
 using namespace engine;
@@ -20,36 +21,8 @@ using namespace razorbill;
 
 namespace {
 
-const std::string kTool = std::string(LF_TEST_SOURCE_DIR) + "/Classes/RZKit/data/archive_tool.py";
-const char* const kKey = "kTorchLedgerCipherZ";
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Runs the independent archive tool; its standard output, or "<failed>".
-std::string tool(const std::string& arguments) {
-    FILE* pipe = popen(("/usr/bin/python3 " + quoted(kTool) + " " + arguments).c_str(), "r");
-    if (!pipe) return "<failed>";
-    std::string out;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    return pclose(pipe) == 0 ? out : "<failed>";
-}
-
-std::string unhex(const std::string& hex) {
-    std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
-
-std::string record(const std::string& fields) {
-    return R"({"CodingClass":"RZCoder","CodingValue":{)" + fields + "}}";
-}
+using lftest::codedRecord;
+using lftest::kSaveKey;
 
 class DataSourceTest : public ::testing::Test {
 protected:
@@ -70,11 +43,11 @@ protected:
     std::string asidePath() const { return documents + "userdata.bin.unreadable"; }
 
     // Writes a save file of the given JSON text with the independent tool.
-    void writeSave(const std::string& json, const char* key = kKey) {
-        ASSERT_EQ(tool("encode " + quoted(savePath()) + " " + quoted(key) + " " + quoted(json)), "");
+    void writeSave(const std::string& json, const char* key = kSaveKey) {
+        ASSERT_TRUE(lftest::writeArchive(savePath(), json, key));
     }
     // The plain text of the save file, read by the independent tool.
-    std::string readSave() { return unhex(tool("decode " + quoted(savePath()) + " " + kKey)); }
+    std::string readSave() { return lftest::readArchive(savePath()); }
 
     static bool exists(const std::string& path) {
         struct stat info = {};
@@ -156,8 +129,8 @@ TEST_F(DataSourceTest, DecodedValuesAreClampedAsUntrustedInput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.appInfo + " / " + c.gameUser);
-        writeSave("{\"appInfo\":" + record(c.appInfo) + ",\"gameUser\":" + record(c.gameUser) +
-                  R"(,"appSetting":)" + record(R"("isEffectSoundOn":false)") + R"(,"stray":{"x":1}})");
+        writeSave("{\"appInfo\":" + codedRecord(c.appInfo) + ",\"gameUser\":" + codedRecord(c.gameUser) +
+                  R"(,"appSetting":)" + codedRecord(R"("isEffectSoundOn":false)") + R"(,"stray":{"x":1}})");
         DataSource::purgeDataSource();
         DataSource* data = DataSource::sharedDataSource();
         EXPECT_EQ(data->getAppInfo()->getShowRatePlayTimes(), c.rateInterval);
@@ -191,9 +164,9 @@ TEST_F(DataSourceTest, UnreadableFileStartsWithDefaultsAndIsKeptAside) {
         SCOPED_TRACE(name);
         std::remove(asidePath().c_str());
         if (name == "foreign key") {
-            writeSave("{\"gameUser\":" + record(R"("TopTime":777)") + "}", "anotherKeyEntirely");
+            writeSave("{\"gameUser\":" + codedRecord(R"("TopTime":777)") + "}", "anotherKeyEntirely");
         } else if (name == "archive of no JSON") {
-            ASSERT_EQ(tool("encode " + quoted(savePath()) + " " + kKey + " 'not json {'"), "");
+            ASSERT_TRUE(lftest::writeArchive(savePath(), "not json {"));
         } else {
             lftest::writeText(savePath(), bytes);
         }
@@ -234,7 +207,7 @@ TEST_F(DataSourceTest, SaveKeyComesFromTheSettings) {
     RZSettings::setStringForKey(kRZSettingGameSaveCipherKey, "anOperatorsOwnKey19");
     DataSource::sharedDataSource()->getGameUser()->setTopTime(900);
     ASSERT_TRUE(DataSource::saveDataSource());
-    const std::string text = unhex(tool("decode " + quoted(savePath()) + " anOperatorsOwnKey19"));
+    const std::string text = lftest::readArchive(savePath(), "anOperatorsOwnKey19");
     EXPECT_NE(text.find(R"("TopTime":900)"), std::string::npos) << text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/CCConfiguration.h"
 #include "engine/CCDirector.h"
 #include "engine/cocoa/CCArray.h"
 #include "engine/platform/CCImage.h"
