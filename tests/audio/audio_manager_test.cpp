@@ -112,7 +112,7 @@ TEST_F(AudioManagerTest, TheBackgroundPathLeavesTheMainThreadsObjectsToTheMainTh
     engine::CCAutoreleasePool* pool = pools->getCurReleasePool();
     CDAudioManager::initAsynchronously(kAMModeFxOnly);
     // Waits without delivering anything to the main thread.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (CDAudioManager::sharedManagerState() != kAMStateInitialised &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -160,7 +160,7 @@ TEST_F(AudioManagerTest, MusicStreamsOnItsOwnWhileTheMainThreadDoesNothing) {
     // of the one-second file because it loops.
     const auto start = std::chrono::steady_clock::now();
     while (player->framesPlayed() <= 22050 * 3 / 2) {
-        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
@@ -177,12 +177,17 @@ TEST_F(AudioManagerTest, TheSameFileAgainRestartsWithoutReloading) {
     manager->playBackgroundMusic(music.c_str(), true);
     AudioFilePlayer* player = manager->backgroundMusic()->audioSourcePlayer();
     ASSERT_TRUE(waitForSound(manager->backgroundMusic(), 4096));
-    // Halfway through the one-second loop; a restart must come back well before that point
-    // even when the player thread runs on between the call and the check.
+    // Halfway through the one-second loop; a restart comes back to the start, so afterwards the
+    // player stands no further on than it has played since the call, however long the player
+    // thread ran on between the call and the check.
     ASSERT_TRUE(waitFor([player] { return player->currentTime() > 0.5; }));
+    const int64_t playedBefore = player->framesPlayed();
     manager->playBackgroundMusic(music.c_str(), true);
     EXPECT_EQ(manager->backgroundMusic()->audioSourcePlayer(), player);
-    EXPECT_LT(player->currentTime(), 0.5);
+    const double position = player->currentTime();
+    const double playedSince =
+        static_cast<double>(player->framesPlayed() - playedBefore) / player->sampleRate();
+    EXPECT_LT(position, playedSince + 0.25);
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
 
     // Another file replaces the player.

@@ -36,8 +36,8 @@ private:
 };
 
 // Waits for a condition the audio threads bring about, delivering main-thread work meanwhile.
-// The bound only keeps a broken build from hanging.
-inline bool waitFor(const std::function<bool()>& condition, double seconds = 10.0) {
+// The bound only keeps a broken build from hanging; a loaded machine never comes near it.
+inline bool waitFor(const std::function<bool()>& condition, double seconds = 60.0) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;

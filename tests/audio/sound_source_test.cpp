@@ -302,12 +302,12 @@ TEST_F(SoundSourceTest, BackgroundLoadingReportsProgressThenCompletesOnTheMainTh
         close(fd);
     }
     // Posted for the main thread, heard only when it delivers its queue.
-    for (int i = 0; i < 5000 && engine->asynchLoadProgress() != 1.0f; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (engine->asynchLoadProgress() != 1.0f && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_EQ(engine->asynchLoadProgress(), 1.0f);
     // The completion is queued for the main thread, not heard before it pumps.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (CDPendingMainThreadItems() == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -23,7 +23,7 @@ bool LoopbackHttpServer::start() {
     // The socket already listens, so clients may connect before the thread runs.
     _thread = std::thread([this] { _server->listen_after_bind(); });
     // stop() is ignored until the server runs, so wait for it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!_server->is_running() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

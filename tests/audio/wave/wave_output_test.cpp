@@ -1,19 +1,20 @@
-// OpenAL Soft mixes into a WAV file here (its wave-file backend), so the test can check what
-// an effect played through the whole engine actually sounded like. The backend is chosen
-// before the first OpenAL call of the process.
+// What the engine's sound actually sounds like, mixed by OpenAL Soft: effects into a WAV file
+// (its wave-file backend, chosen before the first OpenAL call of the process), streamed music
+// into memory through a loopback device the test renders itself.
 
+#include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "audio/AudioFilePlayer.h"
@@ -60,6 +61,46 @@ bool waitForMixed(double seconds) {
     if (start < 0.0) return false;
     return audiotest::waitFor([&] { return mixedSeconds() >= start + seconds; }, 60.0);
 }
+
+// The music player opens its own device by the default name. While `g_loopbackNext` is set,
+// that open gets OpenAL Soft's loopback device instead, and its context a float stereo format,
+// so the test renders the music's mix itself: no real-time mixer runs ahead of the player's
+// feeding thread, whatever the load on the machine.
+std::atomic<bool> g_loopbackNext{false};
+std::atomic<ALCdevice*> g_loopback{nullptr};
+std::atomic<ALCcontext*> g_loopbackContext{nullptr};
+
+template <typename Function>
+Function realFunction(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" ALCdevice* ALC_APIENTRY alcOpenDevice(const ALCchar* name) {
+    static const auto real = realFunction<ALCdevice*(ALC_APIENTRY*)(const ALCchar*)>("alcOpenDevice");
+    if (!g_loopbackNext.exchange(false)) return real(name);
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    ALCdevice* device = openLoopback ? openLoopback(nullptr) : nullptr;
+    g_loopback = device;
+    return device;
+}
+
+extern "C" ALCcontext* ALC_APIENTRY alcCreateContext(ALCdevice* device, const ALCint* attributes) {
+    static const auto real =
+        realFunction<ALCcontext*(ALC_APIENTRY*)(ALCdevice*, const ALCint*)>("alcCreateContext");
+    if (!device || device != g_loopback.load()) return real(device, attributes);
+    std::vector<ALCint> withFormat;
+    for (const ALCint* a = attributes; a && a[0]; a += 2) withFormat.insert(withFormat.end(), {a[0], a[1]});
+    withFormat.insert(withFormat.end(),
+                      {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, 0});
+    ALCcontext* context = real(device, withFormat.data());
+    g_loopbackContext = context;
+    return context;
+}
+
+namespace {
 
 struct Mix {
     int rate = 0;
@@ -142,22 +183,69 @@ TEST(WaveOutput, AnEffectIsMixedIntoTheOutputAtItsLengthAndPitch) {
 }
 
 // Music streams through its own player: a one-second file played twice (one loop) must come
-// out as two seconds of its tone, whole, in order, without gaps where buffers meet.
+// out as two seconds of its tone, whole, in order, without gaps where buffers meet. The test is
+// the music's clock: it mixes a little at a time, and only once the player has taken back what
+// was played and queued more, so a gap can only be the player's own.
 TEST(WaveOutput, StreamedMusicComesOutWholeAcrossBuffersAndLoops) {
-    outputFile();
+    outputFile();  // OpenAL Soft reads its configuration once, whichever test comes first
+    g_loopbackNext = true;
     std::unique_ptr<AudioFilePlayer> player =
         AudioFilePlayer::create(audiotest::fixture("music_stereo.mp3").c_str());  // 1 s of 330 Hz
+    g_loopbackNext = false;
     ASSERT_NE(player, nullptr);
+    ALCdevice* const device = g_loopback.exchange(nullptr);
+    ALCcontext* const context = g_loopbackContext.exchange(nullptr);
+    ASSERT_NE(device, nullptr) << "the player opened the loopback device";
+    ASSERT_NE(context, nullptr);
+    auto setThreadContext = reinterpret_cast<ALCboolean(ALC_APIENTRY*)(ALCcontext*)>(
+        alcGetProcAddress(nullptr, "alcSetThreadContext"));
+    auto renderSamples =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(device, "alcRenderSamplesSOFT"));
+    ASSERT_TRUE(setThreadContext && renderSamples);
+    ALCint rate = 0;
+    alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
+    ASSERT_GT(rate, 0);
+
+    // The player's one source on its context, as its feeding thread leaves it.
+    setThreadContext(context);
+    ALuint source = 0;
+    for (ALuint id = 1; id < 64 && !source; ++id)
+        if (alIsSource(id)) source = id;
+    ASSERT_NE(source, 0u);
+    auto sourceValue = [&](ALenum what) {
+        ALint value = 0;
+        alGetSourcei(source, what, &value);
+        return value;
+    };
+
     player->setNumberOfLoops(1);
     player->prepareToPlay();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     player->play();
-    ASSERT_TRUE(audiotest::waitFor([&] { return !player->isPlaying(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(audiotest::waitFor([&] { return sourceValue(AL_SOURCE_STATE) == AL_PLAYING; }, 60.0));
+    // Each step mixes half a buffer of the player's; after it the feeding thread takes back a
+    // played buffer and queues the next before the test mixes again. Until the end the queue
+    // holds more than a step, so the source never runs dry before the file's end.
+    constexpr ALCsizei kStep = 2048;
+    Mix mix;
+    mix.rate = rate;
+    mix.channels = 2;
+    std::vector<float> block(static_cast<size_t>(kStep) * 2);
+    const long limit = 10L * rate;  // a broken player never ends
+    while (player->isPlaying() && static_cast<long>(mix.left.size()) < limit) {
+        renderSamples(device, block.data(), kStep);
+        for (ALCsizei i = 0; i < kStep; ++i) mix.left.push_back(block[static_cast<size_t>(i) * 2]);
+        ASSERT_TRUE(audiotest::waitFor(
+            [&] { return !player->isPlaying() || sourceValue(AL_BUFFERS_PROCESSED) == 0; }, 60.0));
+    }
+    // The tail still in the mixer, then some silence.
+    for (int i = 0; i < 8; ++i) {
+        renderSamples(device, block.data(), kStep);
+        for (ALCsizei j = 0; j < kStep; ++j) mix.left.push_back(block[static_cast<size_t>(j) * 2]);
+    }
+    EXPECT_FALSE(player->isPlaying()) << "the music ended";
+    setThreadContext(nullptr);
     player.reset();  // the last player closes the music device
 
-    const Mix mix = readMix();
-    ASSERT_FALSE(mix.left.empty());
     const Sound sound = findSound(mix);
     ASSERT_GE(sound.first, 0) << "the mix is silent";
     EXPECT_NEAR(sound.seconds, 2.0, 0.02);

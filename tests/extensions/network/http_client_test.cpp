@@ -514,7 +514,7 @@ TEST(HttpClientExit, WorkerIsStoppedAtExitEvenDuringATransfer) {
             static std::atomic<bool> entered{false};
             server->server().Get("/slow", [](const httplib::Request&, httplib::Response& response) {
                 entered = true;
-                std::this_thread::sleep_for(std::chrono::seconds(30));
+                std::this_thread::sleep_for(std::chrono::seconds(300));
                 response.set_content("late", "text/plain");
             });
             if (!server->start()) std::_Exit(2);
@@ -523,9 +523,10 @@ TEST(HttpClientExit, WorkerIsStoppedAtExitEvenDuringATransfer) {
             request->setUrl(server->url("/slow").c_str());
             CCHttpClient::getInstance()->send(request);
             request->release();
+            alarm(60);  // a request that never reaches the server
             while (!entered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            // Waiting out the server instead of aborting would end here.
-            alarm(10);
+            // Waiting out the server (minutes) instead of aborting would end here.
+            alarm(60);
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
