@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -136,7 +135,10 @@ void AudioFilePlayer::Shared::run(std::promise<bool> ready) {
     const ALsizei rate = decoder->sampleRate();
     std::vector<int16_t> pcm(static_cast<size_t>(kFramesPerBuffer) * channels);
     std::vector<ALuint> freeBuffers(buffers, buffers + kQueueBuffers);
-    std::deque<Queued> queued;
+    // In play order; never more than the buffers, and reserved up front so that streaming
+    // never allocates.
+    std::vector<Queued> queued;
+    queued.reserve(kQueueBuffers);
     int64_t decodeFrame = 0;
     int loopsDone = 0;
     bool endOfFile = false;
@@ -152,7 +154,7 @@ void AudioFilePlayer::Shared::run(std::promise<bool> ready) {
             ALuint b = 0;
             alSourceUnqueueBuffers(source, 1, &b);
             processedTotal += queued.front().frames;
-            queued.pop_front();
+            queued.erase(queued.begin());
             freeBuffers.push_back(b);
         }
         if (all) {

@@ -22,6 +22,20 @@ AppSetting* settings() { return DataSource::sharedDataSource()->getAppSetting();
 
 bool otherAudioPlaying() { return CDAudioManager::sharedManager()->isOtherAudioPlaying(); }
 
+// The file of each effect, named without making a string: effects play many times a minute.
+const char* effectFileName(SoundEffect effect) {
+    switch (effect) {
+        case kSoundEffectButtonTap:
+            return "button_tap.wav";
+        case kSoundEffectJump:
+            return "jump.wav";
+        case kSoundEffectBreakRecord:
+            return "break_record.wav";
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
 
 GameSound* GameSound::sharedGameSound() {
@@ -42,16 +56,8 @@ CCString* GameSound::fileWithSoundBackground(SoundBackground background) {
 }
 
 CCString* GameSound::fileWithSoundEffect(SoundEffect effect) {
-    switch (effect) {
-        case kSoundEffectButtonTap:
-            return CCString::create(std::string("button_tap.wav"));
-        case kSoundEffectJump:
-            return CCString::create(std::string("jump.wav"));
-        case kSoundEffectBreakRecord:
-            return CCString::create(std::string("break_record.wav"));
-        default:
-            return nullptr;
-    }
+    const char* name = effectFileName(effect);
+    return name ? CCString::create(std::string(name)) : nullptr;
 }
 
 void GameSound::preloadBackground(SoundBackground background) {
@@ -103,9 +109,9 @@ void GameSound::playLastBackgroundSound() {
 
 unsigned int GameSound::playEffect(SoundEffect effect, bool loop) {
     if (!settings()->getIsEffectSoundOn()) return 0;
-    CCString* file = fileWithSoundEffect(effect);
+    const char* file = effectFileName(effect);
     if (!file) return 0;
-    return SimpleAudioEngine::sharedEngine()->playEffect(file->getCString(), loop);
+    return SimpleAudioEngine::sharedEngine()->playEffect(file, loop);
 }
 
 void GameSound::update(float dt) {

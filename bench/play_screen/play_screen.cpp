@@ -1,10 +1,13 @@
-// The play screen in steady play: the game's art at 1136 x 640 on a headless GL view (Mesa's
+// The play screen in steady play: the game's art at 1136 x 640 (or --size) on a headless GL view (Mesa's
 // llvmpipe), the director stepped at a fixed 1/60 s, both pets kept alive by jumping at every
 // gap. Prints the menu-to-play switch (sheet loading and the first frame), then for the frames
 // after the first second: draw calls, heap allocations, update + visit CPU time, whole-frame
 // time, and the peak RSS.
 //
-//   bench_play_screen [frames] [--resources DIR]
+//   bench_play_screen [frames] [--size WxH] [--resources DIR]
+//
+// --size 2048x1536 (or any 4:3 frame) plays as the tablet does. The end also lists where the
+// resident memory lives: the largest mappings of the process by resident size.
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,7 @@
 #include "RZKit/RZSupport/RZPlatformInfo.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "RZKit/RZSupport/RZSettings.h"
+#include "audio/SimpleAudioEngine_Linux.h"
 #include "engine/CCDirector.h"
 #include "engine/CCScheduler.h"
 #include "engine/cocoa/CCArray.h"
@@ -48,6 +53,7 @@
 #include "engine/textures/CCTexture2D.h"
 #include "support/allocation_counter.h"
 #include "support/headless_view.h"
+#include "support/malloc_counter.h"
 
 using namespace engine;
 using namespace razorbill;
@@ -113,19 +119,74 @@ double residentMB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
 }
 
+// The mappings holding the most resident memory, by name (anonymous memory and the heap
+// summed), from /proc/self/smaps.
+void printResidentByMapping(int top) {
+    std::map<std::string, long> kib;
+    FILE* smaps = std::fopen("/proc/self/smaps", "r");
+    if (!smaps) return;
+    char line[4096];
+    std::string name;
+    while (std::fgets(line, sizeof line, smaps)) {
+        long value = 0;
+        if (std::sscanf(line, "Rss: %ld kB", &value) == 1) {
+            kib[name] += value;
+            continue;
+        }
+        // A mapping's header: "start-end perms offset dev inode [name]".
+        char range[64];
+        char perms[8];
+        if (std::sscanf(line, "%63s %7s", range, perms) == 2 && std::strchr(range, '-') &&
+            std::strlen(perms) == 4) {
+            const char* path = std::strchr(line, '/');
+            const char* bracket = std::strchr(line, '[');
+            const char* start = path ? path : bracket;
+            name = start ? std::string(start, std::strcspn(start, "\n")) : std::string("[anonymous]");
+        }
+    }
+    std::fclose(smaps);
+    // Of the resident memory, what is the process's own (the rest are library pages shared
+    // with every process that maps them, such as LLVM's code under llvmpipe).
+    if (FILE* rollup = std::fopen("/proc/self/smaps_rollup", "r")) {
+        long rss = 0, pss = 0, privateKiB = 0, value = 0;
+        while (std::fgets(line, sizeof line, rollup)) {
+            if (std::sscanf(line, "Rss: %ld kB", &value) == 1) rss = value;
+            if (std::sscanf(line, "Pss: %ld kB", &value) == 1) pss = value;
+            if (std::sscanf(line, "Private_Clean: %ld kB", &value) == 1) privateKiB += value;
+            if (std::sscanf(line, "Private_Dirty: %ld kB", &value) == 1) privateKiB += value;
+        }
+        std::fclose(rollup);
+        std::printf("resident now: %.1f MB, proportional %.1f MB, private %.1f MB\n", rss / 1024.0,
+                    pss / 1024.0, privateKiB / 1024.0);
+    }
+    std::vector<std::pair<long, std::string>> sorted;
+    for (const auto& entry : kib) sorted.emplace_back(entry.second, entry.first);
+    std::sort(sorted.rbegin(), sorted.rend());
+    std::printf("resident by mapping:\n");
+    for (int i = 0; i < top && i < static_cast<int>(sorted.size()); ++i)
+        std::printf("  %7.1f MB  %s\n", sorted[i].first / 1024.0, sorted[i].second.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int frames = 1800;
     std::string resources = LF_RESOURCE_DIR;
+    int width = 1136;
+    int height = 640;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--resources") && i + 1 < argc)
             resources = argv[++i];
+        else if (!std::strcmp(argv[i], "--size") && i + 1 < argc)
+            std::sscanf(argv[++i], "%dx%d", &width, &height);
         else
             frames = std::max(120, std::atoi(argv[i]));
     }
+    const float fw = static_cast<float>(width);
+    const float fh = static_cast<float>(height);
+    const bool tablet = width * 3 == height * 4;
 
-    if (!bench_support::headlessView(1136, 640)) {
+    if (!bench_support::headlessView(fw, fh)) {
         std::fprintf(stderr, "no headless GL view\n");
         return 1;
     }
@@ -134,7 +195,8 @@ int main(int argc, char** argv) {
     CCFileUtilsLinux::setResourceRoot(resources);
     CCFileUtilsLinux::setDataDirectory(data);
     feedSettings(resources);
-    RZPlatformInfo::setFrameSize(CCSize(1136, 640));
+    RZPlatformInfo::setTablet(tablet);
+    RZPlatformInfo::setFrameSize(CCSize(fw, fh));
     CCDirector* director = CCDirector::sharedDirector();
     CCVirtualClock clock(100.0);
     director->setFrameClock(&clock);
@@ -164,7 +226,7 @@ int main(int argc, char** argv) {
 
     // The first tap starts play.
     const int64_t id = 1;
-    const float x = 568, y = 320;
+    const float x = fw / 2, y = fh / 2;
     CCEGLView::sharedOpenGLView()->handleTouchesBegin(1, &id, &x, &y);
     CCEGLView::sharedOpenGLView()->handleTouchesEnd(1, &id, &x, &y);
 
@@ -182,6 +244,7 @@ int main(int argc, char** argv) {
         }
         // One frame as the director's main loop runs it, with the update and the visit timed.
         const long allocationsBefore = bench_support::allocationCount();
+        bench_support::countMallocOnThisThread(true);
         const int statuses =
             layer->getHeroSprite_1()->getHeroStatus() * 10 + layer->getHeroSprite_2()->getHeroStatus();
         const unsigned gapsBefore = layer->getItemLayer()->getFallItemArray_1()->count();
@@ -203,6 +266,7 @@ int main(int argc, char** argv) {
         const double updateVisit = (cpu1 - cpu0) + (cpu3 - cpu2);
         updateVisitCpu += updateVisit;
         worstUpdateVisit = std::max(worstUpdateVisit, updateVisit);
+        bench_support::countMallocOnThisThread(false);
         const long made = bench_support::allocationCount() - allocationsBefore;
         allocations += made;
         framesWithAllocations += made > 0;
@@ -222,6 +286,7 @@ int main(int argc, char** argv) {
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    std::printf("frame %dx%d%s\n", width, height, tablet ? " (tablet)" : "");
     std::printf("menu-to-play switch (sheets + first frame): %.1f ms\n", switchSeconds * 1e3);
     std::printf("steady play, %d frames after the first second (pets alive: %s, %.1f s survived)\n", measured,
                 alive ? "yes" : "no", layer->getElapsedTime());
@@ -230,6 +295,11 @@ int main(int argc, char** argv) {
                 double(allocations) / measured, framesWithAllocations, measured);
     std::printf("    of which in frames without a jump, a landing or a new gap: %ld in %ld frames\n",
                 quietAllocations, quietFrames);
+    if (BENCH_COUNTS_MALLOC) {
+        const bench_support::MallocCounts counts = bench_support::mallocCountsOfThisThread();
+        std::printf("  malloc/calloc/realloc per frame on the main thread: ours %.3f, the GL driver's %.1f\n",
+                    double(counts.ours) / measured, double(counts.driver) / measured);
+    }
     std::printf("  update + visit CPU per frame: %.3f ms (worst %.3f ms)\n", updateVisitCpu / measured * 1e3,
                 worstUpdateVisit * 1e3);
     std::printf("  whole frame with llvmpipe rasterising: %.3f ms\n", frameWall / measured * 1e3);
@@ -239,6 +309,9 @@ int main(int argc, char** argv) {
         "peak RSS: %.1f MB (resident: %.1f MB with the GL view, %.1f MB once play showed, %.1f MB at the "
         "end)\n",
         usage.ru_maxrss / 1024.0, viewMB, menuMB, residentMB());
+    printResidentByMapping(8);
+    // Its OpenAL devices closed before the library's exit cleanup, which aborts on open ones.
+    audio::SimpleAudioEngine_Linux::end();
     std::system((std::string("rm -rf '") + data + "'").c_str());
     return 0;
 }

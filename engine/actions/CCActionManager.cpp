@@ -18,22 +18,54 @@ struct _hashElement {
     bool currentActionSalvaged;
     bool paused;
     UT_hash_handle hh;
+    _hashElement* nextSpare;  // while kept for reuse
 };
 
 namespace {
 
 constexpr unsigned int kInitialActionCapacity = 4;
+// Records kept for reuse once their target's last action ended; beyond these they are freed.
+constexpr unsigned int kMaxSpareElements = 16;
 
 }  // namespace
 
-CCActionManager::~CCActionManager() { removeAllActions(); }
+CCActionManager::~CCActionManager() {
+    removeAllActions();
+    while (_hashElement* spare = m_pSpareElements) {
+        m_pSpareElements = spare->nextSpare;
+        ccArrayFree(spare->actions);
+        delete spare;
+    }
+}
 
+// A node that runs a short action now and then (a jump, a tap's bounce) leaves the list and
+// comes back each time: its record and action list wait among the spares, so steady play
+// allocates nothing for them.
 void CCActionManager::deleteHashElement(_hashElement* element) {
     CCObject* target = element->target;
-    ccArrayFree(element->actions);
     HASH_DEL(m_pTargets, element);
-    delete element;
+    if (m_uSpareElementCount < kMaxSpareElements) {
+        if (element->actions) ccArrayRemoveAllObjects(element->actions);
+        element->target = nullptr;
+        element->nextSpare = m_pSpareElements;
+        m_pSpareElements = element;
+        ++m_uSpareElementCount;
+    } else {
+        ccArrayFree(element->actions);
+        delete element;
+    }
     target->release();
+}
+
+_hashElement* CCActionManager::newHashElement() {
+    _hashElement* element = m_pSpareElements;
+    if (!element) return new _hashElement();
+    m_pSpareElements = element->nextSpare;
+    --m_uSpareElementCount;
+    ccArray* actions = element->actions;
+    *element = _hashElement();
+    element->actions = actions;
+    return element;
 }
 
 void CCActionManager::actionAllocWithHashElement(_hashElement* element) {
@@ -93,7 +125,7 @@ void CCActionManager::addAction(CCAction* action, CCNode* target, bool paused) {
     _hashElement* element = nullptr;
     HASH_FIND_PTR(m_pTargets, &key, element);
     if (!element) {
-        element = new _hashElement();
+        element = newHashElement();
         element->paused = paused;
         element->target = key;
         key->retain();

@@ -37,12 +37,15 @@ public:
 
 private:
     void removeActionAtIndex(unsigned int index, _hashElement* element);
+    _hashElement* newHashElement();
     void deleteHashElement(_hashElement* element);
     void actionAllocWithHashElement(_hashElement* element);
 
     _hashElement* m_pTargets = nullptr;
     _hashElement* m_pCurrentTarget = nullptr;
     bool m_bCurrentTargetSalvaged = false;
+    _hashElement* m_pSpareElements = nullptr;
+    unsigned int m_uSpareElementCount = 0;
 };
 
 }  // namespace engine

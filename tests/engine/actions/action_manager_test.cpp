@@ -221,3 +221,34 @@ TEST_F(ActionTest, InstantActionRunsOnceAndLeavesInItsFirstFrame) {
     EXPECT_EQ(manager->numberOfRunningActionsInTarget(n), 0u);
     EXPECT_EQ(n->retainCount(), 1u);
 }
+
+// A target whose last action ended comes back, and others take its place, over and over: each
+// starts clean (its own paused state, none of an earlier target's actions) and is let go again.
+TEST_F(ActionTest, TargetsComingAndGoingStartWithACleanRecord) {
+    std::vector<CCNode*> targets;
+    for (int i = 0; i < 40; ++i) targets.push_back(node());
+    for (int round = 0; round < 3; ++round) {
+        // All at once, more than are ever kept for reuse, every other one paused.
+        for (size_t i = 0; i < targets.size(); ++i)
+            manager->addAction(probe("a", 0.25f), targets[i], i % 2 == 1);
+        for (size_t i = 0; i < targets.size(); ++i) {
+            EXPECT_EQ(manager->isTargetPaused(targets[i]), i % 2 == 1);
+            EXPECT_EQ(manager->numberOfRunningActionsInTarget(targets[i]), 1u);
+        }
+        // The running ones finish and leave; the paused ones are removed by hand.
+        frames(3, 0.25f);
+        for (size_t i = 0; i < targets.size(); i += 2)
+            EXPECT_EQ(manager->numberOfRunningActionsInTarget(targets[i]), 0u) << i;
+        for (size_t i = 1; i < targets.size(); i += 2) manager->removeAllActionsFromTarget(targets[i]);
+        for (CCNode* target : targets) {
+            EXPECT_EQ(target->retainCount(), 1u);
+            EXPECT_FALSE(manager->isTargetPaused(target));
+        }
+    }
+    // A returning target that was paused before runs now when added unpaused.
+    ProbeAction* again = probe("again", 1);
+    manager->addAction(again, targets[1], false);
+    frames(2, 0.25f);
+    EXPECT_FLOAT_EQ(again->lastT, 0.25f);
+    manager->removeAllActions();
+}
