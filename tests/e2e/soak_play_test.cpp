@@ -1,6 +1,7 @@
 // The real program played for a long time under the sanitizers: random taps on the jump buttons
 // from a seed, many games, restarts, pauses and menu round trips. Run only when asked
-// (scripts/test -L soak): it takes most of an hour.
+// (scripts/test -L soak, which sets LF_SOAK=1): it takes most of an hour, so a plain ctest run
+// skips it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -199,6 +200,8 @@ const char* const kSanitizerReports[] = {"ERROR: AddressSanitizer", "ERROR: Leak
                                          "runtime error:", "WARNING: AddressSanitizer", "SUMMARY: "};
 
 TEST(Soak, LongRandomPlayKeepsObjectsTexturesAndMemoryFlat) {
+    if (!std::getenv("LF_SOAK") && !std::getenv("LF_SOAK_FRAMES"))
+        GTEST_SKIP() << "run only when asked: scripts/test -L soak (or LF_SOAK=1)";
     lftest::TempFolder temp{"lf_soak"};
     SoakScript script(kSeed);
     {
