@@ -72,7 +72,8 @@ public:
 
     // Prompts (AppControllerPrompts.cpp): rate page, support mail, in-house promotion,
     // update check and the store page.
-    void openRateUrl();
+    // True when the review page opened.
+    bool openRateUrl();
     void showRateAlert();
     void showGameSupport();
     void showInHouseAd();

@@ -32,9 +32,6 @@ namespace {
 // Asked the analytics service for fresh online parameters once in this run.
 bool RZUmengDidUpdateOnlineConfigParam = false;
 
-// The store's own scheme: review pages open in the store application.
-const char* const kStoreScheme = "itms-apps";
-
 bool chinese() { return razorbill::RZLanguageHelper::getCurrentLanguage() == razorbill::kRZLanguageChinese; }
 
 // The online parameter's cached value; null when there is none.
@@ -55,9 +52,10 @@ std::string storePage(const std::string& appId) {
 // An address from online parameters or an update result: only schemes the rule allows, and
 // only through the URL service (which never runs a program). True when it was opened.
 bool openOutsideUrl(const std::string& url) {
-    const bool allowed = app_prompts::isOpenableOutsideUrl(url, kStoreScheme, [](const std::string& scheme) {
-        return razorbill::Configuration::shared().isSchemeInstalled(scheme);
-    });
+    const bool allowed = app_prompts::isOpenableOutsideUrl(
+        url, razorbill::UrlService::kStoreScheme, [](const std::string& scheme) {
+            return razorbill::Configuration::shared().isSchemeInstalled(scheme);
+        });
     if (!allowed) {
         Journal::write("prompt", "url-refused", {{"scheme", app_prompts::urlScheme(url)}});
         return false;
@@ -73,7 +71,7 @@ AppInfo* appInfo() {
 app_prompts::ButtonActions buttonActions() {
     app_prompts::ButtonActions actions;
     actions.openUrl = openOutsideUrl;
-    actions.openRateUrl = [] { RZOpenRateUrl(); };
+    actions.openRateUrl = [] { return RZOpenRateUrl(); };
     actions.appUrl = [] {
         engine::CCString* url = razorbill::RZGameCommon::getAppUrl();
         return std::string(url ? url->getCString() : "");
@@ -118,13 +116,15 @@ void showPrompt(const Alert& alert, const std::string* updateUrl) {
 
 }  // namespace
 
-void AppController::openRateUrl() {
+bool AppController::openRateUrl() {
+    // The store's address; the URL service takes it to the store's web page on a desktop.
     const std::string url = app_prompts::reviewUrl(
         RZIsIOSVersionLargerEqual(7.1f), RZIsIOSVersionLargerEqual(7.0f), RZIsRunOnIPad(),
         RZSettings::stringForKey("kAppStoreHost"), RZSettings::stringForKey("kAppStoreSecondHost"),
         RZSettings::stringForKey("kAppID"));
-    Journal::write("prompt", "open-rate-url");
-    razorbill::UrlService::shared()->openUrl(url);
+    const bool opened = razorbill::UrlService::shared()->openUrl(url);
+    Journal::write("prompt", "open-rate-url", {{"opened", opened ? "1" : "0"}});
+    return opened;
 }
 
 void AppController::showRateAlert() {

@@ -8,6 +8,7 @@
 #include "engine/cocoa/CCBool.h"
 #include "engine/cocoa/CCDictionary.h"
 #include "engine/cocoa/CCString.h"
+#include "platform/UrlService.h"
 
 using engine::CCDictionary;
 using engine::CCObject;
@@ -93,7 +94,7 @@ std::string reviewUrl(bool systemAtLeast71, bool systemAtLeast70, bool tablet, c
 }
 
 std::string storeWebPage(const std::string& storeWebHost, const std::string& appId) {
-    return "https://" + storeWebHost + "/app/id" + appId + "?mt=8";
+    return razorbill::UrlService::storeWebPage(storeWebHost, appId);
 }
 
 bool homeUpdateAlert(const char* parameter, const std::string& bundleVersion, bool chinese, Alert* alert) {
@@ -220,8 +221,8 @@ void handleButton(int tag, int index, const std::map<std::string, std::string>& 
     switch (tag) {
         case kAppControllerAlertRateTag:
             if (index == 1) {
-                actions.openRateUrl();
-                if (!actions.getDidRate()) actions.setDidRate(true);
+                // Only a review page that opened counts as rated: otherwise the prompt comes back.
+                if (actions.openRateUrl() && !actions.getDidRate()) actions.setDidRate(true);
             } else if (index == 0) {
                 actions.setShowRatePlayTimes(actions.getShowRatePlayTimes() + 5);
                 actions.setPlayGameTimes(0);

@@ -65,7 +65,7 @@ SupportMail supportMail(const std::string& bundleName, const std::string& appVer
 struct ButtonActions {
     // Asks the system to open the address; true when it did.
     std::function<bool(const std::string&)> openUrl;
-    std::function<void()> openRateUrl;
+    std::function<bool()> openRateUrl;                            // true when the review page opened
     std::function<std::string()> appUrl;                          // this game's store web page
     std::function<std::string(const std::string&)> storePageFor;  // a game's store web page
     std::function<void(const std::string&)> logEvent;

@@ -30,8 +30,9 @@ bool RZIsIOSVersionLargerEqual(float version) {
     return razorbill::isVersionAtLeast(razorbill::Configuration::shared().systemVersion(), version);
 }
 
-void RZOpenRateUrl() {
-    if (AppController* controller = AppController::sharedAppDelegate()) controller->openRateUrl();
+bool RZOpenRateUrl() {
+    AppController* controller = AppController::sharedAppDelegate();
+    return controller && controller->openRateUrl();
 }
 
 void RZShowGameSupport() {

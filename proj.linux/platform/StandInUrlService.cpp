@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "RZKit/RZSupport/RZSettings.h"
 #include "platform/Configuration.h"
 #include "platform/Journal.h"
 
@@ -14,12 +15,20 @@ bool StandInUrlService::canOpenUrl(const std::string& url) {
 }
 
 bool StandInUrlService::openUrl(const std::string& url) {
-    if (!isOpenable(url)) {
+    std::string target = url;
+    // No store application here: the player reaches the game's page on the store's web site.
+    if (schemeOf(url) == kStoreScheme)
+        target = webPageForStoreUrl(url, RZSettings::stringForKey("kAppStoreWebHost"));
+    if (!isOpenable(target)) {
         Journal::write("url", "refused", {{"scheme", schemeOf(url)}});
         return false;
     }
-    Journal::write("url", "open", {{"url", url}});
-    if (!Configuration::shared().isHeadless()) SDL_OpenURL(url.c_str());
+    // The desktop's answer decides: an address it could not hand on was not opened.
+    if (!Configuration::shared().isHeadless() && SDL_OpenURL(target.c_str()) != 0) {
+        Journal::write("url", "open-failed", {{"url", target}});
+        return false;
+    }
+    Journal::write("url", "open", {{"url", target}});
     return true;
 }
 

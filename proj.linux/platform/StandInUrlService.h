@@ -1,7 +1,8 @@
 #pragma once
 // URLs on Linux: in a window SDL_OpenURL hands http, https and mailto addresses to the
-// desktop (no shell is ever run); headless they are only journaled ("url"). canOpenUrl is
-// true for those schemes and for schemes marked installed (Configuration).
+// desktop (no shell is ever run); headless they are only journaled ("url"). A store address
+// opens as the game's store web page on the host of the setting kAppStoreWebHost. canOpenUrl
+// is true for the web and mail schemes and for schemes marked installed (Configuration).
 
 #include "platform/UrlService.h"
 

@@ -1,5 +1,6 @@
 #include "platform/UrlService.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/StandInUrlService.h"
@@ -7,6 +8,14 @@
 namespace razorbill {
 
 namespace {
+
+// A store identifier: 1 to 20 digits.
+bool isStoreId(const std::string& text) {
+    if (text.empty() || text.size() > 20) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
 
 std::unique_ptr<UrlService>& slot() {
     static std::unique_ptr<UrlService> service;
@@ -46,6 +55,40 @@ bool UrlService::isOpenable(const std::string& url) {
     // A web address names a host: "https://host...".
     const size_t start = scheme.size() + 1;
     return url.compare(start, 2, "//") == 0 && url.size() > start + 2 && url[start + 2] != '/';
+}
+
+const char* const UrlService::kStoreScheme = "itms-apps";
+
+std::string UrlService::storeWebPage(const std::string& storeWebHost, const std::string& appId) {
+    return "https://" + storeWebHost + "/app/id" + appId + "?mt=8";
+}
+
+std::string UrlService::webPageForStoreUrl(const std::string& storeUrl, const std::string& storeWebHost) {
+    if (storeWebHost.empty() || schemeOf(storeUrl) != kStoreScheme) return std::string();
+    std::string rest = storeUrl.substr(std::string(kStoreScheme).size() + 1);
+    rest = rest.substr(0, rest.find('#'));
+    const size_t question = rest.find('?');
+    std::string path = rest.substr(0, question);
+    // The host is no part of the path.
+    if (path.compare(0, 2, "//") == 0) path = path.substr(std::min(path.find('/', 2), path.size()));
+    const std::string query = question == std::string::npos ? std::string() : rest.substr(question + 1);
+
+    // The review pages name the game in the query, the product pages in the path.
+    for (size_t at = 0; at <= query.size();) {
+        const size_t end = std::min(query.find('&', at), query.size());
+        const std::string pair = query.substr(at, end - at);
+        if (pair.compare(0, 3, "id=") == 0 && isStoreId(pair.substr(3)))
+            return storeWebPage(storeWebHost, pair.substr(3));
+        at = end + 1;
+    }
+    std::string found;
+    for (size_t at = 0; at <= path.size();) {
+        const size_t end = std::min(path.find('/', at), path.size());
+        const std::string segment = path.substr(at, end - at);
+        if (segment.compare(0, 2, "id") == 0 && isStoreId(segment.substr(2))) found = segment.substr(2);
+        at = end + 1;
+    }
+    return found.empty() ? std::string() : storeWebPage(storeWebHost, found);
 }
 
 }  // namespace razorbill

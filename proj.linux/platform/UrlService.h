@@ -1,7 +1,8 @@
 #pragma once
 // Opening URLs and probing whether the system can open them. Only http, https and mailto
 // are ever opened; other schemes only answer the probe (applications "installed" by the
-// settings or the script).
+// settings or the script). A desktop has no store application: its addresses are opened as
+// the store's web page (webPageForStoreUrl).
 
 #include <memory>
 #include <string>
@@ -22,6 +23,15 @@ public:
     static std::string schemeOf(const std::string& url);
     // http, https or mailto, with no control characters or blanks anywhere in the URL.
     static bool isOpenable(const std::string& url);
+
+    // The scheme of the store application's addresses (review and product pages).
+    static const char* const kStoreScheme;
+    // A game's page on the store's web host: "https://HOST/app/idID?mt=8".
+    static std::string storeWebPage(const std::string& storeWebHost, const std::string& appId);
+    // The web page of the game a store address names: its store identifier (the query's "id",
+    // else a path segment "id<digits>"; 1 to 20 digits) on the store's web host. Nothing else
+    // of the address is kept. Empty when it is no store address or names no identifier.
+    static std::string webPageForStoreUrl(const std::string& storeUrl, const std::string& storeWebHost);
 };
 
 }  // namespace razorbill

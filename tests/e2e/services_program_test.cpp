@@ -181,7 +181,8 @@ TEST_F(PlayThroughServices, OneGameReportsSharesShowsAdvertisementsAndTheBoard) 
 
 // A player who has seen the menu three times: this start is the fourth entry and asks nothing,
 // the return from the play screen is the fifth and asks for a rating; its rate button goes to
-// the review page once and is remembered.
+// the review page once and is remembered. A desktop has no store application: the review
+// address opens as the game's page on the store's web site.
 TEST_F(PlayThroughServices, TheFifthMenuEntryAsksForARating) {
     writeSave(R"({"appInfo":{"CodingClass":"RZCoder","CodingValue":{"localAppVersion":"1.0",)"
               R"("didRate":false,"showRatePlayTimes":5,"playGameTimes":3}}})");
@@ -190,6 +191,12 @@ TEST_F(PlayThroughServices, TheFifthMenuEntryAsksForARating) {
     const std::vector<Entry> rate = select(journal, "prompt", "open-rate-url");
     ASSERT_EQ(rate.size(), 1u);
     EXPECT_EQ(rate[0].frame(), 280) << "only the prompt's button goes to the review page";
+    EXPECT_EQ(rate[0]["opened"], "1");
+    const std::vector<Entry> opened = select(journal, "url", "open");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0]["url"], "https://apps.example.org/app/id100000001?mt=8");
+    EXPECT_EQ(opened[0].frame(), 280);
+    EXPECT_TRUE(select(journal, "url", "refused").empty());
     EXPECT_EQ(
         archiveQuery(data() + "/Documents/userdata.bin", kSaveKey,
                      "d['appInfo']['CodingValue']['playGameTimes'], d['appInfo']['CodingValue']['didRate']"),

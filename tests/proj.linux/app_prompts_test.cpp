@@ -8,6 +8,7 @@
 #include "engine/cocoa/CCAutoreleasePool.h"
 #include "engine/cocoa/CCDictionary.h"
 #include "engine/cocoa/CCString.h"
+#include "platform/UrlService.h"
 
 using namespace app_prompts;
 using engine::CCDictionary;
@@ -45,8 +46,14 @@ TEST(ReviewUrl, ChosenBySystemVersionThenDevice) {
          "viewContentsUserReviews?id=42&onlyLatestVersion=true&pageNumber=0&sortOrdering=1&type=Purple+"
          "Software"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(reviewUrl(c.at71, c.at70, c.tablet, "store.example", "second.example", "42"), c.url);
+    for (const Case& c : cases) {
+        const std::string url = reviewUrl(c.at71, c.at70, c.tablet, "store.example", "second.example", "42");
+        EXPECT_EQ(url, c.url);
+        // On a desktop every one of them is the game's page on the store's web site.
+        EXPECT_EQ(razorbill::UrlService::webPageForStoreUrl(url, "apps.example"),
+                  storeWebPage("apps.example", "42"))
+            << url;
+    }
     EXPECT_EQ(storeWebPage("apps.example", "77"), "https://apps.example/app/id77?mt=8");
 }
 
@@ -141,6 +148,7 @@ struct Recorder {
     int showRatePlayTimes = 10;
     int playGameTimes = 3;
     int rateUrlOpened = 0;
+    bool rateUrlOpens = true;
 
     ButtonActions actions() {
         ButtonActions a;
@@ -150,7 +158,10 @@ struct Recorder {
             opened.push_back(url);
             return true;
         };
-        a.openRateUrl = [this] { ++rateUrlOpened; };
+        a.openRateUrl = [this] {
+            ++rateUrlOpened;
+            return rateUrlOpens;
+        };
         a.appUrl = [] { return std::string("https://apps.example/app/id1?mt=8"); };
         a.storePageFor = [](const std::string& id) { return "https://apps.example/app/id" + id + "?mt=8"; };
         a.logEvent = [this](const std::string& name) { events.push_back(name); };
@@ -169,8 +180,14 @@ TEST(PromptButtons, RateRemindMeLaterRaisesTheThresholdByFive) {
     EXPECT_EQ(r.showRatePlayTimes, 15);
     EXPECT_EQ(r.playGameTimes, 0);
     EXPECT_EQ(r.rateUrlOpened, 0);
+    // A review page that did not open leaves the player unrated, so the prompt comes back.
+    r.rateUrlOpens = false;
     handleButton(1001, 1, {}, "", r.actions());
     EXPECT_EQ(r.rateUrlOpened, 1);
+    EXPECT_FALSE(r.didRate);
+    r.rateUrlOpens = true;
+    handleButton(1001, 1, {}, "", r.actions());
+    EXPECT_EQ(r.rateUrlOpened, 2);
     EXPECT_TRUE(r.didRate);
     EXPECT_EQ(rateAlert("Lanternfall", false).buttons, (std::vector<std::string>{"Remind me later", "Rate"}));
     EXPECT_EQ(rateAlert("Lanternfall", true).buttons, (std::vector<std::string>{"稍后显示", "去评价"}));

@@ -91,8 +91,8 @@ void RateAlert::closeMenuItemAction(CCObject*) {
 
 void RateAlert::rateMenuItemAction(CCObject*) {
     playEffect(kSoundEffectButtonTap);
-    // Kept in memory; written at the next save point.
-    DataSource::sharedDataSource()->getAppInfo()->setDidRate(true);
-    RZGameCommon::openRateUrl();
+    // Kept in memory; written at the next save point. A page that did not open is no rating:
+    // the prompt comes back after the next interval.
+    if (RZGameCommon::openRateUrl()) DataSource::sharedDataSource()->getAppInfo()->setDidRate(true);
     dismiss(false);
 }

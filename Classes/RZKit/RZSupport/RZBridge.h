@@ -23,7 +23,8 @@ engine::CCString* RZBundleVersion();
 engine::CCString* RZBundleName();
 bool RZIsRunOnIPad();
 bool RZIsIOSVersionLargerEqual(float version);
-void RZOpenRateUrl();
+// True when the review page opened.
+bool RZOpenRateUrl();
 void RZShowGameSupport();
 void RZShowInHouseAd();
 void RZCheckUpdate();

@@ -15,7 +15,7 @@ void RZGameCommon::checkUpdate() { RZCheckUpdate(); }
 
 bool RZGameCommon::isRunOniPad() { return RZIsRunOnIPad(); }
 
-void RZGameCommon::openRateUrl() { RZOpenRateUrl(); }
+bool RZGameCommon::openRateUrl() { return RZOpenRateUrl(); }
 
 void RZGameCommon::showGameSupport() { RZShowGameSupport(); }
 

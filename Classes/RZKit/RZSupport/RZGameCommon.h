@@ -11,7 +11,8 @@ public:
     static engine::CCString* getAppName();
     static void checkUpdate();
     static bool isRunOniPad();
-    static void openRateUrl();
+    // True when the store's rating page opened.
+    static bool openRateUrl();
     static void showGameSupport();
     // The store's web page of this game (https; host and store id are settings).
     static engine::CCString* getAppUrl();

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "RZKit/RZSupport/RZSettings.h"
 #include "platform/Configuration.h"
 #include "platform/ControlScript.h"
 #include "platform/Journal.h"
@@ -43,6 +44,7 @@ protected:
         Journal::close();
         MainQueue::clear();
         Configuration::shared().reset();
+        RZSettings::resetToDefaults();
     }
     std::vector<std::string> lines() { return journalLines(temp / "journal.jsonl"); }
 
@@ -96,6 +98,48 @@ TEST_F(ServiceTest, CanOpenUrlKnowsInstalledSchemes) {
     ASSERT_EQ(written.size(), 2u);
     EXPECT_NE(written[0].find("\"event\":\"refused\""), std::string::npos);
     EXPECT_NE(written[1].find("\"event\":\"open\",\"url\":\"https://example.org/app\""), std::string::npos);
+}
+
+// The store's addresses open as the game's store web page on the configured host: the
+// identifier is all that is kept of them, so no address reaches the desktop unchecked.
+TEST_F(ServiceTest, StoreAddressesOpenAsTheStoreWebPage) {
+    struct Case {
+        const char* url;
+        const char* opened;  // null: refused
+    };
+    const Case cases[] = {
+        {"itms-apps://store.example/WebObjects/MZStore.woa/wa/"
+         "viewContentsUserReviews?type=Purple+Software&id=42",
+         "https://apps.example/app/id42?mt=8"},
+        {"itms-apps://store.example/app/id42", "https://apps.example/app/id42?mt=8"},
+        {"ITMS-APPS://second.example/WebObjects/MZStore.woa/wa/viewSoftware?id=7#x",
+         "https://apps.example/app/id7?mt=8"},
+        {"itms-apps://store.example/app/lanternfall/id123456789?mt=8",
+         "https://apps.example/app/id123456789?mt=8"},
+        {"itms-apps://id99/app", nullptr},  // a host is no identifier
+        {"itms-apps://store.example/app/idAPP_ID", nullptr},
+        {"itms-apps://store.example/app?id=", nullptr},
+        {"itms-apps://store.example/app?id=1%2F2", nullptr},
+        {"itms-apps://store.example/app?id=123456789012345678901", nullptr},
+        {"itms-apps://store.example/app id42", nullptr},
+        {"itms://store.example/app/id42", nullptr},
+        {"file:///app/id42", nullptr},
+    };
+    RZSettings::setStringForKey("kAppStoreWebHost", "apps.example");
+    StandInUrlService urls;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Journal::open(temp / "journal.jsonl"));
+        EXPECT_EQ(urls.openUrl(c.url), c.opened != nullptr) << c.url;
+        const std::vector<std::string> written = lines();
+        ASSERT_EQ(written.size(), 1u) << c.url;
+        const std::string expected =
+            c.opened ? std::string("\"event\":\"open\",\"url\":\"") + c.opened + "\"}"
+                     : "\"event\":\"refused\",\"scheme\":\"" + UrlService::schemeOf(c.url) + "\"}";
+        EXPECT_NE(written[0].find(expected), std::string::npos) << c.url << " wrote " << written[0];
+    }
+    // Without a web host the store's addresses go nowhere.
+    RZSettings::setStringForKey("kAppStoreWebHost", "");
+    EXPECT_FALSE(urls.openUrl("itms-apps://store.example/app/id42"));
 }
 
 TEST_F(ServiceTest, HeadlessAlertWithoutAScriptedPressIsCancelledNextFrame) {

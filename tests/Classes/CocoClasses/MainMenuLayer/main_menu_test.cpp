@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "AppController.h"
 #include "CocoClasses/MainMenuLayer/MainMenuLayer.h"
 #include "CocoClasses/MainMenuLayer/RateAlert.h"
 #include "CocoClasses/MainMenuLayer/SettingsAlert.h"
@@ -14,6 +15,7 @@
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "RZKit/RZSupport/RZPlatformInfo.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
+#include "RZKit/RZSupport/RZSettings.h"
 #include "engine/cocoa/CCArray.h"
 #include "engine/menu_nodes/CCMenu.h"
 #include "engine/menu_nodes/CCMenuItem.h"
@@ -23,6 +25,7 @@
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "engine/textures/CCTextureCache.h"
 #include "engine/touch_dispatcher/scene_fixture.h"
+#include "platform/Configuration.h"
 #include "support/sheet_fixture.h"
 #include "support/temp_files.h"
 
@@ -101,6 +104,8 @@ protected:
         RZLanguageHelper::setCurrentLanguage(static_cast<RZLanguageType>(0));
         RZPlatformInfo::reset();
         RZResolutionHelper::purgeResolutionHelper();
+        RZSettings::resetToDefaults();
+        Configuration::shared().reset();
     }
 
     MainMenuLayer* showMenu() {
@@ -183,6 +188,11 @@ TEST_F(MainMenuTest, ItemsStartHiddenAtTheirPlacesThenAnimateIn) {
 }
 
 TEST_F(MainMenuTest, FifthEntryOpensTheRatePromptAndRatingIsRemembered) {
+    // The rate button reaches the review page through the application controller and the
+    // platform's URL service (headless: journaled only).
+    AppController controller;
+    Configuration::shared().setHeadless(true);
+    RZSettings::setStringForKey("kAppStoreWebHost", "apps.example");
     AppInfo* info = DataSource::sharedDataSource()->getAppInfo();
     info->setDidRate(false);
     info->setPlayGameTimes(3);
@@ -206,15 +216,24 @@ TEST_F(MainMenuTest, FifthEntryOpensTheRatePromptAndRatingIsRemembered) {
     EXPECT_EQ(openAlert(menu), nullptr);
     EXPECT_FALSE(info->getDidRate());
 
-    info->setPlayGameTimes(9);
-    showMenu();
-    menu = runningMenu();
-    frames(0.5);
-    rate = dynamic_cast<RateAlert*>(openAlert(menu));
-    ASSERT_NE(rate, nullptr);
-    tapAt(centreOf(static_cast<CCNode*>(rate->getBoardMenu()->getChildren()->objectAtIndex(1))));
-    EXPECT_EQ(openAlert(menu), nullptr) << "rating closes the prompt at once";
-    EXPECT_TRUE(info->getDidRate());
+    // Rating whose page cannot open (no store identifier) is no rating: the prompt comes back.
+    const struct {
+        int playGameTimes;
+        const char* appId;
+        bool rated;
+    } taps[] = {{9, "", false}, {14, "42", true}};
+    for (const auto& t : taps) {
+        RZSettings::setStringForKey("kAppID", t.appId);
+        info->setPlayGameTimes(t.playGameTimes);
+        showMenu();
+        menu = runningMenu();
+        frames(0.5);
+        rate = dynamic_cast<RateAlert*>(openAlert(menu));
+        ASSERT_NE(rate, nullptr) << t.playGameTimes;
+        tapAt(centreOf(static_cast<CCNode*>(rate->getBoardMenu()->getChildren()->objectAtIndex(1))));
+        EXPECT_EQ(openAlert(menu), nullptr) << "tapping rate closes the prompt at once";
+        EXPECT_EQ(info->getDidRate(), t.rated) << t.appId;
+    }
 }
 
 TEST_F(MainMenuTest, SettingsSwitchesShowTheRecordChangeItAndSaveAtOnce) {
