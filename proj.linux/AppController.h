@@ -93,8 +93,6 @@ public:
     void prepareInterstitialAd() override;
     bool showInterstitialAd() override;
     razorbill::AdModel* adModel() const { return adModel_.get(); }
-    // Pixels per window point (drawable size over window size).
-    float screenScale() const;
 
     // The AdMob client's callbacks.
     void adViewDidReceiveAd(razorbill::AdBannerView* view) override;
@@ -107,6 +105,8 @@ public:
     void createAdModel();
 
 private:
+    // Hands the banner resting at origin (points) to the ad controller in pixels.
+    void setBannerAdHeight(const engine::CCPoint& origin, float height) const;
     void loadNewInterstitial();
     void dropInterstitial();
     void presentInterstitial();

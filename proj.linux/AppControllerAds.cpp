@@ -9,6 +9,7 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/linux/EAGLView.h"
 #include "platform/MainQueue.h"
+#include "platform/ScreenPoints.h"
 
 using engine::CCPoint;
 using engine::CCRect;
@@ -28,7 +29,11 @@ void AppController::createAdModel() {
     if (!adModel_) adModel_ = std::make_unique<AdModel>();
 }
 
-float AppController::screenScale() const { return glView_ ? glView_->contentScaleFactor() : 1.0f; }
+void AppController::setBannerAdHeight(const CCPoint& origin, float height) const {
+    // Points times the screen's scale: the banner's rectangle in pixels of the frame.
+    const CCRect pixels = razorbill::ScreenPoints::toPixels(CCRect(origin.x, origin.y, 0, height));
+    RZSetBannerAdHeight(pixels.origin.y, pixels.size.height);
+}
 
 void AppController::showBannerAdAnimation(int type, float x, float y) {
     showBannerAdAnimation(type, x, y, kDefaultSlideSeconds);
@@ -37,9 +42,10 @@ void AppController::showBannerAdAnimation(int type, float x, float y) {
 void AppController::showBannerAdAnimation(int type, float x, float y, float duration) {
     createAdModel();
     adModel_->adBannerAnimationDuration = duration;
-    const razorbill::Window* window = window_ ? window_.get() : razorbill::Window::keyWindow();
-    const float windowWidth = window ? window->width() : 0.0f;
-    const float windowHeight = window ? window->height() : 0.0f;
+    // The window's size in points, as the game's positions are (the window itself is in pixels).
+    const engine::CCSize window = razorbill::ScreenPoints::size();
+    const float windowWidth = window.width;
+    const float windowHeight = window.height;
     const engine::CCSize size = adModel_->adBannerView()->frame().size;
     CCPoint start(x, y);
     switch (type) {
@@ -83,7 +89,7 @@ void AppController::showBannerAdPosition(const CCPoint& target, const CCPoint& o
     if (model.adBannerDidFill && !samePoint(frame.origin, target)) {
         model.adBannerDidDisplay = true;
         // The height follows the new position: a banner shown again elsewhere is clipped anew.
-        RZSetBannerAdHeight(target.y * screenScale(), frame.size.height * screenScale());
+        setBannerAdHeight(target, frame.size.height);
         RZPostWillShowBannerAdNotification();
         slideBanner(target, true);
     }
@@ -112,7 +118,7 @@ void AppController::adViewDidReceiveAd(AdBannerView* view) {
     model.adBannerDidFill = true;
     if (samePoint(view->frame().origin, model.adBannerPosition) || model.adBannerDidDismiss) return;
     model.adBannerDidDisplay = true;
-    RZSetBannerAdHeight(model.adBannerPosition.y * screenScale(), view->frame().size.height * screenScale());
+    setBannerAdHeight(model.adBannerPosition, view->frame().size.height);
     RZPostWillShowBannerAdNotification();
     slideBanner(model.adBannerPosition, true);
 }

@@ -5,12 +5,12 @@
 #include "engine/CCDirector.h"
 #include "engine/label_nodes/CCLabelTTF.h"
 #include "engine/layers_scenes_transitions_nodes/CCLayer.h"
-#include "engine/platform/CCEGLView.h"
 #include "engine/platform/CCPlatformMacros.h"
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/touch_dispatcher/CCTouchDelegateProtocol.h"
 #include "engine/touch_dispatcher/CCTouchDispatcher.h"
 #include "platform/AdNetwork.h"
+#include "platform/ScreenPoints.h"
 
 using namespace engine;
 
@@ -55,22 +55,6 @@ CCLayerColor* makePanel(const ccColor4B& color, const char* text, const ccColor3
     return panel;
 }
 
-// A rectangle in window points (top-left origin) in the design coordinates the frame was
-// drawn in.
-CCRect toDesign(const CCRect& rect, float screenScale) {
-    CCEGLView* glView = CCEGLView::sharedOpenGLView();
-    const CCRect& viewport = glView->getViewPortRect();
-    const float frameHeight = glView->getFrameSize().height;
-    const float sx = glView->getScaleX() != 0 ? glView->getScaleX() : 1.0f;
-    const float sy = glView->getScaleY() != 0 ? glView->getScaleY() : 1.0f;
-    const float px = rect.origin.x * screenScale;
-    const float py = rect.origin.y * screenScale;
-    const float pw = rect.size.width * screenScale;
-    const float ph = rect.size.height * screenScale;
-    return CCRect((px - viewport.origin.x) / sx, (frameHeight - py - ph - viewport.origin.y) / sy, pw / sx,
-                  ph / sy);
-}
-
 void drawPanel(CCLayerColor* panel, const CCRect& design, float fontSize) {
     panel->setPosition(design.origin);
     panel->setContentSize(design.size);
@@ -85,9 +69,8 @@ void onPresent() {
     OverlayState& state = overlay();
     AdNetwork::advance(CCDirector::sharedDirector()->getDeltaTime());
     const AdNetwork::Overlay what = AdNetwork::overlay();
-    const float screenScale = state.view ? state.view->contentScaleFactor() : 1.0f;
     for (const CCRect& frame : what.banners) {
-        const CCRect design = toDesign(frame, screenScale);
+        const CCRect design = ScreenPoints::toDesign(frame);
         drawPanel(state.banner, design, design.size.height * 0.4f);
     }
     if (what.interstitial) {

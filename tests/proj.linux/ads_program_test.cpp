@@ -102,18 +102,20 @@ TEST_F(AdsProgramTest, ALoadedBannerSlidesInAndThePauseButtonMakesRoomForIt) {
                           "at 1 service ads banner-failed No fill\nat 200 tap 150 480\nat 320 quit\n",
                           {"300:" + failed}));
 
-    const Pixel strip = pixel(shown, 170, 5);
+    // At x 160 of a 480 x 320 point window: pixels 320 to 960 of this 960 x 640 frame.
+    const Pixel strip = pixel(shown, 330, 5);
     EXPECT_EQ(strip.r, 236);
     EXPECT_EQ(strip.g, 196);
     EXPECT_EQ(strip.b, 64) << "the banner strip rests at the top";
-    const Pixel sky = pixel(failed, 170, 5);
+    EXPECT_NE(pixel(shown, 310, 5).r, 236) << "the strip starts 160 points in";
+    const Pixel sky = pixel(failed, 330, 5);
     EXPECT_NE(sky.r, 236) << "no banner after a failed load";
 
     const int normalTop = pauseButtonTop(failed);
     const int movedTop = pauseButtonTop(shown);
     ASSERT_GE(normalTop, 0);
-    // 50 window points at scale 1 are 50 pixels (25 design units on this 480 x 320 design).
-    EXPECT_EQ(movedTop - normalTop, 50);
+    // 50 window points are 50 design units, 100 pixels of this frame.
+    EXPECT_EQ(movedTop - normalTop, 100);
 
     // The menu's request and the play screen's (the banner still has no ad) both fail.
     EXPECT_EQ(count(journal("failed"), "\"banner-failed\""), 2);

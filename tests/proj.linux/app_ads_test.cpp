@@ -19,6 +19,7 @@
 #include "platform/AnalyticsService.h"
 #include "platform/Configuration.h"
 #include "platform/MainQueue.h"
+#include "platform/ScreenPoints.h"
 #include "platform/ViewModel.h"
 
 using namespace engine;
@@ -193,6 +194,41 @@ TEST_F(AppAdsTest, DismissingSlidesBackToTheStartAndHidesTheHeight) {
     EXPECT_EQ(notifications.willDismiss, 1) << "already at the start";
 }
 
+// The game's positions are points of the screen it was laid out for, whatever the frame's
+// pixels: the menu's bottom banner ends at the picture's bottom edge, at twice the pixels on a
+// 1136 x 640 frame and inside the picture on a letterboxed one, and makes room by its height
+// in design units.
+TEST_F(AppAdsTest, TheBannerRestsInThePointsOfTheDesignOnAnyFrame) {
+    struct Case {
+        float frameWidth, frameHeight, designWidth, designHeight, scale;
+    } cases[] = {
+        {1136, 640, 568, 320, 2},
+        {960, 640, 480, 320, 2},
+        {800, 480, 568, 320, 800.0f / 568},  // bars above and below the picture
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frameWidth);
+        CCEGLView* view = CCEGLView::sharedOpenGLView();
+        view->setFrameSize(c.frameWidth, c.frameHeight);
+        view->setDesignResolutionSize(c.designWidth, c.designHeight, kResolutionShowAll);
+        controller = std::make_unique<AppController>();
+        controller->showBannerAdAnimation(2, 0, c.designHeight - 50);
+        EXPECT_POINT(origin(), 0, c.designHeight);  // below the window's bottom edge
+        advance(0.5f);
+        advance(0.5f);
+        EXPECT_NEAR(RZAdController::getBannerAdHeight(), 50.0f, 1e-3f);
+        const CCRect pixels = ScreenPoints::toPixels(banner()->frame());
+        const CCRect& picture = view->getViewPortRect();
+        EXPECT_NEAR(pixels.origin.x, picture.origin.x, 1e-3f);
+        EXPECT_NEAR(pixels.size.width, 320 * c.scale, 1e-3f);
+        EXPECT_NEAR(pixels.size.height, 50 * c.scale, 1e-3f);
+        EXPECT_NEAR(pixels.origin.y + pixels.size.height, picture.origin.y + picture.size.height, 1e-3f);
+        const CCRect design = ScreenPoints::toDesign(banner()->frame());
+        EXPECT_TRUE(design.equals(CCRect(0, 0, 320, 50))) << "on the engine's bottom edge";
+        RZAdController::resetForTesting();
+    }
+}
+
 TEST_F(AppAdsTest, AnAdArrivingAfterTheDismissalLeavesTheBannerOffScreen) {
     controller->showBannerAdAnimation(2, 0, 270);
     controller->dismissBannerAd();
@@ -269,8 +305,9 @@ TEST_F(AppAdsTest, TheBannerViewIsMadeOnceWithTheSizeOfTheDeviceFamily) {
 
     AdConfig::purgeSharedAdConfig();
     Configuration::shared().setTablet(true);
-    Window tablet(1024, 768);
-    tablet.makeKeyAndVisible();
+    // The retina tablet's 2048 x 1536 pixels are 1024 x 768 points.
+    CCEGLView::sharedOpenGLView()->setFrameSize(2048, 1536);
+    CCEGLView::sharedOpenGLView()->setDesignResolutionSize(1024, 768, kResolutionShowAll);
     AdModel model;
     EXPECT_TRUE(model.adBannerView()->frame().equals(CCRect(0, -90, 768, 90))) << "portrait smart banner";
     EXPECT_EQ(model.adBannerView()->adUnitID(), "banner-tablet");

@@ -4,7 +4,7 @@
 
 #include "Lib/RZKit/AdConfig.h"
 #include "RZKit/RZSupport/RZBridge.h"
-#include "platform/ViewModel.h"
+#include "platform/ScreenPoints.h"
 
 namespace razorbill {
 
@@ -33,8 +33,9 @@ AdBannerView* AdModel::adBannerView() {
         engine::CCSize size(kPhoneBannerWidth, kPhoneBannerHeight);
         if (RZIsRunOnIPad()) {
             // The smart banner spans the screen's width as held upright.
-            const Window* window = Window::keyWindow();
-            const float portraitWidth = window ? std::min(window->width(), window->height()) : 768.0f;
+            const engine::CCSize window = ScreenPoints::size();
+            const float portraitWidth =
+                window.width > 0 && window.height > 0 ? std::min(window.width, window.height) : 768.0f;
             size = engine::CCSize(portraitWidth, kTabletSmartBannerHeight);
         }
         adBannerView_ =
