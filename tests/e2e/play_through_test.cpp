@@ -104,10 +104,10 @@ TEST_P(FirstStart, PlaysToANewBestTimeAndBackToTheMenu) {
 INSTANTIATE_TEST_SUITE_P(
     PlayThrough, FirstStart,
     ::testing::Values(
-        FirstStartCase{"English", "first_start", "first_start.txt", {}, 661},
-        FirstStartCase{"Chinese", "first_start-zh", "first_start.txt", {"--lang", "zh"}, 661},
+        FirstStartCase{"English", "first_start", "first_start.txt", {}, 681},
+        FirstStartCase{"Chinese", "first_start-zh", "first_start.txt", {"--lang", "zh"}, 681},
         FirstStartCase{
-            "Tablet", "first_start-tablet", "first_start_tablet.txt", {"--device", "tablet"}, 671}),
+            "Tablet", "first_start-tablet", "first_start_tablet.txt", {"--device", "tablet"}, 691}),
     [](const ::testing::TestParamInfo<FirstStartCase>& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------------------------
