@@ -79,6 +79,16 @@ LocalLeaderboardService::SignInOutcome configuredSignIn(std::string* errorText) 
     return outcome;
 }
 
+// A sign-in the configuration makes fail with its text.
+LocalLeaderboardService::SignInAnswer signInFailure(const std::string& errorText) {
+    LocalLeaderboardService::SignInAnswer reply;
+    reply.kind = LocalLeaderboardService::SignInAnswer::kError;
+    reply.errorCode = 3;
+    reply.errorDescription = errorText;
+    RZJournal("leaderboard", "sign-in-failed", {{"error", errorText}});
+    return reply;
+}
+
 }  // namespace
 
 void LocalLeaderboardService::answer(const SignInAnswer& answer) {
@@ -100,10 +110,7 @@ void LocalLeaderboardService::authenticate(SignInHandler handler) {
             RZJournal("leaderboard", "signed-in");
             break;
         case kSignInFailed:
-            reply.kind = SignInAnswer::kError;
-            reply.errorCode = 3;
-            reply.errorDescription = errorText;
-            RZJournal("leaderboard", "sign-in-failed", {{"error", errorText}});
+            reply = signInFailure(errorText);
             break;
         default:
             reply.kind = SignInAnswer::kLoginScreen;
@@ -125,10 +132,7 @@ void LocalLeaderboardService::loginScreenPresented() {
             RZJournal("leaderboard", "sign-in-cancelled");
             break;
         case kSignInLoginThenFailed:
-            reply.kind = SignInAnswer::kError;
-            reply.errorCode = 3;
-            reply.errorDescription = errorText;
-            RZJournal("leaderboard", "sign-in-failed", {{"error", errorText}});
+            reply = signInFailure(errorText);
             break;
         default:
             _authenticated = true;

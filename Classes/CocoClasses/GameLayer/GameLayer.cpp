@@ -6,6 +6,7 @@
 #include "CocoClasses/GameLayer/PauseAlert.h"
 #include "CocoClasses/GameLayer/TimeText.h"
 #include "EngineExtension/CCLabelSpriteFrame.h"
+#include "EngineExtension/FrameButton.h"
 #include "Model/DataSource.h"
 #include "Model/GameData.h"
 #include "RZKit/RZSupport/RZAdController.h"
@@ -44,17 +45,6 @@ CCPoint pauseOffset() {
     point->setPoint(ccp(-54, -60), kRZResolution640x1136);
     point->setPoint(ccp(-72, -56), kRZResolution768x1280);
     return point->getPoint();
-}
-
-// A button of a normal and a pressed frame; null when a frame is missing.
-CCMenuItemSprite* frameButton(const char* normalFrame, const char* pressedFrame, CCObject* target,
-                              SEL_MenuHandler selector) {
-    CCSprite* normal = CCSprite::createWithSpriteFrameName(normalFrame);
-    CCSprite* pressed = CCSprite::createWithSpriteFrameName(pressedFrame);
-    if (!normal || !pressed) return nullptr;
-    CCMenuItemSprite* item = CCMenuItemSprite::create(normal, pressed, target, selector);
-    item->setAnchorPoint(ccp(0.5f, 0.5f));
-    return item;
 }
 
 bool touchInside(CCMenuItemSprite* item, const CCPoint& location) {
@@ -130,8 +120,8 @@ bool GameLayer::createView() {
 
     // The jump buttons sit in the bottom corners (20 points in on the tall phone); the layer
     // tracks their touches itself.
-    jumpMenuItem_1 = frameButton("GameLayer/left_jump_1.png", "GameLayer/left_jump_2.png", this,
-                                 menu_selector(GameLayer::jumpMenuItemAction_1));
+    jumpMenuItem_1 = FrameButton::create("GameLayer/left_jump_1.png", "GameLayer/left_jump_2.png", this,
+                                         menu_selector(GameLayer::jumpMenuItemAction_1));
     if (jumpMenuItem_1) {
         const CCSize size = jumpMenuItem_1->getContentSize();
         const float w = size.width / 2, h = size.height / 2;
@@ -143,8 +133,8 @@ bool GameLayer::createView() {
         jumpMenuItem_1->setPosition(point->getPoint());
         addChild(jumpMenuItem_1, 0);
     }
-    jumpMenuItem_2 = frameButton("GameLayer/right_jump_1.png", "GameLayer/right_jump_2.png", this,
-                                 menu_selector(GameLayer::jumpMenuItemAction_2));
+    jumpMenuItem_2 = FrameButton::create("GameLayer/right_jump_1.png", "GameLayer/right_jump_2.png", this,
+                                         menu_selector(GameLayer::jumpMenuItemAction_2));
     if (jumpMenuItem_2) {
         const CCSize size = jumpMenuItem_2->getContentSize();
         const float w = size.width / 2, h = size.height / 2, W = win.width;
@@ -157,8 +147,8 @@ bool GameLayer::createView() {
         addChild(jumpMenuItem_2, 0);
     }
 
-    pauseMenuItem = frameButton("GameLayer/button_pause_1.png", "GameLayer/button_pause_2.png", this,
-                                menu_selector(GameLayer::pauseMenuItemAction));
+    pauseMenuItem = FrameButton::create("GameLayer/button_pause_1.png", "GameLayer/button_pause_2.png", this,
+                                        menu_selector(GameLayer::pauseMenuItemAction));
     if (pauseMenuItem) {
         float banner = 0;
         if (!isTallPhone() && RZAdController::isDisplayingBannerAd())

@@ -2,25 +2,19 @@
 
 #include <string>
 
-#include "CocoClasses/GameLayer/GameLayer.h"
+#include "CocoClasses/AlertPanel.h"
 #include "CocoClasses/GameLayer/TimeText.h"
-#include "CocoClasses/MainMenuLayer/MainMenuLayer.h"
 #include "EngineExtension/CCLabelSpriteFrame.h"
 #include "EngineExtension/PanelLayout.h"
 #include "Model/DataSource.h"
 #include "Model/GameData.h"
 #include "RZKit/RZShareKit/RZShareKitHelper.h"
-#include "RZKit/RZSupport/RZAdController.h"
 #include "RZKit/RZSupport/RZGameCenter.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
-#include "RZKit/RZSupport/RZLanguageHelper.h"
-#include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "engine/CCDirector.h"
 #include "engine/cocoa/CCString.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
-#include "engine/menu_nodes/CCMenu.h"
-#include "engine/menu_nodes/CCMenuItem.h"
 #include "engine/misc_nodes/CCRenderTexture.h"
 #include "engine/platform/CCImage.h"
 #include "engine/sprite_nodes/CCSprite.h"
@@ -30,23 +24,12 @@ using namespace razorbill;
 
 namespace {
 
+const char kPanelKey[] = "Common/AlertBg_1";
 // Setting naming the leaderboard of the best time.
 const char* const kSettingLeaderboardID = "kLeaderboardID";
 
-bool chinese() { return RZLanguageHelper::getCurrentLanguage() == kRZLanguageChinese; }
-
 CCSprite* frameSprite(const char* zh, const char* en) {
-    return CCSprite::createWithSpriteFrameName(chinese() ? zh : en);
-}
-
-CCMenuItemSprite* frameButton(const char* normalFrame, const char* pressedFrame, CCObject* target,
-                              SEL_MenuHandler selector) {
-    CCSprite* normal = CCSprite::createWithSpriteFrameName(normalFrame);
-    CCSprite* pressed = CCSprite::createWithSpriteFrameName(pressedFrame);
-    if (!normal || !pressed) return nullptr;
-    CCMenuItemSprite* item = CCMenuItemSprite::create(normal, pressed, target, selector);
-    item->setAnchorPoint(ccp(0.5f, 0.5f));
-    return item;
+    return CCSprite::createWithSpriteFrameName(AlertPanel::localized(zh, en));
 }
 
 // A panel point given once for the largest tablet: half of it on tablets, 0.24 of it on phones.
@@ -58,31 +41,13 @@ CCPoint labelOffset() { return PanelLayout::byFit(ccp(-4, 0), ccp(-2, 0), ccp(-4
 
 }  // namespace
 
-GameOverAlert* GameOverAlert::create() {
-    auto* alert = new GameOverAlert();
-    if (alert->initWithBackgroundNode(CCSprite::create("Common/AlertBg_1.pvr.ccz"))) {
-        alert->autorelease();
-        return alert;
-    }
-    delete alert;
-    return nullptr;
-}
+GameOverAlert* GameOverAlert::create() { return AlertPanel::create<GameOverAlert>(kPanelKey); }
 
-bool GameOverAlert::initWithBackgroundNode(CCNodeRGBA* panel) {
-    if (!CCAlertBase::initWithBackgroundNode(panel)) return false;
-    load();
-    return createView();
-}
+bool GameOverAlert::initWithBackgroundNode(CCNodeRGBA* panel) { return AlertPanel::init(this, panel); }
 
-void GameOverAlert::load() {
-    CCLayerBoard::load();
-    loadTextureForKey("Common/Common");
-}
+void GameOverAlert::load() { AlertPanel::loadSheets(this); }
 
-void GameOverAlert::unload() {
-    unloadTextureForKey("Common/AlertBg_1");
-    CCLayerBoard::unload();
-}
+void GameOverAlert::unload() { AlertPanel::unloadSheets(this, kPanelKey); }
 
 CCString* GameOverAlert::getTimeString(int hundredths) {
     char text[32];
@@ -106,21 +71,11 @@ bool GameOverAlert::createView() {
         RZGameCenter::reportScore(time, board.c_str());
     }
 
-    const float half = BackgroundNode ? BackgroundNode->getContentSize().width / 2 : 0.0f;
+    const float half = AlertPanel::halfWidth(this);
     const float half7 = half * 1.6f;
 
-    if (CCSprite* titleBg = CCSprite::createWithSpriteFrameName("Common/titleBg.png")) {
-        titleBg->setAnchorPoint(ccp(0.5f, 0));
-        titleBg->setPosition(PanelLayout::byFit(ccp(half, 294), ccp(half, 136.32f), ccp(half7, 294)));
-        titleBg->setCascadeOpacityEnabled(true);
-        addChild(titleBg, -1);
-        if (CCSprite* title = frameSprite("GameLayer/gameOver-zh.png", "GameLayer/gameOver-en.png")) {
-            const CCSize size = titleBg->getContentSize();
-            title->setAnchorPoint(ccp(0.5f, 0.5f));
-            title->setPosition(ccp(size.width / 2, size.height / 2));
-            titleBg->addChild(title);
-        }
-    }
+    AlertPanel::addTitle(this, "GameLayer/gameOver-zh.png", "GameLayer/gameOver-en.png",
+                         PanelLayout::byFit(ccp(half, 294), ccp(half, 136.32f), ccp(half7, 294)));
 
     CCSprite* recordBg = CCSprite::createWithSpriteFrameName("GameLayer/recordBg.png");
     if (recordBg) {
@@ -170,28 +125,15 @@ bool GameOverAlert::createView() {
         }
     }
 
-    const struct {
-        const char* normal;
-        const char* pressed;
-        SEL_MenuHandler action;
-        CCPoint at;
-    } buttons[] = {
-        {"GameLayer/button_main_1.png", "GameLayer/button_main_2.png",
-         menu_selector(GameOverAlert::mainMenuItemAction),
-         PanelLayout::byFit(ccp(half - 115, 17), ccp(half - 55.2f, 8.16f), ccp(half7 - 115, 17))},
-        {"GameLayer/button_share_1.png", "GameLayer/button_share_2.png",
-         menu_selector(GameOverAlert::shareMenuItemAction),
-         PanelLayout::byFit(ccp(half, 17), ccp(half, 8.16f), ccp(half7, 17))},
-        {"GameLayer/button_retry_1.png", "GameLayer/button_retry_2.png",
-         menu_selector(GameOverAlert::restartMenuItemAction),
-         PanelLayout::byFit(ccp(half + 115, 17), ccp(half + 55.2f, 8.16f), ccp(half7 + 115, 17))},
-    };
-    for (const auto& spec : buttons) {
-        if (CCMenuItemSprite* button = frameButton(spec.normal, spec.pressed, this, spec.action)) {
-            button->setPosition(spec.at);
-            boardMenu->addChild(button);
-        }
-    }
+    AlertPanel::addButtons(
+        this, {
+                  {"GameLayer/button_main_1.png", "GameLayer/button_main_2.png",
+                   menu_selector(GameOverAlert::mainMenuItemAction), AlertPanel::playRowPoint(half, -1)},
+                  {"GameLayer/button_share_1.png", "GameLayer/button_share_2.png",
+                   menu_selector(GameOverAlert::shareMenuItemAction), AlertPanel::playRowPoint(half, 0)},
+                  {"GameLayer/button_retry_1.png", "GameLayer/button_retry_2.png",
+                   menu_selector(GameOverAlert::restartMenuItemAction), AlertPanel::playRowPoint(half, 1)},
+              });
     return true;
 }
 
@@ -204,17 +146,12 @@ void GameOverAlert::dismissActionDone() { CCAlertBase::dismissActionDone(); }
 
 void GameOverAlert::mainMenuItemAction(CCObject*) {
     playEffect(kSoundEffectButtonTap);
-    boardMenu->setEnabled(false);
-    if (auto* game = dynamic_cast<GameLayer*>(getParent())) game->unload();
-    unload();
-    RZAdController::dismissBannerAd();
-    replaseScene(MainMenuLayer::scene());
+    AlertPanel::leaveForMainMenu(this);
 }
 
 void GameOverAlert::restartMenuItemAction(CCObject*) {
     playEffect(kSoundEffectButtonTap);
-    boardMenu->setEnabled(false);
-    CCDirector::sharedDirector()->replaceScene(GameLayer::scene());
+    AlertPanel::restartPlay(this);
 }
 
 void GameOverAlert::shareMenuItemAction(CCObject*) {
@@ -231,10 +168,10 @@ void GameOverAlert::shareMenuItemAction(CCObject*) {
         image = target->newCCImage(true);
         if (image) image->autorelease();
     }
-    const char* title = chinese() ? "灯火长街" : "Lanternfall!";
+    const char* title = AlertPanel::isChinese() ? "灯火长街" : "Lanternfall!";
     CCString* time = getTimeString(DataSource::sharedDataSource()->getGameUser()->getTime());
     CCString* message = CCString::createWithFormat(
-        chinese() ? "我在游戏中坚持了%ss，快来挑战我!!" : "OMG,I scored %ss in Lanternfall!!",
+        AlertPanel::isChinese() ? "我在游戏中坚持了%ss，快来挑战我!!" : "OMG,I scored %ss in Lanternfall!!",
         time->getCString());
     CCString* url = RZGameCommon::getAppUrl();
     RZShareKitHelper::shareContent(title, message->getCString(), image, url ? url->getCString() : nullptr);

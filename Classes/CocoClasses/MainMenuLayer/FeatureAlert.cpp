@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "EngineExtension/FrameButton.h"
 #include "RZKit/RZAdKit/RZAdUnit.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
@@ -25,17 +26,6 @@ bool isChinese() { return RZLanguageHelper::getCurrentLanguage() == kRZLanguageC
 
 // "<base>-zh.png" or "<base>-en.png" by the language.
 std::string localized(const char* base) { return std::string(base) + (isChinese() ? "-zh.png" : "-en.png"); }
-
-// A button of one frame whose pressed look is the same frame tinted grey.
-CCMenuItem* tintedButton(const std::string& frame) {
-    CCSprite* normal = CCSprite::createWithSpriteFrameName(frame.c_str());
-    CCSprite* pressed = CCSprite::createWithSpriteFrameName(frame.c_str());
-    if (!normal || !pressed) return nullptr;
-    pressed->setColor(ccc3(128, 128, 128));
-    CCMenuItem* item = CCMenuItemSprite::create(normal, pressed);
-    if (item) item->setAnchorPoint(ccp(0.5f, 0.5f));
-    return item;
-}
 
 // Values given in the pixels of the phone, 768 x 1280 and large tablet screens: the phone
 // takes 0.48 of the large tablet's, 768 x 1280 half of them; the small tablet has the
@@ -117,7 +107,7 @@ CCSize FeatureAlert::getIconSize() {
 CCPoint FeatureAlert::getIconPosition() { return perResolution(170, 390); }
 
 CCMenuItem* FeatureAlert::getInstallMenuItem() {
-    CCMenuItem* item = tintedButton(localized("MainMenuLayer/button_install"));
+    CCMenuItem* item = FrameButton::createTinted(localized("MainMenuLayer/button_install").c_str());
     if (!item || !m_background) return item;
     const float w = m_background->getContentSize().width;
     RZResPoint* at = RZResPoint::create();
@@ -131,7 +121,7 @@ CCMenuItem* FeatureAlert::getInstallMenuItem() {
 }
 
 CCMenuItem* FeatureAlert::getCloseMenuItem() {
-    CCMenuItem* item = tintedButton("Common/button_close.png");
+    CCMenuItem* item = FrameButton::createTinted("Common/button_close.png");
     if (item) item->setPosition(perResolution(814, 530));
     return item;
 }

@@ -7,6 +7,7 @@
 #include "CocoClasses/MainMenuLayer/RateAlert.h"
 #include "CocoClasses/MainMenuLayer/SettingsAlert.h"
 #include "EngineExtension/CCAlertBase.h"
+#include "EngineExtension/FrameButton.h"
 #include "Model/AppData.h"
 #include "Model/DataSource.h"
 #include "Model/GameData.h"
@@ -35,8 +36,6 @@ using namespace razorbill;
 
 namespace {
 
-const ccColor3B kPressedTint = {128, 128, 128};
-
 // A point per resolution type, in that type's pixels: 8, 3, 4 and 7.
 CCPoint menuPoint(const CCPoint& type8, const CCPoint& type3, const CCPoint& type4, const CCPoint& type7) {
     RZResPoint* point = RZResPoint::create();
@@ -45,17 +44,6 @@ CCPoint menuPoint(const CCPoint& type8, const CCPoint& type3, const CCPoint& typ
     point->setPoint(type4, kRZResolution640x1136);
     point->setPoint(type7, kRZResolution768x1280);
     return point->getPoint();
-}
-
-// A button of one frame whose pressed copy is tinted.
-CCMenuItemSprite* tintedButton(const char* frame, CCObject* target, SEL_MenuHandler selector) {
-    CCSprite* normal = CCSprite::createWithSpriteFrameName(frame);
-    CCSprite* pressed = CCSprite::createWithSpriteFrameName(frame);
-    if (!normal || !pressed) return nullptr;
-    pressed->setColor(kPressedTint);
-    CCMenuItemSprite* item = CCMenuItemSprite::create(normal, pressed, target, selector);
-    item->setAnchorPoint(ccp(0.5f, 0.5f));
-    return item;
 }
 
 }  // namespace
@@ -132,7 +120,7 @@ bool MainMenuLayer::createView() {
          ccp(1194, 365)},
     };
     for (const Button& button : buttons) {
-        CCMenuItemSprite* item = tintedButton(button.frame, this, button.action);
+        CCMenuItemSprite* item = FrameButton::createTinted(button.frame, this, button.action);
         *button.field = item;
         if (!item) continue;
         item->setPosition(menuPoint(button.type8, button.type3, button.type4, button.type7));

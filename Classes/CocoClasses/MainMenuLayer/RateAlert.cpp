@@ -1,11 +1,11 @@
 #include "CocoClasses/MainMenuLayer/RateAlert.h"
 
+#include "CocoClasses/AlertPanel.h"
+#include "EngineExtension/FrameButton.h"
 #include "EngineExtension/PanelLayout.h"
 #include "Model/AppData.h"
 #include "Model/DataSource.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
-#include "RZKit/RZSupport/RZLanguageHelper.h"
-#include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "engine/menu_nodes/CCMenu.h"
 #include "engine/menu_nodes/CCMenuItem.h"
 #include "engine/sprite_nodes/CCSprite.h"
@@ -15,51 +15,23 @@ using namespace razorbill;
 
 namespace {
 
-const ccColor3B kPressedTint = {128, 128, 128};
-
-CCMenuItemSprite* tintedButton(const char* frame, CCObject* target, SEL_MenuHandler selector) {
-    CCSprite* normal = CCSprite::createWithSpriteFrameName(frame);
-    CCSprite* pressed = CCSprite::createWithSpriteFrameName(frame);
-    if (!normal || !pressed) return nullptr;
-    pressed->setColor(kPressedTint);
-    CCMenuItemSprite* item = CCMenuItemSprite::create(normal, pressed, target, selector);
-    item->setAnchorPoint(ccp(0.5f, 0.5f));
-    return item;
-}
+const char kPanelKey[] = "Common/AlertBg_1";
 
 }  // namespace
 
-RateAlert* RateAlert::create() {
-    auto* alert = new RateAlert();
-    if (alert->initWithBackgroundNode(CCSprite::create("Common/AlertBg_1.pvr.ccz"))) {
-        alert->autorelease();
-        return alert;
-    }
-    delete alert;
-    return nullptr;
-}
+RateAlert* RateAlert::create() { return AlertPanel::create<RateAlert>(kPanelKey); }
 
-bool RateAlert::initWithBackgroundNode(CCNodeRGBA* panel) {
-    if (!CCAlertBase::initWithBackgroundNode(panel)) return false;
-    load();
-    return createView();
-}
+bool RateAlert::initWithBackgroundNode(CCNodeRGBA* panel) { return AlertPanel::init(this, panel); }
 
-void RateAlert::load() {
-    CCLayerBoard::load();
-    loadTextureForKey("Common/Common");
-}
+void RateAlert::load() { AlertPanel::loadSheets(this); }
 
-void RateAlert::unload() {
-    unloadTextureForKey("Common/AlertBg_1");
-    CCLayerBoard::unload();
-}
+void RateAlert::unload() { AlertPanel::unloadSheets(this, kPanelKey); }
 
 bool RateAlert::createView() {
     if (!CCAlertBase::createView()) return false;
     setAnimationType(kCCAlertAnimationScale);
-    const float half = BackgroundNode ? BackgroundNode->getContentSize().width / 2 : 0.0f;
-    const bool chinese = RZLanguageHelper::getCurrentLanguage() == kRZLanguageChinese;
+    const float half = AlertPanel::halfWidth(this);
+    const bool chinese = AlertPanel::isChinese();
 
     if (CCSprite* text = CCSprite::createWithSpriteFrameName(chinese ? "MainMenuLayer/rate-zh.png"
                                                                      : "MainMenuLayer/rate-en.png")) {
@@ -67,17 +39,17 @@ bool RateAlert::createView() {
         text->setPosition(PanelLayout::byFit(ccp(half, 200), ccp(half, 96), ccp(half * 1.6f, 200)));
         addChild(text);
     }
-    if (CCMenuItemSprite* close =
-            tintedButton("Common/button_close.png", this, menu_selector(RateAlert::closeMenuItemAction))) {
+    if (CCMenuItemSprite* close = FrameButton::createTinted("Common/button_close.png", this,
+                                                            menu_selector(RateAlert::closeMenuItemAction))) {
         // One base point scaled per screen family.
         const CCPoint base = ccp(820, 580);
         close->setPosition(PanelLayout::byResolution(base, ccp(base.x * 0.48f, base.y * 0.48f),
                                                      ccp(base.x * 0.5f, base.y * 0.5f)));
         boardMenu->addChild(close);
     }
-    if (CCMenuItemSprite* rate =
-            tintedButton(chinese ? "MainMenuLayer/button_rate-zh.png" : "MainMenuLayer/button_rate-en.png",
-                         this, menu_selector(RateAlert::rateMenuItemAction))) {
+    if (CCMenuItemSprite* rate = FrameButton::createTinted(
+            chinese ? "MainMenuLayer/button_rate-zh.png" : "MainMenuLayer/button_rate-en.png", this,
+            menu_selector(RateAlert::rateMenuItemAction))) {
         rate->setPosition(PanelLayout::byFit(ccp(half, 70), ccp(half, 33.6f), ccp(half * 1.6f, 70)));
         boardMenu->addChild(rate);
     }

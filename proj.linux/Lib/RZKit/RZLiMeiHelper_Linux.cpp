@@ -1,9 +1,5 @@
 #include "Lib/RZKit/RZLiMeiHelper_Linux.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
 #include "AppController.h"
 #include "RZKit/RZPointWall/RZPointWallHandler.h"
 #include "platform/OfferWallService.h"
@@ -20,16 +16,6 @@ const char kWall[] = "wall";
 std::shared_ptr<RZLiMeiHelper_Linux> s_shared;
 
 OfferWallService* service() { return OfferWallService::shared(kNetwork); }
-
-bool parseAmount(const OfferWallBalance& balance, int* amount) {
-    if (!balance.present || balance.value.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long parsed = std::strtol(balance.value.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return false;
-    *amount = static_cast<int>(parsed);
-    return true;
-}
 
 }  // namespace
 
@@ -93,7 +79,7 @@ void RZLiMeiHelper_Linux::checkPoints() {
     service()->queryBalance([this, token](const OfferWallBalance& balance) {
         if (!isCheckingPoints_.end(token)) return;
         int amount = 0;
-        if (balance.ok && parseAmount(balance, &amount)) didReceiveBalance(amount);
+        if (balance.ok && RZOfferWallAmount(balance, &amount)) didReceiveBalance(amount);
     });
 }
 

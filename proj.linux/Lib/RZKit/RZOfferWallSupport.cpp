@@ -1,5 +1,8 @@
 #include "Lib/RZKit/RZOfferWallSupport.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "RZKit/RZSupport/RZLanguageHelper.h"
@@ -7,6 +10,7 @@
 #include "engine/CCScheduler.h"
 #include "platform/AlertService.h"
 #include "platform/Journal.h"
+#include "platform/OfferWallService.h"
 
 namespace razorbill {
 
@@ -99,6 +103,16 @@ void RZOfferWallAlert(const std::string& title, const std::string& message) {
     request.message = message;
     request.cancelButton = RZOfferWallIsChinese() ? "确定" : "OK";
     AlertService::shared()->show(request, nullptr);
+}
+
+bool RZOfferWallAmount(const OfferWallBalance& balance, int* amount) {
+    if (!balance.present || balance.value.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(balance.value.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return false;
+    *amount = static_cast<int>(parsed);
+    return true;
 }
 
 }  // namespace razorbill

@@ -1,6 +1,6 @@
 #pragma once
 // What the offer-wall adapters share: deadlines for their requests, the "Connecting..."
-// waiting screen, their one-button alerts and the language of their texts.
+// waiting screen, their one-button alerts, the language of their texts and reading a balance.
 
 #include <functional>
 #include <map>
@@ -10,6 +10,8 @@
 #include "engine/cocoa/CCObject.h"
 
 namespace razorbill {
+
+struct OfferWallBalance;
 
 // Deadlines counted in frame time: a request a network never answers ends after
 // kRequestTimeout seconds of frames. Main thread.
@@ -79,5 +81,8 @@ bool RZOfferWallIsChinese();
 std::string RZOfferWallWaitText();
 // A platform alert with a title, a message and the one button "确定" or "OK".
 void RZOfferWallAlert(const std::string& title, const std::string& message);
+// The balance's amount when the answer carries one that is a whole decimal number within the
+// int range; the networks' texts need not be numbers.
+bool RZOfferWallAmount(const OfferWallBalance& balance, int* amount);
 
 }  // namespace razorbill

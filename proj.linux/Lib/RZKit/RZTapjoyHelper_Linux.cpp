@@ -1,9 +1,5 @@
 #include "Lib/RZKit/RZTapjoyHelper_Linux.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
 #include "RZKit/RZPointWall/RZPointWallHandler.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "platform/OfferWallService.h"
@@ -16,17 +12,6 @@ const char kNetwork[] = "tapjoy";
 RZTapjoyHelper_Linux* s_shared = nullptr;
 
 OfferWallService* service() { return OfferWallService::shared(kNetwork); }
-
-// The balance's "amount" when it is a whole number within the int range.
-bool amountOf(const OfferWallBalance& balance, int* amount) {
-    if (!balance.present || balance.value.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long parsed = std::strtol(balance.value.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return false;
-    *amount = static_cast<int>(parsed);
-    return true;
-}
 
 }  // namespace
 
@@ -163,7 +148,7 @@ void RZTapjoyHelper_Linux::checkPoints() {
     service()->queryBalance([this, token](const OfferWallBalance& balance) {
         if (!isCheckingPoints_.end(token)) return;
         int amount = 0;
-        if (balance.ok && amountOf(balance, &amount) && amount > 0) spendPoints(amount);
+        if (balance.ok && RZOfferWallAmount(balance, &amount) && amount > 0) spendPoints(amount);
     });
 }
 

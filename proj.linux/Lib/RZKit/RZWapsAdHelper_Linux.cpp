@@ -1,9 +1,5 @@
 #include "Lib/RZKit/RZWapsAdHelper_Linux.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
 #include "RZKit/RZPointWall/RZPointWallHandler.h"
 #include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZSettings.h"
@@ -18,18 +14,6 @@ const char kNetwork[] = "waps";
 RZWapsAdHelper_Linux* s_shared = nullptr;
 
 OfferWallService* service() { return OfferWallService::shared(kNetwork); }
-
-// A balance the adapter can spend: a whole decimal number within the int range.
-bool parseBalance(const std::string& text, long* value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
-        return false;
-    *value = parsed;
-    return true;
-}
 
 }  // namespace
 
@@ -154,15 +138,15 @@ void RZWapsAdHelper_Linux::onConnectFailed() {
 }
 
 void RZWapsAdHelper_Linux::getUpdatedPoints(const OfferWallBalance& balance) {
-    long amount = 0;
+    int amount = 0;
     // An answer without a usable balance ends the check too, so the next one can run.
-    if (!balance.present || !parseBalance(balance.value, &amount) || amount < 1) {
+    if (!RZOfferWallAmount(balance, &amount) || amount < 1) {
         isCheckingPoint_.abandon();
         return;
     }
     // The check stays running through the spend.
     const int token = isCheckingPoint_.begin();
-    service()->spend(static_cast<int>(amount), [this, token](bool ok, int spent) {
+    service()->spend(amount, [this, token](bool ok, int spent) {
         if (!isCheckingPoint_.end(token)) return;
         if (ok) {
             onSpendPointsSuccess(spent);
