@@ -10,8 +10,26 @@
 using namespace engine;
 
 namespace {
+
 constexpr GLubyte kShadowOpacity = 178;
+
+// Where a sliding panel starts its show and ends its dismiss: a window's height above or below
+// its home, a window's width to the right of it, or just left of the alert.
+CCPoint slidAwayPoint(CCAlertAnimationType type, const CCSize& panel, const CCSize& win) {
+    const CCPoint home = ccp(panel.width / 2, panel.height / 2);
+    switch (type) {
+        case kCCAlertAnimationLeft:
+            return ccp(-panel.width / 2, home.y);
+        case kCCAlertAnimationTop:
+            return ccp(home.x, home.y + win.height);
+        case kCCAlertAnimationRight:
+            return ccp(home.x + win.width, home.y);
+        default:
+            return ccp(home.x, home.y - win.height);
+    }
 }
+
+}  // namespace
 
 bool CCAlertBase::initWithBackgroundNode(CCNodeRGBA* panel) {
     const bool ok = CCLayerBoard::init();
@@ -109,21 +127,7 @@ void CCAlertBase::showInNode(CCNode* parent, bool animated) {
             CCSequence::create(CCEaseBackOut::create(CCScaleTo::create(0.4f, 1.0f)), done, nullptr));
         return;
     }
-    CCPoint start = home;
-    switch (AnimationType) {
-        case kCCAlertAnimationLeft:
-            start = ccp(-size.width / 2, home.y);
-            break;
-        case kCCAlertAnimationTop:
-            start = ccp(home.x, home.y + win.height);
-            break;
-        case kCCAlertAnimationRight:
-            start = ccp(home.x + win.width, home.y);
-            break;
-        default:
-            start = ccp(home.x, home.y - win.height);
-            break;
-    }
+    const CCPoint start = slidAwayPoint(AnimationType, size, win);
     if (shadowLayer && ShowShadowLayer) {
         shadowLayer->setOpacity(0);
         shadowLayer->runAction(CCFadeTo::create(0.45f, kShadowOpacity));
@@ -143,7 +147,6 @@ void CCAlertBase::dismiss(bool animated) {
     }
     const CCSize size = BackgroundNode->getContentSize();
     const CCSize win = getWinSize();
-    const CCPoint home = ccp(size.width / 2, size.height / 2);
     CCFiniteTimeAction* done = CCCallFunc::create(this, callfunc_selector(CCAlertBase::dismissActionDone));
     if (AnimationType == kCCAlertAnimationScale) {
         if (shadowLayer && ShowShadowLayer) shadowLayer->runAction(CCFadeTo::create(0.25f, 0));
@@ -154,21 +157,11 @@ void CCAlertBase::dismiss(bool animated) {
         return;
     }
     if (shadowLayer && ShowShadowLayer) shadowLayer->runAction(CCFadeTo::create(0.45f, 0));
-    CCActionInterval* move = nullptr;
-    switch (AnimationType) {
-        case kCCAlertAnimationLeft:
-            move = CCEaseExponentialOut::create(CCMoveTo::create(0.45f, ccp(-size.width / 2, home.y)));
-            break;
-        case kCCAlertAnimationTop:
-            move = CCEaseExponentialIn::create(CCMoveTo::create(0.45f, ccp(home.x, home.y + win.height)));
-            break;
-        case kCCAlertAnimationRight:
-            move = CCEaseExponentialOut::create(CCMoveTo::create(0.45f, ccp(home.x + win.width, home.y)));
-            break;
-        default:
-            move = CCEaseExponentialIn::create(CCMoveTo::create(0.45f, ccp(home.x, home.y - win.height)));
-            break;
-    }
+    // Sideways slides ease out, vertical ones ease in.
+    CCActionInterval* slide = CCMoveTo::create(0.45f, slidAwayPoint(AnimationType, size, win));
+    CCActionInterval* move = AnimationType == kCCAlertAnimationLeft || AnimationType == kCCAlertAnimationRight
+                                 ? static_cast<CCActionInterval*>(CCEaseExponentialOut::create(slide))
+                                 : static_cast<CCActionInterval*>(CCEaseExponentialIn::create(slide));
     BackgroundNode->runAction(CCSequence::create(move, done, nullptr));
 }
 

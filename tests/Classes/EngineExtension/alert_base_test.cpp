@@ -191,18 +191,44 @@ TEST_F(AlertTest, NodesOfASubclassGoIntoThePanelButOtherAlertsStayBeside) {
     frame();
 }
 
-TEST_F(AlertTest, TopSlideComesFromAboveAndLeavesUpward) {
-    ProbeAlert* alert = ProbeAlert::make(kCCAlertAnimationTop);
-    alert->showInNode(screen, true);
-    frame();
-    EXPECT_GT(alert->getBackgroundNode()->getPosition().y, 50.0f + 100.0f) << "starts a window height above";
-    frames(0.6);
-    EXPECT_TRUE(alert->getBackgroundNode()->getPosition().equals(ccp(100, 50)));
-    alert->dismiss(true);
-    frames(0.3);
-    EXPECT_GT(alert->getBackgroundNode()->getPosition().y, 50.0f);
-    frames(0.3);
-    EXPECT_EQ(screen->getChildrenCount(), 0u);
+// The panel (200 x 100, home (100, 50)) slides in from and out to the same place: a window
+// (480 x 320) above, to the right or below, or just left of the alert.
+TEST_F(AlertTest, SlidesComeFromAndLeaveForTheSamePlaceBesideTheAlert) {
+    const struct {
+        CCAlertAnimationType type;
+        CCPoint away;
+    } slides[] = {
+        {kCCAlertAnimationLeft, ccp(-100, 50)},
+        {kCCAlertAnimationTop, ccp(100, 370)},
+        {kCCAlertAnimationRight, ccp(580, 50)},
+        {kCCAlertAnimationBottom, ccp(100, -270)},
+    };
+    const CCPoint home = ccp(100, 50);
+    for (const auto& slide : slides) {
+        SCOPED_TRACE(slide.type);
+        const CCPoint way = slide.away - home;
+        const float squared = way.x * way.x + way.y * way.y;
+        // How far along the way out the panel is; it keeps to the straight line.
+        auto out = [&](CCNode* panel) {
+            const CCPoint offset = panel->getPosition() - home;
+            EXPECT_NEAR(offset.x * way.y - offset.y * way.x, 0.0f, 1e-2f);
+            return (offset.x * way.x + offset.y * way.y) / squared;
+        };
+        ProbeAlert* alert = ProbeAlert::make(slide.type);
+        alert->showInNode(screen, true);
+        frame();
+        CCNode* panel = alert->getBackgroundNode();
+        EXPECT_TRUE(panel->getPosition().equals(slide.away)) << "starts beside the alert";
+        frames(0.6);
+        EXPECT_TRUE(panel->getPosition().equals(home));
+        alert->dismiss(true);
+        frames(0.3);
+        const float leaving = out(panel);
+        EXPECT_GT(leaving, 0.0f);
+        EXPECT_LT(leaving, 1.0f);
+        frames(0.3);
+        EXPECT_EQ(screen->getChildrenCount(), 0u);
+    }
 }
 
 // A screen with the base's construction order.
