@@ -244,7 +244,10 @@ TEST(WaveOutput, StreamedMusicComesOutWholeAcrossBuffersAndLoops) {
     }
     EXPECT_FALSE(player->isPlaying()) << "the music ended";
     setThreadContext(nullptr);
-    player.reset();  // the last player closes the music device
+    player.reset();
+    // The player's word that it finished, still queued for the main thread, holds the music
+    // device; delivering it lets the device close with the last player.
+    audio::CDPumpMainThread();
 
     const Sound sound = findSound(mix);
     ASSERT_GE(sound.first, 0) << "the mix is silent";

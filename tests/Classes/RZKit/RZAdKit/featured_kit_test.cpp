@@ -20,6 +20,7 @@
 #include "platform/AnalyticsService.h"
 #include "platform/Configuration.h"
 #include "support/gl_fixture.h"
+#include "support/save_archive.h"
 #include "test_alert.h"
 
 using engine::CCArray;
@@ -78,10 +79,10 @@ protected:
 
     // Writes the state file with the independent tool from the entries' JSON.
     void writeState(const std::string& entries) {
-        ASSERT_TRUE(adkit_test::encodeArchive(statePath(), kKey, "{" + entries + "}"));
+        ASSERT_TRUE(lftest::writeArchive(statePath(), "{" + entries + "}", kKey));
     }
 
-    std::string readState() { return adkit_test::decodeArchive(statePath(), kKey); }
+    std::string readState() { return lftest::readArchive(statePath(), kKey); }
 
     RZAdKitHelper* kit() { return RZAdKitHelper::sharedAdKitHelper(); }
 
