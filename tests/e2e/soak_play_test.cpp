@@ -246,23 +246,32 @@ TEST(Soak, LongRandomPlayKeepsObjectsTexturesAndMemoryFlat) {
     ASSERT_GE(games.size(), static_cast<std::size_t>(script.games()));
     ASSERT_GE(menus.size(), static_cast<std::size_t>(script.menuTrips()));
 
-    // From the second game on, the run's late half never holds more than its early half did
-    // at the same screen: live objects, cached textures (also across menu round trips) and
-    // resident memory level off instead of piling up. (Entries differ by a few objects with
-    // the banner's and the panels' state, so the marks are compared, not single entries.)
+    // From the second game on, the run's late half holds no more than its early half did at the
+    // same screen: live objects, cached textures (also across menu round trips) and resident
+    // memory level off instead of piling up. Entries at one screen differ by a few objects with
+    // the banner's and the panels' state, so the typical entry (the median) and the high mark are
+    // compared, with that spread allowed: a leak of one object every few games outgrows it within
+    // the half.
     ASSERT_GE(games.size(), 2u);
     const long from = games[1].frame;
     const long middle = from + (kFrames - from) / 2;
+    constexpr long kStateSpread = 4;
     struct Marks {
-        long objects = -1, textures = -1, rssKiB = -1;
+        long objects = -1, textures = -1, rssKiB = -1, medianObjects = -1;
     };
     auto marks = [&](const std::vector<MemorySample>& entries, bool late) {
         Marks high;
+        std::vector<long> objects;
         for (const MemorySample& s : entries) {
             if (s.frame < from || (s.frame >= middle) != late) continue;
             high.objects = std::max(high.objects, s.objects);
             high.textures = std::max(high.textures, s.textures);
             high.rssKiB = std::max(high.rssKiB, s.rssKiB);
+            objects.push_back(s.objects);
+        }
+        if (!objects.empty()) {
+            std::nth_element(objects.begin(), objects.begin() + objects.size() / 2, objects.end());
+            high.medianObjects = objects[objects.size() / 2];
         }
         return high;
     };
@@ -271,7 +280,8 @@ TEST(Soak, LongRandomPlayKeepsObjectsTexturesAndMemoryFlat) {
         const Marks late = marks(*entries, true);
         ASSERT_GE(early.objects, 0) << "no entry in the early half\n" << describe(*entries);
         ASSERT_GE(late.objects, 0) << "no entry in the late half\n" << describe(*entries);
-        EXPECT_LE(late.objects, early.objects) << describe(*entries);
+        EXPECT_LE(late.medianObjects, early.medianObjects + kStateSpread) << describe(*entries);
+        EXPECT_LE(late.objects, early.objects + kStateSpread) << describe(*entries);
         EXPECT_LE(late.textures, early.textures) << describe(*entries);
     }
     const Marks early = marks(samples, false);
