@@ -46,13 +46,13 @@ float halfWidth(CCAlertBase* alert) {
     return panel ? panel->getContentSize().width / 2 : 0.0f;
 }
 
-void addTitle(CCAlertBase* alert, const char* chineseFrame, const char* englishFrame, const CCPoint& at) {
+void addTitle(CCNode* panel, const char* chineseFrame, const char* englishFrame, const CCPoint& at) {
     CCSprite* background = CCSprite::createWithSpriteFrameName("Common/titleBg.png");
     if (!background) return;
     background->setAnchorPoint(ccp(0.5f, 0.0f));
     background->setPosition(at);
     background->setCascadeOpacityEnabled(true);
-    alert->addChild(background, -1);
+    panel->addChild(background, -1);
     if (CCSprite* title = CCSprite::createWithSpriteFrameName(localized(chineseFrame, englishFrame))) {
         title->setAnchorPoint(ccp(0.5f, 0.5f));
         const CCSize size = background->getContentSize();

@@ -43,8 +43,9 @@ void unloadSheets(CCAlertBase* alert, const char* panelKey);
 float halfWidth(CCAlertBase* alert);
 
 // The title strip: its background's bottom centre at the point, behind the panel's other
-// parts, with the title frame of the language centred on it.
-void addTitle(CCAlertBase* alert, const char* chineseFrame, const char* englishFrame,
+// parts, with the title frame of the language centred on it. An alert passes itself (what it
+// is given goes into its panel).
+void addTitle(engine::CCNode* panel, const char* chineseFrame, const char* englishFrame,
               const engine::CCPoint& at);
 
 // The music and sound-effect switches, showing the stored settings, in the board menu.

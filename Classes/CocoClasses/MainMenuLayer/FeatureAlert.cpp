@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "CocoClasses/AlertPanel.h"
 #include "EngineExtension/FrameButton.h"
+#include "EngineExtension/PanelLayout.h"
 #include "RZKit/RZAdKit/RZAdUnit.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
@@ -40,6 +42,9 @@ CCPoint perResolution(float x, float y) {
     return point->getPoint();
 }
 
+// Half the panel's width in the pixels of resolution type 7.
+float type7Half(float w) { return w / 2 * RZResolutionHelper::getFitContentScale(kRZResolution768x1280); }
+
 }  // namespace
 
 FeatureAlert::FeatureAlert() {
@@ -70,27 +75,8 @@ CCSprite* FeatureAlert::getBGSprite() {
     if (!background) return nullptr;
     const float w = background->getContentSize().width;
 
-    CCSprite* title = CCSprite::createWithSpriteFrameName("Common/titleBg.png");
-    if (title) {
-        title->setAnchorPoint(ccp(0.5f, 0.0f));
-        title->setCascadeOpacityEnabled(true);
-        RZResPoint* at = RZResPoint::create();
-        at->setPoint(ccp(w / 2, 125), kRZFitResolution320x480);
-        at->setPoint(ccp(w / 2, 125), kRZFitResolution320x568);
-        at->setPoint(ccp(w / 2, 270), kRZFitResolution768x1024);
-        at->setPoint(ccp(w / 2 * RZResolutionHelper::getFitContentScale(kRZResolution768x1280), 270),
-                     kRZResolution768x1280);
-        title->setPosition(at->getPoint());
-        background->addChild(title, -1);
-
-        CCSprite* text = CCSprite::createWithSpriteFrameName(localized("MainMenuLayer/featureGame").c_str());
-        if (text) {
-            const CCSize size = title->getContentSize();
-            text->setAnchorPoint(ccp(0.5f, 0.5f));
-            text->setPosition(ccp(size.width / 2, size.height / 2));
-            title->addChild(text);
-        }
-    }
+    AlertPanel::addTitle(background, "MainMenuLayer/featureGame-zh.png", "MainMenuLayer/featureGame-en.png",
+                         PanelLayout::byFit(ccp(w / 2, 270), ccp(w / 2, 125), ccp(type7Half(w), 270)));
     return background;
 }
 
@@ -110,13 +96,7 @@ CCMenuItem* FeatureAlert::getInstallMenuItem() {
     CCMenuItem* item = FrameButton::createTinted(localized("MainMenuLayer/button_install").c_str());
     if (!item || !m_background) return item;
     const float w = m_background->getContentSize().width;
-    RZResPoint* at = RZResPoint::create();
-    at->setPoint(ccp(w / 2, 27.84f), kRZFitResolution320x480);
-    at->setPoint(ccp(w / 2, 27.84f), kRZFitResolution320x568);
-    at->setPoint(ccp(w / 2, 58), kRZFitResolution768x1024);
-    at->setPoint(ccp(w / 2 * RZResolutionHelper::getFitContentScale(kRZResolution768x1280), 58),
-                 kRZResolution768x1280);
-    item->setPosition(at->getPoint());
+    item->setPosition(PanelLayout::byFit(ccp(w / 2, 58), ccp(w / 2, 27.84f), ccp(type7Half(w), 58)));
     return item;
 }
 
