@@ -2,12 +2,8 @@
 
 #include <cctype>
 #include <cmath>
-#include <functional>
-#include <map>
 #include <string>
-#include <string_view>
 #include <typeinfo>
-#include <vector>
 
 #include "audio/SimpleAudioEngine_Linux.h"
 #include "engine/platform/CCFileUtils.h"
@@ -45,36 +41,6 @@ void static_setBackgroundMusicVolume(float volume) {
     if (std::isnan(volume) || volume < 0.0f) volume = 0.0f;
     if (volume > 1.0f) volume = 1.0f;
     SimpleAudioEngine_Linux::sharedEngine()->setBackgroundMusicVolume(volume);
-}
-
-// Full paths of the effects played, by the name they were played under: a game plays a few
-// effects again and again, and the file lookup hands each path back as a new string. Looked up
-// afresh once the search paths or resolution folders changed; a name found nowhere is never kept.
-struct EffectPaths {
-    std::vector<std::string> searchPaths;
-    std::vector<std::string> resolutions;
-    std::map<std::string, std::string, std::less<>> byName;
-    std::string unfound;
-};
-
-const std::string& effectPath(const char* name) {
-    static EffectPaths paths;
-    engine::CCFileUtils* files = engine::CCFileUtils::sharedFileUtils();
-    if (paths.searchPaths != files->getSearchPaths() ||
-        paths.resolutions != files->getSearchResolutionsOrder()) {
-        paths.searchPaths = files->getSearchPaths();
-        paths.resolutions = files->getSearchResolutionsOrder();
-        paths.byName.clear();
-    }
-    const std::string_view key(name ? name : "");
-    const auto found = paths.byName.find(key);
-    if (found != paths.byName.end()) return found->second;
-    std::string full = fullPathForFilename(name);
-    if (full.empty() || (full == key && !files->isAbsolutePath(full))) {
-        paths.unfound = std::move(full);
-        return paths.unfound;
-    }
-    return paths.byName.emplace(std::string(key), std::move(full)).first->second;
 }
 
 unsigned int static_playEffect(const char* path, bool loop) {
@@ -127,7 +93,10 @@ float SimpleAudioEngine::getBackgroundMusicVolume() { return static_getBackgroun
 void SimpleAudioEngine::setBackgroundMusicVolume(float volume) { static_setBackgroundMusicVolume(volume); }
 
 unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop) {
-    return static_playEffect(effectPath(filePath).c_str(), loop);
+    // Effects play many times a minute: their paths come from the lookup cache without a copy.
+    return static_playEffect(
+        engine::CCFileUtils::sharedFileUtils()->cachedFullPathForFilename(filePath ? filePath : "").c_str(),
+        loop);
 }
 
 void SimpleAudioEngine::preloadEffect(const char* filePath) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <typeinfo>
 
 #include "engine/platform/CCCommon.h"
@@ -195,6 +196,13 @@ std::string CCFileUtils::fullPathForFilename(const char* pszFileName) {
         }
     }
     return name;
+}
+
+const std::string& CCFileUtils::cachedFullPathForFilename(const char* pszFileName) {
+    const auto cached = m_fullPathCache.find(std::string_view(pszFileName ? pszFileName : ""));
+    if (cached != m_fullPathCache.end()) return cached->second;
+    m_lastUncachedPath = fullPathForFilename(pszFileName);
+    return m_lastUncachedPath;
 }
 
 std::string CCFileUtils::getPathForFilename(const std::string& filename,

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -36,6 +37,9 @@ public:
     // The full path of the first candidate found through the search paths and resolution
     // folders; absolute names come back as they are, and misses come back unchanged.
     virtual std::string fullPathForFilename(const char* pszFileName);
+    // The same path without a copy, for names looked up again and again (sound effects): it
+    // lives until the next lookup or until the search changes.
+    const std::string& cachedFullPathForFilename(const char* pszFileName);
 
     // Reads a lookup dictionary file (metadata/version 1, "filenames" mapping names to
     // replacement names). Wrong or missing versions are ignored.
@@ -87,7 +91,9 @@ protected:
     std::vector<std::string> m_searchResolutionsOrderArray;
     std::vector<std::string> m_searchPathArray;
     std::string m_strDefaultResRootPath;
-    std::unordered_map<std::string, std::string> m_fullPathCache;
+    // Ordered so that a name is found without making a string of it.
+    std::map<std::string, std::string, std::less<>> m_fullPathCache;
+    std::string m_lastUncachedPath;
 
     static CCFileUtils* s_sharedFileUtils;
 };

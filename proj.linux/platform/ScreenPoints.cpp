@@ -22,11 +22,6 @@ CCSize ScreenPoints::size() {
     return designed(view) ? view->getDesignResolutionSize() : view->getFrameSize();
 }
 
-float ScreenPoints::scale() {
-    const CCEGLView* view = CCEGLView::sharedOpenGLView();
-    return designed(view) ? view->getScaleY() : 1.0f;
-}
-
 CCRect ScreenPoints::toPixels(const CCRect& points) {
     const CCEGLView* view = CCEGLView::sharedOpenGLView();
     if (!designed(view)) return points;

@@ -15,8 +15,6 @@ class ScreenPoints {
 public:
     // The window's size in points.
     static engine::CCSize size();
-    // Pixels per point.
-    static float scale();
     // A rectangle in points (top-left origin, y down) in pixels of the frame (y down).
     static engine::CCRect toPixels(const engine::CCRect& points);
     // The same rectangle in the engine's design units (bottom-left origin, y up).

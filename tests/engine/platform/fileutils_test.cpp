@@ -70,10 +70,19 @@ TEST_F(FileUtilsTest, SearchPathOrderDecides) {
     const std::string second = resource("second/x.png");
     files->setSearchPaths({"first", "second"});
     EXPECT_EQ(files->fullPathForFilename("x.png"), first);
+    EXPECT_EQ(files->cachedFullPathForFilename("x.png"), first);
     files->setSearchPaths({"second/", "first/"});
+    EXPECT_EQ(files->cachedFullPathForFilename("x.png"), second);
     EXPECT_EQ(files->fullPathForFilename("x.png"), second);
     // A miss comes back unchanged.
     EXPECT_EQ(files->fullPathForFilename("missing.png"), "missing.png");
+    EXPECT_EQ(files->cachedFullPathForFilename("missing.png"), "missing.png");
+    // Another resources folder: the names are looked up there afresh.
+    const std::string otherRoot = m_temp / "other/";
+    makeFolder(otherRoot + "second");
+    writeText(otherRoot + "second/x.png", "y");
+    CCFileUtilsLinux::setResourceRoot(otherRoot);
+    EXPECT_EQ(files->cachedFullPathForFilename("x.png"), otherRoot + "second/x.png");
 }
 
 TEST_F(FileUtilsTest, AddAndRemoveSearchPathsAgainstTheCache) {
