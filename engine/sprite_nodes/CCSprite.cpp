@@ -4,6 +4,7 @@
 
 #include "engine/CCDirector.h"
 #include "engine/cocoa/CCArray.h"
+#include "engine/platform/CCCommon.h"
 #include "engine/platform/CCImage.h"
 #include "engine/platform/CCPlatformMacros.h"
 #include "engine/shaders/CCGLProgram.h"
@@ -85,7 +86,11 @@ CCSprite* CCSprite::createWithSpriteFrame(CCSpriteFrame* frame) {
 
 CCSprite* CCSprite::createWithSpriteFrameName(const char* frameName) {
     CCSpriteFrame* frame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frameName);
-    if (!frame) return nullptr;
+    if (!frame) {
+        CCLog("CCSprite::createWithSpriteFrameName(): no sprite frame named %s",
+              frameName ? frameName : "(null)");
+        return nullptr;
+    }
     return createWithSpriteFrame(frame);
 }
 

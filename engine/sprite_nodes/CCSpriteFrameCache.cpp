@@ -282,7 +282,8 @@ CCSpriteFrame* CCSpriteFrameCache::spriteFrameByName(const char* name) {
     CCString* target = dynamic_cast<CCString*>(m_pSpriteFramesAliases->objectForKey(key));
     CCSpriteFrame* frame =
         target ? static_cast<CCSpriteFrame*>(m_pSpriteFrames->objectForKey(target->getString())) : nullptr;
-    if (!frame) CCLog("CCSpriteFrameCache::spriteFrameByName(): no sprite frame named %s", name);
+    // Quiet on a miss: callers probe names (an animation's numbered frames end at the first
+    // missing one); those that need the frame say so.
     return frame;
 }
 

@@ -4,8 +4,10 @@
 // the audio decoders; the sizes the game's rules need; and a second generator run giving the
 // same bytes.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -512,6 +514,23 @@ int runProgram(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs a program with its standard error in a file; the exit status, -1 when it did not run.
+int runProgramErrorsTo(const std::vector<std::string>& args, const std::string& errors) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -557,6 +576,60 @@ TEST(ArtGenerator, ASecondRunGivesTheSameBytes) {
         const std::string built = readAll(kResources + "/" + file);
         ASSERT_FALSE(built.empty());
         EXPECT_TRUE(built == readAll(out + "/" + file)) << "the bytes differ";
+    }
+}
+
+// The build checks the frames the game asks for against the sheets it has just made: the
+// built art passes; an animation declared one frame too long or too short, a frame name in
+// the code that no sheet has, and an animation prefix the manifest does not declare fail,
+// each named.
+TEST(ArtGenerator, TheFrameCheckRefusesWhatTheSheetsLack) {
+    lftest::TempFolder temp("lf_art_frames");
+    const std::string dir = temp.path();
+    const std::string manifest = readAll(std::string(LF_SOURCE_DIR) + "/art/manifest.txt");
+    ASSERT_NE(manifest.find("animation Pet_1/run_ 6\n"), std::string::npos);
+    const std::string code = dir + "code";
+    ASSERT_EQ(mkdir(code.c_str(), 0755), 0);
+
+    struct Case {
+        const char* what;
+        std::string manifest;
+        std::string code;  // one more source file of the game, or none
+        const char* named;
+    };
+    const auto replaced = [&manifest](const std::string& from, const std::string& to) {
+        std::string text = manifest;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const Case cases[] = {
+        {"the built art", manifest, "", ""},
+        {"one frame too many", replaced("animation Pet_1/run_ 6", "animation Pet_1/run_ 7"), "",
+         "no frame Pet_1/run_7.png in the sheets of 640x960"},
+        {"one frame too few", replaced("animation Pet_2/run_ 6", "animation Pet_2/run_ 5"), "",
+         "Pet_2/run_6.png in the sheets of 640x960 would make it 6 frames, not 5"},
+        {"a missing frame", manifest, "const char* f = \"GameLayer/Pet_%d/wave.png\";\n",
+         "no frame \"GameLayer/Pet_%d/wave.png\" in the sheets of 640x960"},
+        {"an undeclared animation", manifest, "const char* p = \"Pet_%d/wave_\";\n",
+         "the animation \"Pet_%d/wave_\" is not declared"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir + "manifest.txt") << c.manifest;
+        std::ofstream(code + "/extra.cpp") << c.code;
+        const std::string errors = dir + "errors.txt";
+        const int status =
+            runProgramErrorsTo({LF_PYTHON3, LF_ARTGEN, "check-frames", "--resources", kResources,
+                                "--manifest", dir + "manifest.txt", "--code",
+                                std::string(LF_SOURCE_DIR) + "/Classes/CocoClasses", "--code", code},
+                               errors);
+        const std::string said = readAll(errors);
+        if (*c.named == '\0') {
+            EXPECT_EQ(status, 0) << said;
+        } else {
+            EXPECT_NE(status, 0);
+            EXPECT_NE(said.find(c.named), std::string::npos) << said;
+        }
     }
 }
 

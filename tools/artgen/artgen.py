@@ -11,6 +11,9 @@ texture key when the settings turn that on).
   artgen.py image NAME         [options]  renders one plain image into its folders
   artgen.py check-text                    every Chinese string has its glyphs in the font
                                           (each job checks its own sources first)
+  artgen.py check-frames --resources DIR  every frame name the game's code asks for, and
+                                          every frame of a declared animation, is in the
+                                          built sheets of every folder
 
 Options: --resources DIR (output root), --work DIR (rendered frames stay there, under
 FOLDER/KEY/stage, for the contact sheets), --sheetpacker PATH,
@@ -73,11 +76,18 @@ class Image:
         self.family = family
 
 
+class Animation:
+    def __init__(self, prefix, count):
+        self.prefix = prefix
+        self.count = count
+
+
 class Manifest:
     def __init__(self):
         self.folders = []
         self.sheets = []
         self.images = []
+        self.animations = []
 
     def folder(self, name):
         for f in self.folders:
@@ -121,6 +131,11 @@ def read_manifest(path=MANIFEST):
                     family = [x for x in words[4:] if x in UNIT_POINTS]
                     m.images.append(Image(words[1], words[2], int(w), int(h), "portrait" in words[4:],
                                           family[0] if family else None))
+                    current = None
+                elif words[0] == "animation":
+                    if len(words) != 3 or int(words[2]) < 1:
+                        raise ValueError("an animation is PREFIX COUNT")
+                    m.animations.append(Animation(words[1], int(words[2])))
                     current = None
                 elif raw[0] in " \t" and current is not None:
                     name = words[0]
@@ -392,17 +407,107 @@ def check_text(sources=None):
         raise SystemExit("artgen: glyphs missing from %s:\n  %s" % (CJK_FONT, "\n  ".join(missing)))
 
 
+# --- Frame check ---------------------------------------------------------------------------
+
+# The game's code: what it names in text literals is checked against the built sheets.
+CODE_FOLDERS = [os.path.join(ROOT, "Classes", name) for name in ("AppDelegate", "CocoClasses", "EngineExtension")]
+LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
+
+
+def code_literals(folders=CODE_FOLDERS):
+    """(file, line, text) of every string literal of the game's code, comments left out."""
+    out = []
+    for folder in folders:
+        for where, _, files in sorted(os.walk(folder)):
+            for name in sorted(files):
+                if not name.endswith((".cpp", ".h")):
+                    continue
+                path = os.path.join(where, name)
+                with open(path, encoding="utf-8") as f:
+                    for number, line in enumerate(f, 1):
+                        if line.lstrip().startswith(("//", "*", "/*")):
+                            continue
+                        for text in LITERAL.findall(line):
+                            out.append((os.path.relpath(path, ROOT), number, text))
+    return out
+
+
+def name_pattern(text):
+    """A literal with printf fields as a pattern of the names it can give."""
+    fields = re.compile(r"%(?:0?\d*)([ds])")
+    parts = []
+    last = 0
+    for field in fields.finditer(text):
+        parts.append(re.escape(text[last:field.start()]))
+        parts.append(r"\d+" if field.group(1) == "d" else r".+")
+        last = field.end()
+    parts.append(re.escape(text[last:]))
+    return re.compile("".join(parts) + r"\Z")
+
+
+def built_frames(resources, manifest, folder):
+    """Frame names of every sheet the game finds for this folder (its own, then its base's)."""
+    names = set()
+    chain = [folder] + ([manifest.folder(folder.extends)] if folder.extends else [])
+    found_keys = set()
+    for f in chain:
+        for sheet in manifest.sheets:
+            if sheet.key in found_keys:
+                continue
+            path = os.path.join(resources, f.name, sheet.key + ".plist")
+            if not os.path.exists(path):
+                continue
+            found_keys.add(sheet.key)
+            with open(path, "rb") as plist:
+                names.update(plistlib.load(plist).get("frames", {}).keys())
+    return names
+
+
+def check_frames(resources, manifest, literals=None):
+    """Every frame name the code asks for and every frame of a declared animation is in the
+    sheets built for every folder; an animation plays exactly its declared frames (the code
+    takes numbered frames up to the first missing number, so one more would join it)."""
+    literals = code_literals() if literals is None else literals
+    image_names = {i.name for i in manifest.images}
+    frame_names = [(w, n, t) for w, n, t in literals
+                   if t.endswith(".png") and t not in image_names and re.match(r"[A-Za-z]", t)]
+    prefixes = [(w, n, t) for w, n, t in literals if re.fullmatch(r"[A-Za-z][\w%/]*/[\w%]*_", t)]
+    faults = []
+    for w, n, t in prefixes:
+        if not any(name_pattern(t).match(a.prefix) for a in manifest.animations):
+            faults.append("%s:%d: the animation \"%s\" is not declared in the manifest" % (w, n, t))
+    for folder in manifest.folders:
+        names = built_frames(resources, manifest, folder)
+        for w, n, t in frame_names:
+            pattern = name_pattern(t)
+            if not any(pattern.match(name) for name in names):
+                faults.append("%s:%d: no frame \"%s\" in the sheets of %s" % (w, n, t, folder.name))
+        for a in manifest.animations:
+            for i in range(1, a.count + 1):
+                if "%s%d.png" % (a.prefix, i) not in names:
+                    faults.append("animation %s: no frame %s%d.png in the sheets of %s"
+                                  % (a.prefix, a.prefix, i, folder.name))
+            if "%s%d.png" % (a.prefix, a.count + 1) in names:
+                faults.append("animation %s: %s%d.png in the sheets of %s would make it %d frames, not %d"
+                              % (a.prefix, a.prefix, a.count + 1, folder.name, a.count + 1, a.count))
+    if faults:
+        raise SystemExit("artgen: the sheets do not hold what the game asks for:\n  " + "\n  ".join(faults))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("command", choices=["plan", "sheet", "image", "check-text"])
+    parser.add_argument("command", choices=["plan", "sheet", "image", "check-text", "check-frames"])
     parser.add_argument("names", nargs="*")
     parser.add_argument("--cmake")
     parser.add_argument("--resources")
     parser.add_argument("--work")
     parser.add_argument("--sheetpacker")
+    parser.add_argument("--stamp", help="check-frames: file written when the check passes")
+    parser.add_argument("--manifest", default=MANIFEST)
+    parser.add_argument("--code", action="append", help="check-frames: a folder of the game's code (repeatable)")
     parser.add_argument("--settings", default=os.path.join(ROOT, "proj.linux", "Resources", "Settings.plist"))
     args = parser.parse_args()
-    manifest = read_manifest()
+    manifest = read_manifest(args.manifest)
     if args.command == "plan":
         write_plan(args, manifest)
     elif args.command == "sheet":
@@ -411,6 +516,15 @@ def main():
         build_image(args, manifest, args.names[0])
     elif args.command == "check-text":
         check_text()
+    elif args.command == "check-frames":
+        if not args.resources:
+            raise SystemExit("artgen: check-frames needs --resources")
+        if args.stamp and os.path.exists(args.stamp):
+            os.remove(args.stamp)
+        check_frames(args.resources, manifest, code_literals(args.code or CODE_FOLDERS))
+        if args.stamp:
+            with open(args.stamp, "w", encoding="utf-8") as f:
+                f.write("checked\n")
 
 
 if __name__ == "__main__":

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "EngineExtension/AnimationUtil.h"
 #include "engine/cocoa/CCArray.h"
 #include "engine/sprite_nodes/CCAnimation.h"
 #include "engine/sprite_nodes/CCAnimationCache.h"
+#include "engine/sprite_nodes/CCSprite.h"
 #include "engine/sprite_nodes/CCSpriteFrame.h"
 #include "engine/sprite_nodes/CCSpriteFrameCache.h"
 #include "support/game_sheet_test.h"
@@ -38,6 +41,23 @@ TEST_F(AnimationUtilTest, CollectsNumberedFramesUpToTheFirstGapAndCachesThem) {
     // Cached: the same animation even when the frames have gone since.
     cache->removeSpriteFramesFromFile("Anim/Pets.plist");
     EXPECT_EQ(AnimationUtil::createAnimationWithFameName("Pet_1/run_", 0.5f, false), run);
+}
+
+// The first missing number ends the cycle; looking it up is not a fault and says nothing,
+// while a sprite asked for by a missing name is reported.
+TEST_F(AnimationUtilTest, TheNameAfterTheLastFrameIsProbedQuietly) {
+    loadSheet("Anim/Pets", {{"Pet_1/run_1.png", 5, 4}, {"Pet_1/run_2.png", 6, 4}});
+    testing::internal::CaptureStdout();
+    CCAnimation* run = AnimationUtil::createAnimationWithFameName("Pet_1/run_", 0.12f, false);
+    const std::string probed = testing::internal::GetCapturedStdout();
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->getFrames()->count(), 2u);
+    EXPECT_EQ(probed, "");
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CCSprite::createWithSpriteFrameName("Pet_1/run_3.png"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Engine: CCSprite::createWithSpriteFrameName(): no sprite frame named Pet_1/run_3.png\n");
 }
 
 TEST_F(AnimationUtilTest, TwoDigitNumberingAndMissingFirstFrame) {
