@@ -7,6 +7,7 @@
 #include "Lib/RZKit/AdConfig.h"
 #include "Lib/RZKit/AdModel.h"
 #include "Lib/RZKit/RZShareKitHelper_Linux.h"
+#include "Lib/RZKit/Util/RZImageCache.h"
 #include "PhoneServices.h"
 #include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
@@ -118,9 +119,9 @@ void AppController::applicationDidBecomeActive() {
     engine::CCDirector::sharedDirector()->resume();
     // The game's sound table restarts the music it played last.
     GameSound::sharedGameSound()->playLastBackgroundSound();
-    // A banner already in the view hierarchy loads a new ad.
+    // A banner already in the view hierarchy loads a fresh request with no options.
     if (adModel_ && adModel_->hasAdBannerView() && adModel_->adBannerView()->hasSuperview())
-        adModel_->adBannerView()->loadRequest({"Simulator"});
+        adModel_->adBannerView()->loadRequest({});
     postNotification("UIApplicationDidBecomeActiveNotification");
     audio::CDApplicationDidBecomeActive();
 }
@@ -146,6 +147,7 @@ void AppController::applicationWillTerminate() {
 void AppController::applicationDidReceiveMemoryWarning() {
     Journal::write("app", "did-receive-memory-warning");
     // Only the platform-side image cache is purged; engine caches stay.
+    razorbill::RZImageCache::purgeSharedImageCache();
     Journal::write("image-cache", "purge");
     postNotification("UIApplicationDidReceiveMemoryWarningNotification");
 }

@@ -86,12 +86,19 @@ public:
 
     // The AdMob banner and interstitial (AppControllerAds.cpp). Positions are window points,
     // origin top left; type is an AdAnimationType (the edge the banner slides in from).
+    // Convenience forms: a top banner; a banner of the given type at the top (bottom for type 2)
+    // edge; a banner centred across the window at the given height. Each slides over 0.5 s.
+    void showBannerAd();
+    void showBannerAdAnimation(int type);
+    void showBannerAdAnimation(int type, float y);
     void showBannerAdAnimation(int type, float x, float y);
     void showBannerAdAnimation(int type, float x, float y, float duration);
     void showBannerAdPosition(const engine::CCPoint& target, const engine::CCPoint& origin);
     void dismissBannerAd();
     void prepareInterstitialAd() override;
     bool showInterstitialAd() override;
+    // Presents a loaded interstitial now, or, with the flag set, as soon as the next one loads.
+    void showInterstitialAdAfterLoad(bool showAfterLoad);
     razorbill::AdModel* adModel() const { return adModel_.get(); }
 
     // The AdMob client's callbacks.

@@ -35,6 +35,22 @@ void AppController::setBannerAdHeight(const CCPoint& origin, float height) const
     RZSetBannerAdHeight(pixels.origin.y, pixels.size.height);
 }
 
+void AppController::showBannerAd() { showBannerAdAnimation(1); }
+
+void AppController::showBannerAdAnimation(int type) {
+    createAdModel();
+    const float windowHeight = razorbill::ScreenPoints::size().height;
+    const float bannerHeight = adModel_->adBannerView()->frame().size.height;
+    showBannerAdAnimation(type, type == 2 ? windowHeight - bannerHeight : 0.0f);
+}
+
+void AppController::showBannerAdAnimation(int type, float y) {
+    createAdModel();
+    const float windowWidth = razorbill::ScreenPoints::size().width;
+    const float bannerWidth = adModel_->adBannerView()->frame().size.width;
+    showBannerAdAnimation(type, windowWidth / 2 - bannerWidth / 2, y, kDefaultSlideSeconds);
+}
+
 void AppController::showBannerAdAnimation(int type, float x, float y) {
     showBannerAdAnimation(type, x, y, kDefaultSlideSeconds);
 }
@@ -167,6 +183,19 @@ bool AppController::showInterstitialAd() {
     if (ad && ad->hasBeenUsed()) dropInterstitial();
     if (!adModel_->adInterstitial()) loadNewInterstitial();
     return false;
+}
+
+void AppController::showInterstitialAdAfterLoad(bool showAfterLoad) {
+    createAdModel();
+    AdInterstitial* ad = adModel_->adInterstitial();
+    if (ad && ad->isReady() && !ad->hasBeenUsed()) {
+        adModel_->adInterstitialShowAfterLoad = false;
+        presentInterstitial();
+        return;
+    }
+    if (ad && ad->hasBeenUsed()) dropInterstitial();
+    adModel_->adInterstitialShowAfterLoad = showAfterLoad;
+    if (!adModel_->adInterstitial()) loadNewInterstitial();
 }
 
 void AppController::interstitialDidReceiveAd(AdInterstitial* ad) {

@@ -58,6 +58,7 @@ void AdBannerView::setFrame(const engine::CCRect& frame) {
 
 void AdBannerView::loadRequest(const std::vector<std::string>& testDevices) {
     ++requests_;
+    testDevices_ = testDevices;
     Journal::write("ads", "banner-request", {{"test-devices", std::to_string(testDevices.size())}});
     // The answer is the one set when the request goes out.
     const std::string failure = Configuration::shared().answer("ads", "BannerError");

@@ -67,6 +67,7 @@ public:
     // A new ad; the answer comes to the delegate after the load delay.
     void loadRequest(const std::vector<std::string>& testDevices);
     int requestCount() const { return requests_; }
+    const std::vector<std::string>& lastTestDevices() const { return testDevices_; }
     bool hasAd() const { return hasAd_; }
 
     // Moves the frame origin over `seconds` of the frame clock (at once for 0 or less); a
@@ -84,6 +85,7 @@ private:
     bool inHierarchy_ = false;
     bool hasAd_ = false;
     int requests_ = 0;
+    std::vector<std::string> testDevices_;
     bool animating_ = false;
     engine::CCPoint from_;
     engine::CCPoint to_;

@@ -165,7 +165,7 @@ TEST_F(PlayThroughServices, OneGameReportsSharesShowsAdvertisementsAndTheBoard) 
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0]["score"], best);
     EXPECT_EQ(select(journal, "leaderboard", "report-accepted").size(), 1u);
-    EXPECT_EQ(readText(data() + "/leaderboard-board.txt"), "lanternfall.besttime " + best + "\n");
+    EXPECT_EQ(readText(data() + "/leaderboard-board.txt"), "org.lanternfall.game.toptime " + best + "\n");
 
     EXPECT_EQ(select(journal, "share-sheet", "present").size(), 1u);
     const std::string shared = readText(data() + "/Shared/share-text.txt");

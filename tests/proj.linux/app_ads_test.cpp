@@ -2,6 +2,7 @@
 // the ad configuration's online identifiers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -255,8 +256,53 @@ TEST_F(AppAdsTest, TheBannerReloadsWhenTheApplicationBecomesActive) {
     controller->applicationDidBecomeActive();
     EXPECT_FALSE(controller->adModel()->hasAdBannerView()) << "no banner is made for it";
     controller->showBannerAdAnimation(1, 160, 0);
+    EXPECT_EQ(banner()->lastTestDevices(), std::vector<std::string>{"Simulator"});
     controller->applicationDidBecomeActive();
     EXPECT_EQ(banner()->requestCount(), 2);
+    EXPECT_TRUE(banner()->lastTestDevices().empty()) << "a fresh request with no options";
+}
+
+// The convenience forms centre a 320-point banner across the 480-point window.
+TEST_F(AppAdsTest, ConvenienceFormsPlaceTheBannerAtTheirEdge) {
+    struct Case {
+        const char* form;
+        std::function<void(AppController&)> show;
+        float x, y, startX, startY;
+    } cases[] = {
+        {"top", [](AppController& c) { c.showBannerAd(); }, 80, 0, 80, -50},
+        {"type bottom", [](AppController& c) { c.showBannerAdAnimation(2); }, 80, 270, 80, 320},
+        {"type left", [](AppController& c) { c.showBannerAdAnimation(3); }, 80, 0, -320, 0},
+        {"type right at y", [](AppController& c) { c.showBannerAdAnimation(4, 100); }, 80, 100, 480, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        controller = std::make_unique<AppController>();
+        c.show(*controller);
+        EXPECT_POINT(origin(), c.startX, c.startY);
+        advance(0.5f);  // the ad arrives
+        advance(0.5f);  // the slide takes 0.5 s
+        EXPECT_POINT(origin(), c.x, c.y);
+    }
+}
+
+TEST_F(AppAdsTest, AnInterstitialAskedToShowAfterLoadShowsWhenItArrives) {
+    controller->showInterstitialAdAfterLoad(true);
+    ASSERT_NE(controller->adModel()->adInterstitial(), nullptr) << "a load starts";
+    EXPECT_TRUE(controller->adModel()->adInterstitialShowAfterLoad);
+    EXPECT_EQ(AdNetwork::showingInterstitial(), nullptr);
+    advance(0.5f);
+    EXPECT_NE(AdNetwork::showingInterstitial(), nullptr) << "shown as soon as it loaded";
+    EXPECT_FALSE(controller->adModel()->adInterstitialShowAfterLoad);
+    EXPECT_TRUE(AdNetwork::closeInterstitial());
+
+    // Without the flag a loaded one waits for the next show.
+    controller->showInterstitialAdAfterLoad(false);
+    advance(0.5f);
+    EXPECT_EQ(AdNetwork::showingInterstitial(), nullptr);
+    controller->showInterstitialAdAfterLoad(false);
+    EXPECT_NE(AdNetwork::showingInterstitial(), nullptr) << "a loaded one shows at once";
+    AdNetwork::closeInterstitial();
+    MainQueue::drain();
 }
 
 TEST_F(AppAdsTest, AnInterstitialShowsOnlyOnceLoadedAndAnotherLoadsWhenItCloses) {

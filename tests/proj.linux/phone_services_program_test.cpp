@@ -66,7 +66,7 @@ TEST(PhoneServicesProgram, ANewRecordIsReportedAndTheGameOverShareWritesItsFiles
     EXPECT_GT(std::stoi(reported), 0);
     EXPECT_TRUE(accepted);
     EXPECT_EQ(lines(temp / "data/leaderboard-board.txt"),
-              std::vector<std::string>{"lanternfall.besttime " + reported});
+              std::vector<std::string>{"org.lanternfall.game.toptime " + reported});
 
     EXPECT_TRUE(presented);
     const std::vector<std::string> text = lines(temp / "data/Shared/share-text.txt");

@@ -49,23 +49,15 @@ std::vector<unsigned char> CCImage_Linux::encodeJpeg(int quality) const {
     return file;
 }
 
-CCImage_Linux CCImage_Linux::scaledToFit(int maxWidth, int maxHeight) const {
-    if (empty() || (_width <= maxWidth && _height <= maxHeight)) return *this;
-    const double scale =
-        std::min(static_cast<double>(maxWidth) / _width, static_cast<double>(maxHeight) / _height);
-    CCImage_Linux scaled;
-    scaled._width = std::max(1, static_cast<int>(_width * scale));
-    scaled._height = std::max(1, static_cast<int>(_height * scale));
-    scaled._premultiplied = _premultiplied;
-    scaled._pixels.resize(static_cast<std::size_t>(scaled._width) * scaled._height * 4);
-    // Nearest sample: a thumbnail only.
-    for (int y = 0; y < scaled._height; ++y) {
-        const int sy = std::min(_height - 1, static_cast<int>(y / scale));
-        for (int x = 0; x < scaled._width; ++x) {
-            const int sx = std::min(_width - 1, static_cast<int>(x / scale));
-            std::copy_n(&_pixels[(static_cast<std::size_t>(sy) * _width + sx) * 4], 4,
-                        &scaled._pixels[(static_cast<std::size_t>(y) * scaled._width + x) * 4]);
-        }
+engine::CCImage* CCImage_Linux::toEngineImage() const {
+    if (empty()) return nullptr;
+    auto* image = new engine::CCImage();
+    std::vector<unsigned char> pixels = _pixels;
+    if (!image->initWithImageData(pixels.data(), static_cast<int>(pixels.size()),
+                                  engine::CCImage::kFmtRawData, _width, _height, 8)) {
+        image->release();
+        return nullptr;
     }
-    return scaled;
+    image->autorelease();
+    return image;
 }

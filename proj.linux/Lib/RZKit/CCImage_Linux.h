@@ -22,8 +22,8 @@ public:
     // Encoded files; empty on failure. PNG keeps alpha (straight); JPEG drops it.
     std::vector<unsigned char> encodePng() const;
     std::vector<unsigned char> encodeJpeg(int quality) const;
-    // The picture scaled down (never up) to fit the box, keeping its proportions.
-    CCImage_Linux scaledToFit(int maxWidth, int maxHeight) const;
+    // An engine image of the same pixels (autoreleased), or null for an empty picture.
+    engine::CCImage* toEngineImage() const;
 
 private:
     int _width = 0;

@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "Lib/RZKit/Util/RZImageResize.h"
 #include "RZKit/RZShareKit/RZShareKitHelper.h"
+#include "engine/platform/CCImage.h"
 
 using razorbill::RZShareKitCallback;
 
@@ -23,6 +25,14 @@ std::string textOf(const std::optional<std::string>& text) { return text ? *text
 // "message\nlink", each part "" when absent.
 std::string messageAndLink(const std::optional<std::string>& message, const std::optional<std::string>& url) {
     return textOf(message) + "\n" + textOf(url);
+}
+
+// The messaging client's thumbnail: the picture fitted into 120 x 120 points.
+CCImage_Linux thumbnailOf(const CCImage_Linux& image) {
+    engine::CCImage* source = image.toEngineImage();
+    if (!source) return CCImage_Linux();
+    return CCImage_Linux(
+        razorbill::RZImageResize::imageWithImageScaledToFitToSize(source, engine::CCSize(120, 120)));
 }
 
 }  // namespace
@@ -239,7 +249,7 @@ void RZShareKitHelper_Linux::shareToWechat(int platform, const Text& title, cons
         request.description = textOf(message);
         request.url = textOf(url);
         if (!image.empty()) {
-            request.thumbnailJpeg = image.scaledToFit(120, 120).encodeJpeg(80);
+            request.thumbnailJpeg = thumbnailOf(image).encodeJpeg(80);
             if (!url) request.imageJpeg = image.encodeJpeg(80);
         }
     } else {

@@ -8,6 +8,8 @@
 
 #include "Lib/RZKit/CCImage_Linux.h"
 #include "Lib/RZKit/RZShareKitHelper_Linux.h"
+#include "engine/CCDirector.h"
+#include "engine/cocoa/CCAutoreleasePool.h"
 #include "engine/platform/CCImage.h"
 #include "platform/Configuration.h"
 #include "platform/LocalShareServices.h"
@@ -171,6 +173,42 @@ TEST_F(ShareTest, UnavailableServicesAreExplained) {
     EXPECT_EQ(drain(), "Engine: RZShareKitCallback::didShare: 6\n");
     const std::vector<unsigned char> post = lftest::readFile(folder / "Shared/facebook-post.txt");
     EXPECT_EQ(std::string(post.begin(), post.end()), "m\nhttps://a.example");
+}
+
+// The messaging client's thumbnail is the picture fitted into 120 x 120 points: twice the pixels
+// on a screen of scale 2, the picture's proportions kept, read back by an independent decoder.
+TEST_F(ShareTest, TheWechatThumbnailFitsTheRequestedPoints) {
+    struct Case {
+        float scale;
+        const char* size;
+    } cases[] = {{1.0f, "(120, 60)"}, {2.0f, "(240, 120)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        engine::CCDirector::sharedDirector()->setContentScaleFactor(c.scale);
+        RZShareKitHelper_Linux::Host host;
+        host.wechatInstalled = [] { return true; };
+        host.wechatApiSupported = [] { return true; };
+        std::vector<RZShareKitHelper_Linux::WechatRequest> sent;
+        host.sendWechat = [&sent](const RZShareKitHelper_Linux::WechatRequest& r) { sent.push_back(r); };
+        RZShareKitHelper_Linux kit(host);
+        std::vector<unsigned char> pixels(400 * 200 * 4, 255);
+        auto* image = new engine::CCImage();
+        image->initWithImageData(pixels.data(), static_cast<int>(pixels.size()), engine::CCImage::kFmtRawData,
+                                 400, 200, 8);
+        kit.shareContent(1, Text("Lanternfall"), Text("I ran"), CCImage_Linux(image),
+                         Text("https://a.example"));
+        image->release();
+        ASSERT_EQ(sent.size(), 1u);
+        const std::string path = folder / "thumb.jpg";
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(sent[0].thumbnailJpeg.data(), 1, sent[0].thumbnailJpeg.size(), file);
+        std::fclose(file);
+        EXPECT_EQ(python("from PIL import Image; import sys; print(Image.open(sys.argv[1]).size)", path),
+                  std::string(c.size) + "\n");
+        engine::CCPoolManager::purgePoolManager();
+    }
+    engine::CCDirector::sharedDirector()->setContentScaleFactor(1.0f);
 }
 
 }  // namespace

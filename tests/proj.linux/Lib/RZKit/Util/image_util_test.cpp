@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "AppController.h"
 #include "Lib/RZKit/Util/RZImageCache.h"
 #include "Lib/RZKit/Util/RZImageResize.h"
 #include "engine/CCDirector.h"
@@ -130,6 +131,14 @@ TEST_F(ImageCacheTest, KeysAndRemovals) {
     cache()->imageNamed("plain", true);
     RZImageCache::purgeSharedImageCache();
     EXPECT_EQ(cache()->count(), 0u);
+}
+
+TEST_F(ImageCacheTest, AMemoryWarningDropsTheWholeCache) {
+    AppController controller;
+    ASSERT_NE(cache()->imageNamed("plain", true), nullptr);
+    ASSERT_EQ(cache()->count(), 1u);
+    controller.applicationDidReceiveMemoryWarning();
+    EXPECT_EQ(cache()->count(), 0u) << "the next cache is a new, empty one";
 }
 
 class ImageResizeTest : public ImageCacheTest {
