@@ -15,6 +15,7 @@
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_STROKER_H
+#include FT_SYNTHESIS_H
 
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
@@ -68,9 +69,11 @@ struct FontState {
     bool fontconfigReady = false;
     bool resourceFontsRegistered = false;
     std::vector<std::string> folders;
-    std::map<std::string, FT_Face> faces;         // "path#index" -> face (null: unusable)
-    std::map<uint32_t, std::string> fallbackFor;  // code point -> face key ("" = none)
-    std::vector<std::string> fallbackFaces;       // in the order they were first needed
+    std::map<std::string, FT_Face> faces;  // "path#index" -> face (null: unusable)
+    // Per weight (regular, bold): code point -> face key ("" = none), and the faces that served
+    // as fallbacks in the order they were first needed.
+    std::map<uint32_t, std::string> fallbackFor[2];
+    std::vector<std::string> fallbackFaces[2];
 };
 
 FontState& state() {
@@ -165,11 +168,12 @@ FT_Face openFace(const std::string& key) {
 }
 
 // Finds the font fontconfig picks for the pattern; with a family name, only a font of
-// that name counts.
-std::string matchFontconfig(const std::string& family, bool requireName, uint32_t codePoint) {
+// that name counts. Bold asks fontconfig for the bold weight.
+std::string matchFontconfig(const std::string& family, bool requireName, uint32_t codePoint, bool bold) {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return std::string();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (bold) FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
     FcCharSet* charset = nullptr;
     if (codePoint) {
         charset = FcCharSetCreate();
@@ -218,10 +222,27 @@ std::string stemOf(const std::string& name) {
     return stem;
 }
 
+// A font name that asks for a weight: "Helvetica-Bold", "Arial Bold", "Arial-BoldMT" are the
+// bold face of their family (or of the fallback when the family is not installed).
+struct FontRequest {
+    std::string family;
+    bool bold = false;
+};
+
+FontRequest fontRequest(const std::string& stem) {
+    const size_t cut = stem.find_last_of("- ");
+    if (cut != std::string::npos && cut > 0) {
+        const std::string weight = lowered(stem.substr(cut + 1));
+        if (weight == "bold" || weight == "boldmt") return {stem.substr(0, cut), true};
+    }
+    return {stem, false};
+}
+
 std::string resolveFaceKey(const std::string& fontName) {
     if (!ensureLibraries()) return std::string();
     FontState& s = state();
     const std::string stem = stemOf(fontName);
+    const FontRequest request = fontRequest(stem);
 
     if (!fontName.empty()) {
         // A font file among the resources, named as it is.
@@ -240,15 +261,22 @@ std::string resolveFaceKey(const std::string& fontName) {
                     if (isFile(path) && openFace(faceKey(path, 0))) return faceKey(path, 0);
                 }
         }
-        // An installed (or registered) font of that family.
+        // An installed (or registered) font of that name, then of the family it names with
+        // the weight it asks for.
         if (!stem.empty()) {
-            const std::string key = matchFontconfig(stem, true, 0);
+            const std::string key = matchFontconfig(stem, true, 0, request.bold);
+            if (!key.empty() && openFace(key)) return key;
+        }
+        if (request.bold && !request.family.empty()) {
+            const std::string key = matchFontconfig(request.family, true, 0, true);
             if (!key.empty() && openFace(key)) return key;
         }
     }
-    const std::string key = matchFontconfig("sans-serif", false, 0);
+    const std::string key = matchFontconfig("sans-serif", false, 0, request.bold);
     return (!key.empty() && openFace(key)) ? key : std::string();
 }
+
+bool asksForBold(const std::string& fontName) { return fontRequest(stemOf(fontName)).bold; }
 
 bool setSize(FT_Face face, int size) {
     if (FT_IS_SCALABLE(face)) return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) == 0;
@@ -305,7 +333,16 @@ struct Glyph {
     FT_Face face;
     FT_UInt index;
     FT_Pos advance;  // 26.6
+    bool embolden;   // bold asked for, and the face that has the glyph is not bold
 };
+
+// Loads a glyph into its face's slot, made heavier when it must stand in for a bold face
+// (a family without one, such as the Chinese fallback).
+bool loadGlyph(const Glyph& glyph, FT_Int32 flags) {
+    if (FT_Load_Glyph(glyph.face, glyph.index, flags) != 0) return false;
+    if (glyph.embolden) FT_GlyphSlot_Embolden(glyph.face->glyph);
+    return true;
+}
 
 struct Line {
     size_t begin;
@@ -313,17 +350,19 @@ struct Line {
     FT_Pos width;
 };
 
-FT_Face faceForCodePoint(FT_Face primary, uint32_t c, int size, FT_UInt* index) {
+FT_Face faceForCodePoint(FT_Face primary, uint32_t c, int size, bool bold, FT_UInt* index) {
     *index = FT_Get_Char_Index(primary, c);
     if (*index != 0 || c < 0x20) return primary;
     FontState& s = state();
-    auto known = s.fallbackFor.find(c);
+    std::map<uint32_t, std::string>& fallbackFor = s.fallbackFor[bold ? 1 : 0];
+    std::vector<std::string>& fallbackFaces = s.fallbackFaces[bold ? 1 : 0];
+    auto known = fallbackFor.find(c);
     std::string key;
-    if (known != s.fallbackFor.end()) {
+    if (known != fallbackFor.end()) {
         key = known->second;
     } else {
         // Fonts that already served as fallbacks are asked before fontconfig is.
-        for (const std::string& candidate : s.fallbackFaces) {
+        for (const std::string& candidate : fallbackFaces) {
             FT_Face face = openFace(candidate);
             if (face && FT_Get_Char_Index(face, c) != 0) {
                 key = candidate;
@@ -331,10 +370,10 @@ FT_Face faceForCodePoint(FT_Face primary, uint32_t c, int size, FT_UInt* index) 
             }
         }
         if (key.empty()) {
-            key = matchFontconfig("sans-serif", false, c);
-            if (!key.empty()) s.fallbackFaces.push_back(key);
+            key = matchFontconfig("sans-serif", false, c, bold);
+            if (!key.empty()) fallbackFaces.push_back(key);
         }
-        s.fallbackFor[c] = key;
+        fallbackFor[c] = key;
     }
     FT_Face face = key.empty() ? nullptr : openFace(key);
     if (face && setSize(face, size)) {
@@ -373,9 +412,7 @@ void blendBitmap(std::vector<uint8_t>& mask, int maskWidth, int maskHeight, cons
 // Draws one glyph's fill (and stroke) coverage with its origin at (x, baseline).
 void drawGlyph(const Glyph& glyph, int size, FT_Pos penX, int baseline, FT_Stroker stroker, Masks* masks) {
     if (!setSize(glyph.face, size)) return;
-    if (FT_Load_Glyph(glyph.face, glyph.index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 &&
-        FT_Load_Glyph(glyph.face, glyph.index, FT_LOAD_DEFAULT) != 0)
-        return;
+    if (!loadGlyph(glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) && !loadGlyph(glyph, FT_LOAD_DEFAULT)) return;
     FT_Glyph source = nullptr;
     if (FT_Get_Glyph(glyph.face->glyph, &source) != 0) return;
 
@@ -460,8 +497,8 @@ void registerFontFolder(const std::string& folder) {
     s.folders.push_back(path);
     if (!s.fontconfigReady) s.fontconfigReady = FcInit() == FcTrue;
     if (s.fontconfigReady) FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()));
-    s.fallbackFor.clear();
-    s.fallbackFaces.clear();
+    for (auto& known : s.fallbackFor) known.clear();
+    for (auto& faces : s.fallbackFaces) faces.clear();
 }
 
 std::string resolveFontFile(const std::string& fontName) {
@@ -485,6 +522,7 @@ bool renderText(const char* utf8, const TextStyle& style, int maxDimension, imag
     if (style.shadow && (!fits(style.shadowX) || !fits(style.shadowY))) return false;
 
     const std::string key = resolveFaceKey(style.fontName);
+    const bool bold = asksForBold(style.fontName);
     FT_Face primary = key.empty() ? nullptr : openFace(key);
     if (!primary) {
         out->error = "no usable font for \"" + style.fontName + "\"";
@@ -502,15 +540,16 @@ bool renderText(const char* utf8, const TextStyle& style, int maxDimension, imag
     FT_Pos ascender = primary->size->metrics.ascender;
     FT_Pos lineHeight = primary->size->metrics.height;
     for (uint32_t c : codePoints) {
-        Glyph glyph = {c, primary, 0, 0};
+        Glyph glyph = {c, primary, 0, 0, false};
         // Control characters (a "\r" before "\n", say) take no room and draw nothing.
         if (c >= 0x20) {
-            glyph.face = faceForCodePoint(primary, c, size, &glyph.index);
+            glyph.face = faceForCodePoint(primary, c, size, bold, &glyph.index);
             if (glyph.face != primary) {
                 ascender = std::max(ascender, glyph.face->size->metrics.ascender);
                 lineHeight = std::max(lineHeight, glyph.face->size->metrics.height);
             }
-            if (setSize(glyph.face, size) && FT_Load_Glyph(glyph.face, glyph.index, FT_LOAD_DEFAULT) == 0)
+            glyph.embolden = bold && !(glyph.face->style_flags & FT_STYLE_FLAG_BOLD);
+            if (setSize(glyph.face, size) && loadGlyph(glyph, FT_LOAD_DEFAULT))
                 glyph.advance = glyph.face->glyph->advance.x;
         }
         glyphs.push_back(glyph);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -213,6 +214,44 @@ TEST(TextRenderTest, FontLookupFallsBackAndCoversChinese) {
     ASSERT_TRUE(render(direct, "你好", 0, 0, CCImage::kAlignLeft, 24, "WenQuanYi Micro Hei"));
     EXPECT_GT(inkOf(fallback).count, 100);
     EXPECT_EQ(inkCrop(fallback), inkCrop(direct));
+}
+
+// fontconfig's weight of a font file (80 regular, 200 bold), read by its own tool.
+int fontconfigWeight(const std::string& file) {
+    const std::string command = "fc-query -f '%{weight}' '" + file + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char text[32] = {};
+    const size_t read = std::fread(text, 1, sizeof text - 1, pipe);
+    pclose(pipe);
+    return read > 0 ? std::atoi(text) : -1;
+}
+
+// A name asking for the bold face gets one, whether its family is installed or not; the
+// same names without the weight stay regular.
+TEST(TextRenderTest, ABoldNameGivesABoldFace) {
+    struct Case {
+        const char* name;
+        int weight;
+    };
+    const Case cases[] = {
+        {"Helvetica-Bold", 200}, {"Arial Bold", 200}, {"Arial-BoldMT", 200}, {"DejaVu Sans-Bold", 200},
+        {"Helvetica", 80},       {"DejaVu Sans", 80}, {"No Such Font", 80},
+    };
+    for (const Case& c : cases) {
+        const std::string file = engine::text_render::resolveFontFile(c.name);
+        EXPECT_EQ(fontconfigWeight(file), c.weight) << c.name << ": " << file;
+    }
+    // Drawn heavier: more ink for the same words.
+    CCImage bold, regular;
+    ASSERT_TRUE(render(bold, "Featured game", 0, 0, CCImage::kAlignLeft, 24, "Helvetica-Bold"));
+    ASSERT_TRUE(render(regular, "Featured game", 0, 0, CCImage::kAlignLeft, 24, "Helvetica"));
+    EXPECT_GT(inkOf(bold).count, inkOf(regular).count * 11 / 10);
+    // Chinese has no bold face here: its glyphs are made heavier instead.
+    CCImage boldChinese, regularChinese;
+    ASSERT_TRUE(render(boldChinese, "精品推荐", 0, 0, CCImage::kAlignLeft, 24, "Helvetica-Bold"));
+    ASSERT_TRUE(render(regularChinese, "精品推荐", 0, 0, CCImage::kAlignLeft, 24, "Helvetica"));
+    EXPECT_GT(inkOf(boldChinese).count, inkOf(regularChinese).count * 11 / 10);
 }
 
 TEST(TextRenderTest, GameFontFolderIsSearchedFirst) {
