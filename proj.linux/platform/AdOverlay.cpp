@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "engine/CCDirector.h"
 #include "engine/label_nodes/CCLabelTTF.h"
 #include "engine/layers_scenes_transitions_nodes/CCLayer.h"
@@ -94,9 +95,12 @@ void AdOverlay::install(EAGLView* view) {
     OverlayState& state = overlay();
     if (state.view || !view) return;
     state.view = view;
-    state.banner = makePanel(kBannerColor, "Advertisement", kBannerTextColor);
+    // In the game's language, as a real advertisement would be.
+    const bool chinese = RZLanguageHelper::getCurrentLanguage() == kRZLanguageChinese;
+    state.banner = makePanel(kBannerColor, chinese ? "广告" : "Advertisement", kBannerTextColor);
     state.interstitial =
-        makePanel(kInterstitialColor, "Advertisement - tap to close", kInterstitialTextColor);
+        makePanel(kInterstitialColor, chinese ? "广告 - 点击关闭" : "Advertisement - tap to close",
+                  kInterstitialTextColor);
     state.shield = new InterstitialTouchShield();
     state.hook = view->addPresentHook(onPresent);
     // The back key closes a full-frame advertisement, as a tap does, instead of reaching the

@@ -344,6 +344,61 @@ TEST_P(ArtFolderTest, GroundAndPetsKeepThePlayRules) {
     }
 }
 
+// Where a frame's drawn pixels land, in points: the sprite at `position` with `anchor` and
+// `scale` (the sheet keeps the trimmed rectangle and its offset from the frame's centre).
+CCRect inkBox(CCSpriteFrame* f, float pixelsPerPoint, CCPoint position, CCPoint anchor, float scale) {
+    const CCSize original = f->getOriginalSizeInPixels();
+    const CCSize trimmed = f->getRectInPixels().size;
+    const CCPoint offset = f->getOffsetInPixels();
+    const float left = original.width / 2 + offset.x - trimmed.width / 2;
+    const float bottom = original.height / 2 + offset.y - trimmed.height / 2;
+    const float x = position.x + scale * (left - anchor.x * original.width) / pixelsPerPoint;
+    const float y = position.y + scale * (bottom - anchor.y * original.height) / pixelsPerPoint;
+    return CCRect(x, y, scale * trimmed.width / pixelsPerPoint, scale * trimmed.height / pixelsPerPoint);
+}
+
+// Frames the screens lay over each other keep their drawn pixels apart where they are placed:
+// the pulsing ready prompt (0.8 to 1.05, centred) stays above both standing pets and under
+// the top banner; the new-record badge over the game-over panel's corner stays clear of the
+// box of times under it.
+TEST_P(ArtFolderTest, OverlaidFramesKeepTheirPixelsApart) {
+    const Folder& folder = GetParam();
+    const float scale = folder.scale;
+    const float w = folder.designWidth, h = folder.designHeight;
+    const float banner = folder.tablet ? 90 : 50;
+    loadSheet("GameLayer/GameLayer");
+    loadSheet("GameLayer/Pet_1");
+    loadSheet("GameLayer/Pet_2");
+    for (const char* ready : {"GameLayer/ready-en.png", "GameLayer/ready-zh.png"}) {
+        SCOPED_TRACE(ready);
+        ASSERT_NE(frame(ready), nullptr);
+        for (float pulse : {0.8f, 1.05f}) {
+            const CCRect prompt = inkBox(frame(ready), scale, ccp(w / 2, h / 2), ccp(0.5f, 0.5f), pulse);
+            EXPECT_LE(prompt.getMaxY(), h - banner) << pulse;
+            for (int pet = 1; pet <= 2; ++pet) {
+                const std::string name = "Pet_" + std::to_string(pet) + "/run_0.png";
+                ASSERT_NE(frame(name), nullptr);
+                const CCRect body = inkBox(
+                    frame(name), scale, ccp((pet == 1 ? 0.1f : 0.3f) * w, rules().groundLine), ccp(0, 0), 1);
+                EXPECT_FALSE(prompt.intersectsRect(body))
+                    << "pulse " << pulse << ": the prompt's pixels reach down to " << prompt.getMinY()
+                    << ", pet " << pet << "'s up to " << body.getMaxY();
+            }
+        }
+    }
+
+    CCTexture2D* panel = CCTextureCache::sharedTextureCache()->addImage("Common/AlertBg_1.pvr.ccz");
+    ASSERT_NE(panel, nullptr);
+    const float panelWidth = points(panel->getPixelsWide());
+    const float k = folder.tablet ? 0.5f : 0.24f;  // the panel's base values, in points
+    const CCRect box = inkBox(frame("GameLayer/recordBg.png"), scale,
+                              ccp(panelWidth / 2, folder.tablet ? 88 : 42.24f), ccp(0.5f, 0), 1);
+    const CCRect badge =
+        inkBox(frame("GameLayer/bestRecordBg.png"), scale, ccp(-60 * k, 522 * k), ccp(0, 0.5f), 1);
+    EXPECT_FALSE(box.intersectsRect(badge))
+        << "the badge's pixels reach down to " << badge.getMinY() << ", the box's up to " << box.getMaxY();
+}
+
 // Each launch image the splash screen may ask for resolves in this folder and has its size.
 TEST_P(ArtFolderTest, LaunchImagesLoadAtTheirSizes) {
     for (const LaunchImage& image : kLaunchImages) {

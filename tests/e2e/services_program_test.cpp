@@ -173,6 +173,11 @@ TEST_F(PlayThroughServices, OneGameReportsSharesShowsAdvertisementsAndTheBoard) 
     EXPECT_NE(shared.find("https://apps.example.org/app/id100000001?mt=8"), std::string::npos) << shared;
     // The scene drawn at the size of its art (the 1136 x 640 phone's), not the smaller frame's.
     EXPECT_EQ(imageSize(data() + "/Shared/share-image.png"), "(1136, 640)\n");
+    // Opaque, as the screen it was taken from: every pixel's alpha is 255.
+    EXPECT_EQ(commandOutput("/usr/bin/python3 -c 'from PIL import Image; import sys; "
+                            "i = Image.open(sys.argv[1]); print(i.mode, i.getextrema()[3])' " +
+                            quoted(data() + "/Shared/share-image.png")),
+              "RGBA (255, 255)\n");
 
     const std::vector<Entry> board = select(journal, "leaderboard", "show");
     ASSERT_EQ(board.size(), 1u);

@@ -350,6 +350,7 @@ bool GameLayer::stepHero(HeroSprite* hero, CCArray* gaps) {
                                           itemLayer->getItemLayerOffsetX());
             if (walk.falls) {
                 hero->die();
+                itemLayer->addBehindBlocks(hero);
                 runAction(CCSequence::create(
                     CCDelayTime::create(0.5f),
                     CCCallFunc::create(this, callfunc_selector(GameLayer::showGameOverAlert)), nullptr));

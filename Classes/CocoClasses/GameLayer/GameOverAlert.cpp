@@ -166,7 +166,13 @@ void GameOverAlert::shareMenuItemAction(CCObject*) {
         director->getRunningScene()->visit();
         target->end();
         image = target->newCCImage(true);
-        if (image) image->autorelease();
+        if (image) {
+            image->autorelease();
+            // A screenshot is opaque: the panel's dimmed backdrop blends into the target's
+            // alpha as well, which would leave the shared picture see-through.
+            unsigned char* pixels = image->getData();
+            for (int i = 3; pixels && i < image->getDataLen(); i += 4) pixels[i] = 255;
+        }
     }
     const char* title = AlertPanel::isChinese() ? "灯火长街" : "Lanternfall!";
     CCString* time = getTimeString(DataSource::sharedDataSource()->getGameUser()->getTime());

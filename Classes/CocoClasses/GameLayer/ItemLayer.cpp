@@ -42,6 +42,16 @@ ItemLayer::~ItemLayer() {
     CC_SAFE_RELEASE(gapColumn);
 }
 
+void ItemLayer::addBehindBlocks(CCNode* node) {
+    if (!node || node->getParent() == this) return;
+    node->retain();
+    node->removeFromParentAndCleanup(false);
+    addChild(node, 0);
+    // Same z: the later arrival draws later, so the blocks come again after the node.
+    reorderChild(itemBatchNode, 0);
+    node->release();
+}
+
 ItemLayer* ItemLayer::create() {
     auto* layer = new ItemLayer();
     if (layer->init()) {

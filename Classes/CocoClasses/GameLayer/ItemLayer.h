@@ -52,6 +52,9 @@ public:
     engine::CCSprite* createItemSprite();
     // The ground container's x.
     float getItemLayerOffsetX();
+    // Moves the node (in the same coordinates) over the distant roofs but behind the blocks:
+    // a pet falling into a gap drops behind the blocks on either side of it.
+    void addBehindBlocks(engine::CCNode* node);
 
     void setRandomSource(RandomSource source) { randomSource = std::move(source); }
     // The live columns, leftmost first: 1 block, 0 gap.

@@ -307,6 +307,35 @@ TEST_F(GameLayerTest, AFallEndsPlayAndHalfASecondLaterTheNewBestTimeIsSaved) {
     EXPECT_EQ(DataSource::sharedDataSource()->getGameUser()->getTopTime(), static_cast<int>(elapsed * 100));
 }
 
+// A pet that falls into a gap drops behind the blocks on either side of it, still in front
+// of the distant roofs: read from the frame, the block's colour where the falling pet
+// overlaps the next column, the pet's own colour above the ground line.
+TEST_F(GameLayerTest, AFallingPetIsDrawnBehindTheBlocksAndInFrontOfTheRoofs) {
+    GameLayer* layer = start();
+    tap(1, ccp(300, 200));
+    step(3);
+    ItemLayer* ground = layer->getItemLayer();
+    director->getActionManager()->pauseTarget(ground->getItemBatchNode());
+    HeroSprite* pet = layer->getHeroSprite_2();
+    // Its feet in column 3; its 60-point frame reaches 16 points into column 2.
+    gapUnder(layer, pet, ground->getFallItemArray_2(), 3);
+    const float columnTwoRight = 3 * ground->getItemWidth() + ground->getItemLayerOffsetX();
+    ASSERT_GT(columnTwoRight, pet->getPositionX() + 10);
+    step();
+    ASSERT_EQ(pet->getHeroStatus(), kHeroStatusDead);
+    step(10);
+    ASSERT_LT(pet->getPositionY(), 80.f);
+    ASSERT_GT(pet->getPositionY() + pet->getContentSize().height, 110.f);
+
+    const lftest::RGBA block{140, 90, 40, 255};
+    const lftest::RGBA petColour{250, 120, 0, 255};  // the jump frame: a dead pet shows it
+    const float x = pet->getPositionX() + 5;
+    const lftest::RGBA overBlock = lftest::pixelAt(static_cast<int>(2 * x), 2 * 85);
+    EXPECT_TRUE(lftest::nearColor(overBlock, block)) << overBlock;
+    const lftest::RGBA overRoofs = lftest::pixelAt(static_cast<int>(2 * x), 2 * 98);
+    EXPECT_TRUE(lftest::nearColor(overRoofs, petColour)) << overRoofs;
+}
+
 TEST_F(GameLayerTest, WhenBothPetsWouldFallOnlyPetOneDiesThatFrameAndOneAlertOpens) {
     GameLayer* layer = start();
     tap(1, ccp(300, 200));
