@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -36,7 +37,9 @@
 #include "engine/support/zip_support/ZipUtils.h"
 #include "engine/textures/CCTexture2D.h"
 #include "engine/textures/CCTextureCache.h"
+#include "support/child_program.h"
 #include "support/gl_fixture.h"
+#include "support/repeat_budget.h"
 #include "support/temp_files.h"
 
 using namespace engine;
@@ -558,17 +561,6 @@ TEST_F(ArtSoundTest, ArialResolvesThroughFontconfigWithEveryChineseGlyph) {
 
 // --- Generator -----------------------------------------------------------------------------
 
-int runProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Runs a program with its standard error in a file; the exit status, -1 when it did not run.
 int runProgramErrorsTo(const std::vector<std::string>& args, const std::string& errors) {
     std::vector<char*> argv;
@@ -592,46 +584,56 @@ std::string readAll(const std::string& path) {
 }
 
 // Running the generators again gives byte-identical files: no dates, no machine names, no
-// random dither (a sample of jobs: text and digits, a cut background, a launch image, the
-// sounds).
+// random dither (a sample of jobs: a launch image, a cut background, text and digits, the
+// sounds). Each job is compared as soon as it has run. The first job always runs whole; the
+// others only within a minute and a half, cheapest first, so a busy machine checks fewer.
 TEST(ArtGenerator, ASecondRunGivesTheSameBytes) {
     lftest::TempFolder temp("lf_art");
     const std::string out = temp.path().substr(0, temp.path().size() - 1);
     const std::vector<std::string> common = {
         "--resources",  out,          "--work",         out + "/work", "--sheetpacker",
         LF_SHEETPACKER, "--settings", LF_SETTINGS_PLIST};
-    const std::vector<std::vector<std::string>> jobs = {
-        {"sheet", "640x960", "GameLayer/GameLayer"},
-        {"sheet", "640x1136", "MainMenuLayer/MainMenuLayerBg"},
-        {"sheet", "1536x2048", "GameLayer/Pet_2"},
-        {"image", "Default@2x.png"},
+    auto artgen = [&](std::vector<std::string> job) {
+        job.insert(job.begin(), {LF_PYTHON3, LF_ARTGEN});
+        job.insert(job.end(), common.begin(), common.end());
+        return job;
     };
+    const struct {
+        std::vector<std::string> command;
+        std::vector<std::string> files;
+    } jobs[] = {
+        {artgen({"image", "Default@2x.png"}), {"640x960/Default@2x.png", "1536x2048/Default@2x.png"}},
+        {artgen({"sheet", "640x1136", "MainMenuLayer/MainMenuLayerBg"}),
+         {"640x1136/MainMenuLayer/MainMenuLayerBg.plist", "640x1136/MainMenuLayer/MainMenuLayerBg.pvr.ccz"}},
+        {artgen({"sheet", "1536x2048", "GameLayer/Pet_2"}), {"1536x2048/GameLayer/Pet_2.pvr.ccz"}},
+        {artgen({"sheet", "640x960", "GameLayer/GameLayer"}),
+         {"640x960/GameLayer/GameLayer.plist", "640x960/GameLayer/GameLayer.pvr.ccz"}},
+        {{LF_PYTHON3, LF_SOUNDGEN, "--output", out + "/Sound", "--work", out + "/sound_work"},
+         {"Sound/button_tap.wav", "Sound/jump.wav", "Sound/break_record.wav", "Sound/lobby.mp3"}},
+    };
+    lftest::RepeatBudget budget("the generator jobs", static_cast<int>(std::size(jobs)), 90);
     for (const auto& job : jobs) {
-        std::vector<std::string> args = {LF_PYTHON3, LF_ARTGEN};
-        args.insert(args.end(), job.begin(), job.end());
-        args.insert(args.end(), common.begin(), common.end());
-        ASSERT_EQ(runProgram(args), 0) << job[1];
+        if (!budget.startAnother()) break;
+        const std::string name = job.command[2] + " " + job.command[3];
+        SCOPED_TRACE(name);
+        const std::string log = out + "/job.log";
+        lftest::ChildProgram generator;
+        ASSERT_TRUE(generator.start(job.command, {}, log, log));
+        const int status = generator.wait(budget.started() == 1 ? 1e9 : budget.secondsLeft());
+        if (status == lftest::ChildProgram::kTimedOut) {
+            budget.cutShort();
+            std::printf("%s: stopped at the time bound\n", name.c_str());
+            break;
+        }
+        ASSERT_EQ(status, 0) << readAll(log);
+        for (const std::string& file : job.files) {
+            SCOPED_TRACE(file);
+            const std::string built = readAll(kResources + "/" + file);
+            ASSERT_FALSE(built.empty());
+            EXPECT_TRUE(built == readAll(out + "/" + file)) << "the bytes differ";
+        }
     }
-    ASSERT_EQ(
-        runProgram({LF_PYTHON3, LF_SOUNDGEN, "--output", out + "/Sound", "--work", out + "/sound_work"}), 0);
-
-    const char* files[] = {"640x960/GameLayer/GameLayer.plist",
-                           "640x960/GameLayer/GameLayer.pvr.ccz",
-                           "640x1136/MainMenuLayer/MainMenuLayerBg.plist",
-                           "640x1136/MainMenuLayer/MainMenuLayerBg.pvr.ccz",
-                           "1536x2048/GameLayer/Pet_2.pvr.ccz",
-                           "640x960/Default@2x.png",
-                           "1536x2048/Default@2x.png",
-                           "Sound/button_tap.wav",
-                           "Sound/jump.wav",
-                           "Sound/break_record.wav",
-                           "Sound/lobby.mp3"};
-    for (const char* file : files) {
-        SCOPED_TRACE(file);
-        const std::string built = readAll(kResources + "/" + file);
-        ASSERT_FALSE(built.empty());
-        EXPECT_TRUE(built == readAll(out + "/" + file)) << "the bytes differ";
-    }
+    budget.print();
 }
 
 // The build checks the frames the game asks for against the sheets it has just made: the

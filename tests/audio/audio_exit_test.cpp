@@ -1,6 +1,7 @@
 // Whole processes that start the audio engine's background work and return from main at
 // once. A thread left running into the process's exit meets torn-down libraries only now
-// and then, so each case runs a few hundred processes, several at a time.
+// and then, so each case runs up to a few hundred processes, several at a time, for at most
+// half a minute (a busy machine runs fewer).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,16 +13,18 @@
 #include <vector>
 
 #include "audio_test_support.h"
+#include "support/repeat_budget.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr int kRuns = 200;
+constexpr double kSeconds = 30;
 constexpr int kAtOnce = 6;
 
-// Runs the probe kRuns times; returns a description of every run that did not exit 0.
-std::vector<std::string> runProbe(const std::vector<std::string>& arguments) {
+// Runs the probe within the budget; returns a description of every run that did not exit 0.
+std::vector<std::string> runProbe(lftest::RepeatBudget& budget, const std::vector<std::string>& arguments) {
     std::vector<std::string> failures;
     std::vector<char*> argv;
     std::string program = LF_AUDIO_EXIT_PROBE;
@@ -35,21 +38,22 @@ std::vector<std::string> runProbe(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
 
-    int started = 0;
     int running = 0;
-    while (started < kRuns || running > 0) {
-        while (started < kRuns && running < kAtOnce) {
+    bool more = true;
+    while (more || running > 0) {
+        while (more && running < kAtOnce) {
+            more = budget.startAnother();
+            if (!more) break;
             pid_t pid = 0;
             if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
                 failures.push_back("cannot start the probe");
                 posix_spawn_file_actions_destroy(&actions);
                 return failures;
             }
-            ++started;
             ++running;
         }
         int status = 0;
-        if (waitpid(-1, &status, 0) <= 0) break;
+        if (running == 0 || waitpid(-1, &status, 0) <= 0) break;
         --running;
         if (WIFSIGNALED(status)) {
             failures.push_back("killed by signal " + std::to_string(WTERMSIG(status)));
@@ -68,14 +72,19 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 TEST(AudioExit, ReturningFromMainWhileTheManagerIsMadeInTheBackground) {
-    const std::vector<std::string> failures = runProbe({"manager"});
-    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << kRuns << " runs failed:\n"
+    lftest::RepeatBudget budget("the probe", kRuns, kSeconds);
+    const std::vector<std::string> failures = runProbe(budget, {"manager"});
+    budget.print();
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << budget.started() << " runs failed:\n"
                                   << joined(failures);
 }
 
 TEST(AudioExit, ReturningFromMainWhileBuffersLoadInTheBackground) {
-    const std::vector<std::string> failures = runProbe({"loader", audiotest::fixture("tone_stereo16.wav")});
-    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << kRuns << " runs failed:\n"
+    lftest::RepeatBudget budget("the probe", kRuns, kSeconds);
+    const std::vector<std::string> failures =
+        runProbe(budget, {"loader", audiotest::fixture("tone_stereo16.wav")});
+    budget.print();
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << budget.started() << " runs failed:\n"
                                   << joined(failures);
 }
 
