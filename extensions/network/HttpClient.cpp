@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/CCDirector.h"
 #include "engine/CCScheduler.h"
@@ -93,6 +96,63 @@ bool isSafeHeaderLine(const std::string& line) {
     return line.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
+// Scheme, host and port of an address as libcurl reads it, the port always given; the host
+// in lower case, as names are compared without regard to case.
+struct Origin {
+    std::string scheme;
+    std::string host;
+    std::string port;
+    bool operator==(const Origin& other) const {
+        return scheme == other.scheme && host == other.host && port == other.port;
+    }
+};
+
+bool originOf(const char* url, Origin* origin) {
+    CURLU* parsed = curl_url();
+    if (!parsed) return false;
+    bool ok = curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK;
+    const std::pair<CURLUPart, std::string*> parts[] = {{CURLUPART_SCHEME, &origin->scheme},
+                                                        {CURLUPART_HOST, &origin->host},
+                                                        {CURLUPART_PORT, &origin->port}};
+    for (const auto& part : parts) {
+        char* text = nullptr;
+        ok = ok && curl_url_get(parsed, part.first, &text, CURLU_DEFAULT_PORT) == CURLUE_OK;
+        if (text) {
+            *part.second = text;
+            curl_free(text);
+        }
+    }
+    curl_url_cleanup(parsed);
+    for (char& c : origin->host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ok;
+}
+
+// What may be followed from a request's address. An https request was asked for over verified
+// TLS from one server: it is followed only to that server (https, the same host and port), so no
+// redirect hands its answer to plain http or to another service of the host.
+struct RedirectPolicy {
+    CURL* handle = nullptr;
+    bool httpsOnly = false;
+    Origin origin;
+    std::string refusal;  // why a hop was refused, for the response's error text
+};
+
+// Called before each request of a transfer goes out, the redirected ones included.
+int checkRedirectHop(void* data, char*, char*, int, int) {
+    auto* policy = static_cast<RedirectPolicy*>(data);
+    if (!policy->httpsOnly) return CURL_PREREQFUNC_OK;
+    char* url = nullptr;
+    Origin hop;
+    if (curl_easy_getinfo(policy->handle, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url &&
+        originOf(url, &hop) && hop == policy->origin) {
+        return CURL_PREREQFUNC_OK;
+    }
+    policy->refusal = "Redirect to " + hop.scheme + "://" + hop.host + ":" + hop.port +
+                      " refused: an https request stays with " + policy->origin.host + ":" +
+                      policy->origin.port;
+    return CURL_PREREQFUNC_ABORT;
+}
+
 curl_off_t announcedSizeLimit(const TransferSettings& settings) {
     const std::size_t largest = static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max());
     return static_cast<curl_off_t>(std::min(settings.maxResponseSize, largest));
@@ -116,12 +176,15 @@ public:
 
     // Prepares the handle; on failure *error names the reason.
     bool init(CCHttpRequest* request, const TransferSettings& settings, ByteSink* body, ByteSink* header,
-              std::string* error) {
+              RedirectPolicy* redirects, std::string* error) {
         if (!_curl) {
             *error = "Could not create a transfer handle";
             return false;
         }
-        if (!configureCURL(settings)) {
+        redirects->handle = _curl;
+        redirects->httpsOnly =
+            originOf(request->getUrl(), &redirects->origin) && redirects->origin.scheme == "https";
+        if (!configureCURL(settings, *redirects)) {
             *error = "Could not configure the transfer";
             return false;
         }
@@ -163,7 +226,7 @@ public:
     }
 
 private:
-    bool configureCURL(const TransferSettings& settings) {
+    bool configureCURL(const TransferSettings& settings, RedirectPolicy& redirects) {
         // Every transfer starts with an empty error text.
         s_errorBuffer[0] = '\0';
         bool ok = setOption(CURLOPT_ERRORBUFFER, s_errorBuffer) &&
@@ -173,7 +236,9 @@ private:
                   setOption(CURLOPT_NOSIGNAL, 1L) &&
                   // URLs may come from outside data: nothing but the web, also on redirects.
                   setOption(CURLOPT_PROTOCOLS_STR, "http,https") &&
-                  setOption(CURLOPT_REDIR_PROTOCOLS_STR, "http,https") &&
+                  setOption(CURLOPT_REDIR_PROTOCOLS_STR, redirects.httpsOnly ? "https" : "http,https") &&
+                  setOption(CURLOPT_PREREQFUNCTION, checkRedirectHop) &&
+                  setOption(CURLOPT_PREREQDATA, &redirects) &&
                   setOption(CURLOPT_MAXREDIRS, CCHttpClient::kMaxRedirects) &&
                   // Refuses an announced oversized body before it is read.
                   setOption(CURLOPT_MAXFILESIZE_LARGE, announcedSizeLimit(settings)) &&
@@ -265,9 +330,10 @@ void processRequest(CCHttpResponse* response, const TransferSettings& settings) 
 
     ByteSink body{response->getResponseData(), settings.maxResponseSize, false};
     ByteSink header{response->getResponseHeader(), settings.maxResponseSize, false};
+    RedirectPolicy redirects;
     CURLRaii curl;
     std::string error;
-    if (!curl.init(request, settings, &body, &header, &error)) {
+    if (!curl.init(request, settings, &body, &header, &redirects, &error)) {
         response->setErrorBuffer(error.c_str());
         return;
     }
@@ -287,6 +353,8 @@ void processRequest(CCHttpResponse* response, const TransferSettings& settings) 
         char text[96];
         std::snprintf(text, sizeof text, "Response larger than %zu bytes", settings.maxResponseSize);
         response->setErrorBuffer(text);
+    } else if (!redirects.refusal.empty()) {
+        response->setErrorBuffer(redirects.refusal.c_str());
     } else if (result != CURLE_OK) {
         // Not every failure leaves a message in the error buffer.
         response->setErrorBuffer(s_errorBuffer[0] != '\0' ? s_errorBuffer : curl_easy_strerror(result));

@@ -14,7 +14,8 @@ namespace engine {
 // that pauses itself while nothing is outstanding.
 //
 // Only http and https are spoken, redirects are limited, TLS peers are always verified
-// and response sizes are capped: URLs may come from outside data.
+// and response sizes are capped: URLs may come from outside data. An https request is
+// redirected only to its own server (https, the same host and port), never to plain http.
 class CCHttpClient : public CCObject {
 public:
     static constexpr int kDefaultTimeoutForConnect = 30;

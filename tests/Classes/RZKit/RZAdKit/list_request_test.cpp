@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,24 @@ TEST_F(ListRequestTest, RedirectToAFileIsNotFollowed) {
     server.set(kPhonePath, reply);
     load();
     EXPECT_FALSE(onlyFailure().empty());
+}
+
+TEST_F(ListRequestTest, RedirectToPlainHttpOrAnotherPortIsNotFollowed) {
+    // Another server of the same host, in the clear, with a game to offer.
+    lftest::LoopbackHttpServer plain;
+    std::atomic<int> plainHits{0};
+    plain.server().Get(R"(/.*)", [&](const httplib::Request&, httplib::Response& response) {
+        ++plainHits;
+        response.set_content(R"({"FeaturedGames":[{"AppID":"5","Name":"Planted"}]})", "application/json");
+    });
+    ASSERT_TRUE(plain.start());
+    adkit_test::Reply reply;
+    reply.kind = adkit_test::Reply::Redirect;
+    reply.location = plain.url(kPhonePath);
+    server.set(kPhonePath, reply);
+    load();
+    EXPECT_NE(onlyFailure().find("edirect"), std::string::npos) << onlyFailure();
+    EXPECT_EQ(plainHits, 0);
 }
 
 TEST_F(ListRequestTest, StalledServerKeepsFramesRunningAndOneRequestInFlight) {
