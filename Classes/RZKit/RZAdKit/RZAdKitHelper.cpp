@@ -9,6 +9,7 @@
 #include "RZKit/RZCoder/RZCoder.h"
 #include "RZKit/RZCoder/RZKeyedArchiver.h"
 #include "RZKit/RZPointWall/RZPointWallHandler.h"
+#include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "RZKit/RZSupport/RZUmengHelper.h"
@@ -65,13 +66,15 @@ RZAdDate* decodeDate(CCDictionary* root, const char* key) {
     return date;  // one reference for the caller
 }
 
-// A new array of the units decoded from the entry's records, in order.
+// A new array of the units decoded from the entry's records, in order: no more than a
+// downloaded list keeps, whatever the file holds.
 CCArray* decodeUnitList(CCDictionary* root, const char* key) {
     auto* list = new CCArray();
     list->init();
     auto* source = dynamic_cast<CCArray*>(root->objectForKey(key));
     CCObject* element = nullptr;
     CCARRAY_FOREACH(source, element) {
+        if (list->count() >= RZAdRequestManager::kMaxFeatureListUnits) break;
         auto* coder = dynamic_cast<RZCoder*>(element);
         if (!coder) continue;
         RZAdUnit* unit = RZAdUnit::create();
@@ -192,6 +195,12 @@ void RZAdKitHelper::load() {
 
 void RZAdKitHelper::prepareFeatureGames() {
     if (isWithin(m_updateFeatureListDate, kListLifetime)) return;
+    // A build without a featured-games server asks nobody.
+    if (RZSettings::stringForKey(kRZSettingFeaturedGamesHost).empty()) {
+        if (!m_reportedOff) RZJournal("featured-games", "off", {{"reason", "no kFeaturedGamesHost set"}});
+        m_reportedOff = true;
+        return;
+    }
     if (!m_requestManager) {
         m_requestManager = new RZAdRequestManager();
         m_requestManager->setDelegate(this);
@@ -351,7 +360,12 @@ bool RZAdKitHelper::save() {
     return saved;
 }
 
-void RZAdKitHelper::didLoadFeatureListFailed(const char*) {}
+void RZAdKitHelper::didLoadFeatureListFailed(const char* error) {
+    const std::string reason = error && *error ? error : "no answer";
+    engine::CCLog("RZAdKitHelper::didLoadFeatureListFailed(): the featured list was not taken: %s",
+                  reason.c_str());
+    RZJournal("featured-games", "list-failed", {{"reason", reason}});
+}
 
 void RZAdKitHelper::didLoadFeatureList(CCArray* units) {
     CC_SAFE_RELEASE(m_updateFeatureListDate);

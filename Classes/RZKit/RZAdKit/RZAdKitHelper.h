@@ -51,7 +51,8 @@ public:
     // 2 on a tablet, else 1: selects the list file.
     static int getPlatform();
 
-    // Downloads the list unless it is less than a day old.
+    // Downloads the list unless it is less than a day old. Without a featured-games host
+    // set nothing is asked, and the journal says once that the featured games are off.
     void prepareFeatureGames();
     // Picks the next game and shows it in the alert added to parent; true when shown.
     bool showFeatureAlert(RZAdAlertBase* alert, engine::CCNode* parent);
@@ -64,7 +65,8 @@ public:
     // Writes the state file; false (and a log line) when it could not be written.
     bool save();
 
-    // List request outcomes.
+    // List request outcomes. A failure is logged and journaled with its reason; the old
+    // list and its date stay.
     void didLoadFeatureListFailed(const char* error) override;
     void didLoadFeatureList(engine::CCArray* units) override;
     void didLoadWallListFailed(const char* error) override;
@@ -97,6 +99,7 @@ private:
     RZAdDate* m_showFeatureAlertDate = nullptr;
     int m_featureCursor = 0;
     RZAdRequestManager* m_requestManager = nullptr;
+    bool m_reportedOff = false;
 };
 
 }  // namespace razorbill

@@ -72,6 +72,12 @@ void RZAdRequestManager::didLoadFeatureList(CCHttpClient*, CCHttpResponse* respo
     }
 
     const std::vector<char>& body = *response->getResponseData();
+    if (body.size() > kMaxFeatureListBytes) {
+        const std::string error = "Featured list of " + std::to_string(body.size()) + " bytes is over the " +
+                                  std::to_string(kMaxFeatureListBytes) + " read";
+        if (m_delegate) m_delegate->didLoadFeatureListFailed(error.c_str());
+        return;
+    }
     RZJSON* json = RZJSON::create();
     auto* root = dynamic_cast<CCDictionary*>(json->objectWithBytes(body.data(), body.size()));
     CCArray* games = root ? dynamic_cast<CCArray*>(root->objectForKey("FeaturedGames")) : nullptr;
@@ -84,6 +90,7 @@ void RZAdRequestManager::didLoadFeatureList(CCHttpClient*, CCHttpResponse* respo
     CCArray* units = CCArray::create();
     CCObject* element = nullptr;
     CCARRAY_FOREACH(games, element) {
+        if (units->count() >= kMaxFeatureListUnits) break;
         auto* record = dynamic_cast<CCDictionary*>(element);
         if (!record) continue;
         RZAdUnit* unit = RZAdUnit::create(record);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/cocoa/CCObject.h"
@@ -33,6 +34,12 @@ extern const char* const kRZSettingAppID;              // this game's store id
 // At most one list request is in flight.
 class RZAdRequestManager : public engine::CCObject {
 public:
+    // The list as read: a longer answer is refused before it is parsed, and only the first
+    // games kept are handed on (the pop-up offers one at a time), so neither the frame that
+    // parses it nor the state file it is saved into grows with what a server sends.
+    static constexpr size_t kMaxFeatureListBytes = 256 * 1024;
+    static constexpr unsigned int kMaxFeatureListUnits = 50;
+
     RZAdRequestManager() = default;
 
     // Not retained.

@@ -48,6 +48,19 @@ float priceOf(CCString* text) {
     return value > kAdUnitMaxPrice ? kAdUnitMaxPrice : static_cast<float>(value);
 }
 
+// The name, cut to at most the limit's bytes without splitting a UTF-8 character.
+CCString* limitedName(CCString* name) {
+    if (!name || name->getString().size() <= kAdUnitMaxNameBytes) return name;
+    const std::string& text = name->getString();
+    size_t end = kAdUnitMaxNameBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return CCString::create(text.substr(0, end));
+}
+
+CCString* limitedText(CCString* text) {
+    return text && text->getString().size() > kAdUnitMaxTextBytes ? nullptr : text;
+}
+
 float clampedPrice(float price) {
     if (!std::isfinite(price) || price <= 0.0f) return 0.0f;
     return price > kAdUnitMaxPrice ? kAdUnitMaxPrice : price;
@@ -70,13 +83,23 @@ RZAdUnit* RZAdUnit::create(CCDictionary* record) {
     assign(unit->m_appBundleID, stringOf(record, "BundleID"));
     assign(unit->m_appNameEn, stringOf(record, "Name"));
     assign(unit->m_appNameZh, stringOf(record, "NameZh"));
-    unit->m_iconVersion = leadingInt(stringOf(record, "IconVersion"));
+    unit->m_iconVersion = leadingInt(limitedText(stringOf(record, "IconVersion")));
     assign(unit->m_iconUrl, stringOf(record, "IconUrl"));
     assign(unit->m_appUrl, stringOf(record, "AppUrl"));
-    unit->m_price = priceOf(stringOf(record, "Price"));
+    unit->m_price = priceOf(limitedText(stringOf(record, "Price")));
     assign(unit->m_appUrlScheme, stringOf(record, "UrlScheme"));
     unit->m_points = unit->m_price * kPointWallRate;
+    unit->limitTexts();
     return unit;
+}
+
+void RZAdUnit::limitTexts() {
+    assign(m_appNameEn, limitedName(m_appNameEn));
+    assign(m_appNameZh, limitedName(m_appNameZh));
+    assign(m_appDescriptionEn, limitedName(m_appDescriptionEn));
+    assign(m_appDescriptionZh, limitedName(m_appDescriptionZh));
+    for (CCString** text : {&m_appID, &m_appBundleID, &m_appUrlScheme, &m_iconUrl, &m_appUrl})
+        assign(*text, limitedText(*text));
 }
 
 bool RZAdUnit::isValidAppID(const char* appID) {
@@ -143,6 +166,7 @@ void RZAdUnit::initWithCoder(RZCoder* coder) {
     assign(m_appUrl, coder->decodeStringForKey("appUrl"));
     m_price = clampedPrice(coder->decodeFloatForKey("price", 0.0f));
     m_adType = static_cast<RZAdType>(coder->decodeIntForKey("adType", 0));
+    limitTexts();
 }
 
 }  // namespace razorbill

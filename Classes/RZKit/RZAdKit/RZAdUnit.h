@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "RZKit/RZPointWall/RZPointWallUnit.h"
 
 namespace engine {
@@ -19,6 +21,13 @@ extern float kPointWallRate;
 
 // Highest price a unit keeps.
 constexpr float kAdUnitMaxPrice = 10.0f;
+
+// Longest texts a unit keeps, in bytes: the list and the state file come from outside, and a
+// name is laid out on the main thread and written to the journal. A longer name is cut at a
+// character's start; any other longer text (an id, scheme or address cut short would be
+// another one) is dropped as if missing.
+constexpr size_t kAdUnitMaxNameBytes = 128;
+constexpr size_t kAdUnitMaxTextBytes = 2048;
 
 // One entry of the featured-games list: a promoted game with its icon version, install
 // link and price.
@@ -56,6 +65,9 @@ public:
     static bool isValidUrlScheme(const char* scheme);
 
 private:
+    // Holds every text to the limits above.
+    void limitTexts();
+
     int m_iconVersion = 1;
     engine::CCString* m_appUrl = nullptr;
     float m_price = 0.0f;

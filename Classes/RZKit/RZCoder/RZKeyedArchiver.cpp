@@ -32,6 +32,9 @@ struct PlistDeleter {
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
+// More than the property list around the cipher text takes (declaration, key, tags).
+constexpr size_t kPlistFrameBytes = 4096;
+
 // The cipher text of an archive file, or false when the file is not one.
 bool readCipherText(const std::string& path, std::string* cipherText) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -95,6 +98,14 @@ bool RZKeyedArchiver::archiveDictionarytoFile(CCDictionary* root, CCString* key,
 
     std::string cipherText;
     if (!RZEncryptRC4::encryptBytes(plainText, keyBytes, &cipherText)) return false;
+    // A file its own reader would refuse is not written: the old one stays readable.
+    if (cipherText.size() > RZKeyedArchiver::kMaxFileSize - kPlistFrameBytes) {
+        engine::CCLog(
+            "RZKeyedArchiver::archiveDictionarytoFile(): %s: an archive of %zu bytes is over the %zu "
+            "bytes read back; not written",
+            path->getCString(), cipherText.size(), RZKeyedArchiver::kMaxFileSize);
+        return false;
+    }
     // The engine writes the one-entry property list through a temporary file renamed over
     // the target.
     auto* file = new CCDictionary();

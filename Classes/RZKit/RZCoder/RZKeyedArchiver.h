@@ -19,7 +19,8 @@ class RZKeyedArchiver {
 public:
     // Writes the file through a temporary file in the same folder (flushed to disk, then
     // renamed over the target), so an old file stays whole when anything fails. Answers
-    // whether the new file is in place. An empty key is refused like a null one.
+    // whether the new file is in place. An empty key is refused like a null one, and so is
+    // an archive that would be larger than kMaxFileSize.
     static bool archiveDictionarytoFile(engine::CCDictionary* root, engine::CCString* key,
                                         engine::CCString* path);
 

@@ -466,6 +466,24 @@ TEST_F(ArchiveTest, UnsupportedValuesOnlyStoreAnEmptyObject) {
     EXPECT_EQ(back->count(), 0u);
 }
 
+// A file its reader would refuse as too large is never written: the old file stays in place
+// and readable.
+TEST_F(ArchiveTest, ArchiveOverTheReadersSizeIsNotWritten) {
+    CCDictionary* small = CCDictionary::create();
+    small->setObject(RZNumber::create(1), "a");
+    ASSERT_TRUE(RZKeyedArchiver::archiveDictionarytoFile(small, key(), path("big.bin")));
+
+    // Base64 makes four bytes of three: 49 MiB of text is over the 64 MiB read back.
+    CCDictionary* big = CCDictionary::create();
+    big->setObject(CCString::create(std::string(49u * 1024 * 1024, 'x')), "list");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(RZKeyedArchiver::archiveDictionarytoFile(big, key(), path("big.bin")));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("RZKeyedArchiver::archiveDictionarytoFile(): "), std::string::npos) << log;
+    EXPECT_NE(log.find("over the 67108864 bytes read back"), std::string::npos) << log;
+    EXPECT_EQ(dump(RZKeyedArchiver::unarchiveFromFile(key(), path("big.bin"))), "{\"a\":i:1}");
+}
+
 TEST(SettingsTest, ArchiveKeysAreSettingsWithBuiltInDefaults) {
     RZSettings::resetToDefaults();
     EXPECT_EQ(RZSettings::stringForKey(kRZSettingGameSaveCipherKey), "kTorchLedgerCipherZ");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "RZKit/RZAdKit/RZAdDate.h"
 #include "RZKit/RZAdKit/RZAdUnit.h"
@@ -149,6 +150,53 @@ TEST_F(AdRecordsTest, DecodingAnEmptyCoderGivesTheDefaults) {
     EXPECT_EQ(unit->getPrice(), 0.0f);
     EXPECT_EQ(unit->getPoints(), 0.0f);
     EXPECT_EQ(unit->getAdType(), kAdTypeFeatured);
+}
+
+// Texts from the list or the state file are held to their limits: a name is cut at a
+// character's start, any other text past its limit is dropped.
+TEST_F(AdRecordsTest, LongTextsAreCutOrDroppedWhenRead) {
+    const std::string han = "\xe8\xb7\xb3";  // three bytes
+    std::string longHan;
+    for (int i = 0; i < 1000; ++i) longHan += han;
+    std::string cutHan;
+    for (int i = 0; i < 42; ++i) cutHan += han;  // 126 bytes: the 43rd would pass 128
+    const std::string longText(kAdUnitMaxTextBytes + 1, '7');
+    const std::string fullText(kAdUnitMaxTextBytes, '7');
+    struct Case {
+        const char* listKey;
+        const char* coderKey;
+        std::string value;
+        std::string kept;
+        CCString* (RZAdUnit::*field)() const;
+    };
+    const std::vector<Case> cases{
+        {"Name", "appNameEn", std::string(1000000, 'a'), std::string(128, 'a'), &RZAdUnit::getAppNameEn},
+        {"NameZh", "appNameZh", longHan, cutHan, &RZAdUnit::getAppNameZh},
+        {"NameZh", "appNameZh", std::string(127, 'a') + han, std::string(127, 'a'), &RZAdUnit::getAppNameZh},
+        {"AppID", "appID", longText, "<null>", &RZAdUnit::getAppID},
+        {"AppID", "appID", fullText, fullText, &RZAdUnit::getAppID},
+        {"BundleID", "appBundleID", longText, "<null>", &RZAdUnit::getAppBundleID},
+        {"UrlScheme", "appUrlScheme", longText, "<null>", &RZAdUnit::getAppUrlScheme},
+        {"IconUrl", "iconUrl", "https://" + longText, "<null>", &RZAdUnit::getIconUrl},
+        {"AppUrl", "appUrl", "https://" + longText, "<null>", &RZAdUnit::getAppUrl},
+    };
+    for (const Case& c : cases) {
+        CCDictionary* record = CCDictionary::create();
+        record->setObject(CCString::create(c.value), c.listKey);
+        EXPECT_EQ(textOf((RZAdUnit::create(record)->*c.field)()), c.kept) << c.listKey << " from the list";
+
+        RZCoder* coder = RZCoder::create(nullptr);
+        coder->encodeStringForKey(CCString::create(c.value), c.coderKey);
+        RZAdUnit* decoded = RZAdUnit::create();
+        decoded->initWithCoder(coder);
+        EXPECT_EQ(textOf((decoded->*c.field)()), c.kept) << c.coderKey << " from the state";
+    }
+    // Descriptions come only from the state file.
+    RZCoder* coder = RZCoder::create(nullptr);
+    coder->encodeStringForKey(CCString::create(std::string(5000, 'd')), "appDescriptionEn");
+    RZAdUnit* decoded = RZAdUnit::create();
+    decoded->initWithCoder(coder);
+    EXPECT_EQ(textOf(decoded->getAppDescriptionEn()), std::string(128, 'd'));
 }
 
 TEST_F(AdRecordsTest, NameSettersKeepOneReference) {

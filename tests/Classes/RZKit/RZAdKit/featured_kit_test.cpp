@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "RZKit/RZAdKit/RZAdDate.h"
 #include "RZKit/RZAdKit/RZAdKitHelper.h"
+#include "RZKit/RZAdKit/RZAdRequestManager.h"
 #include "RZKit/RZAdKit/RZAdUnit.h"
 #include "RZKit/RZPointWall/RZPointWallHandler.h"
 #include "RZKit/RZSupport/RZSettings.h"
@@ -19,6 +22,7 @@
 #include "network/HttpClient.h"
 #include "platform/AnalyticsService.h"
 #include "platform/Configuration.h"
+#include "platform/Journal.h"
 #include "support/gl_fixture.h"
 #include "support/save_archive.h"
 #include "test_alert.h"
@@ -222,6 +226,68 @@ TEST_F(FeaturedKitTest, FailedDownloadKeepsTheOldListAndDate) {
         [&] { return server.hits(kPhonePath) == 1 && !kit()->getRequestManager()->isLoadingFeatureList(); }));
     EXPECT_EQ(idsOf(kit()->getFeatureUnitList()), std::vector<std::string>{"7"});
     EXPECT_EQ(kit()->getUpdateFeatureListDate()->getSeconds(), 1);
+}
+
+// The journal's lines while the test runs.
+class JournalCapture {
+public:
+    explicit JournalCapture(const std::string& folder) : path(folder + "/journal.jsonl") {
+        EXPECT_TRUE(Journal::open(path));
+    }
+    ~JournalCapture() { Journal::close(); }
+    std::string text() const {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string path;
+};
+
+TEST_F(FeaturedKitTest, FailedDownloadIsLoggedAndJournaledWithItsReason) {
+    JournalCapture journal(data.path());
+    server.setBody(kPhonePath, "not a list");
+    testing::internal::CaptureStdout();
+    kit()->prepareFeatureGames();
+    ASSERT_TRUE(adkit_test::runFramesUntil(
+        [&] { return server.hits(kPhonePath) == 1 && !kit()->getRequestManager()->isLoadingFeatureList(); }));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(
+        log.find("RZAdKitHelper::didLoadFeatureListFailed(): the featured list was not taken: Parser Failed"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(
+        journal.text().find(R"("service":"featured-games","event":"list-failed","reason":"Parser Failed")"),
+        std::string::npos)
+        << journal.text();
+}
+
+// Without a featured-games host nothing is asked, and the journal says so once.
+TEST_F(FeaturedKitTest, NoHostSetAsksNobodyAndJournalsThatFeaturedGamesAreOff) {
+    JournalCapture journal(data.path());
+    RZSettings::setStringForKey(kRZSettingFeaturedGamesHost, "");
+    kit()->prepareFeatureGames();
+    EXPECT_EQ(showNext(), "");
+    EXPECT_EQ(kit()->getRequestManager(), nullptr);
+    EXPECT_EQ(server.hits(kPhonePath), 0);
+    const std::string text = journal.text();
+    const std::string line =
+        R"("service":"featured-games","event":"off","reason":"no kFeaturedGamesHost set")";
+    ASSERT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos) << text;
+}
+
+// A state file holding a long list (written by an older build, or planted) loads no more
+// games than a downloaded list keeps, and saves as few.
+TEST_F(FeaturedKitTest, LongListInTheStateFileIsCutToTheListCap) {
+    std::string list;
+    for (int i = 0; i < 1000; ++i) list += (i ? "," : "") + unitRecord(std::to_string(1000 + i));
+    writeState("\"featureUnitList\":[" + list + "]");
+    std::vector<std::string> expected;
+    for (unsigned i = 0; i < RZAdRequestManager::kMaxFeatureListUnits; ++i)
+        expected.push_back(std::to_string(1000 + i));
+    EXPECT_EQ(idsOf(kit()->getFeatureUnitList()), expected);
+    ASSERT_TRUE(kit()->save());
+    RZAdKitHelper::purgeSharedAdKitHelper();
+    EXPECT_EQ(idsOf(kit()->getFeatureUnitList()), expected);
 }
 
 TEST_F(FeaturedKitTest, EmptyListAsksForADownloadOnlyWhenStale) {

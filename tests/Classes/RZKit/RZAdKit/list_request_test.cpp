@@ -183,6 +183,61 @@ TEST_F(ListRequestTest, BodyPastTheClientsCapFails) {
     EXPECT_EQ(onlyFailure(), "Response larger than 4096 bytes");
 }
 
+// One list record of a game as a server writes it.
+std::string record(int id) {
+    return R"({"AppID":")" + std::to_string(100000 + id) + R"(","Name":"Game )" + std::to_string(id) +
+           R"(","IconVersion":"1","IconUrl":"https://127.0.0.1/i.png","Price":"0.99"})";
+}
+
+// Short records: what a server that wants to be long writes.
+std::string shortRecord(int id) {
+    return R"({"AppID":")" + std::to_string(100000 + id) + R"(","Name":"Game )" + std::to_string(id) +
+           R"("})";
+}
+
+std::string listOf(int count, std::string (*recordOf)(int) = record) {
+    std::string body = R"({"FeaturedGames":[)";
+    for (int i = 0; i < count; ++i) body += (i ? "," : "") + recordOf(i);
+    return body + "]}";
+}
+
+// A list past the byte cap is refused before it is parsed (the frame that would parse it does
+// not wait on it); one at the cap is read.
+TEST_F(ListRequestTest, ListPastTheByteCapIsRefusedUnparsed) {
+    const std::string huge = listOf(100000, shortRecord);
+    ASSERT_GT(huge.size(), 3u * 1000 * 1000);
+    server.setBody(kPhonePath, huge);
+    load();
+    EXPECT_EQ(onlyFailure(),
+              "Featured list of " + std::to_string(huge.size()) + " bytes is over the 262144 read");
+
+    outcomes.failures.clear();
+    std::string atCap = listOf(1);
+    atCap.insert(atCap.size() - 1, RZAdRequestManager::kMaxFeatureListBytes - atCap.size(), ' ');
+    ASSERT_EQ(atCap.size(), RZAdRequestManager::kMaxFeatureListBytes);
+    server.setBody(kPhonePath, atCap);
+    load();
+    ASSERT_EQ(outcomes.lists.size(), 1u);
+    EXPECT_EQ(outcomes.lists[0], std::vector<std::string>{"100000"});
+
+    server.setBody(kPhonePath, atCap + " ");
+    load();
+    ASSERT_EQ(outcomes.failures.size(), 1u);
+    EXPECT_EQ(outcomes.failures[0], "Featured list of 262145 bytes is over the 262144 read");
+}
+
+// Only the first games of a long list are kept, in order.
+TEST_F(ListRequestTest, OnlyTheFirstGamesOfALongListAreKept) {
+    const std::string body = listOf(1000);
+    ASSERT_LT(body.size(), RZAdRequestManager::kMaxFeatureListBytes);
+    server.setBody(kPhonePath, body);
+    load();
+    ASSERT_EQ(outcomes.lists.size(), 1u);
+    const std::vector<std::string>& ids = outcomes.lists[0];
+    ASSERT_EQ(ids.size(), RZAdRequestManager::kMaxFeatureListUnits);
+    for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], std::to_string(100000 + i));
+}
+
 TEST_F(ListRequestTest, RedirectToAFileIsNotFollowed) {
     adkit_test::Reply reply;
     reply.kind = adkit_test::Reply::Redirect;
