@@ -365,10 +365,10 @@ void processRequest(CCHttpResponse* response, const TransferSettings& settings) 
     }
 }
 
-TransferSettings currentSettings(CCHttpClient* client) {
+TransferSettings currentSettings(CCHttpClient* client, CCHttpRequest* request) {
     TransferSettings settings;
     settings.timeoutForConnect = client->getTimeoutForConnect();
-    settings.timeoutForRead = client->getTimeoutForRead();
+    settings.timeoutForRead = request->getTimeout() > 0 ? request->getTimeout() : client->getTimeoutForRead();
     settings.maxResponseSize = client->getMaxResponseSize();
     settings.caCertificateFile = client->getCACertificateFile();
     return settings;
@@ -389,7 +389,7 @@ void networkThread(CCHttpClient* client) {
 
         CCHttpResponse* response = new CCHttpResponse(request);
         request->release();
-        processRequest(response, currentSettings(client));
+        processRequest(response, currentSettings(client, response->getHttpRequest()));
         if (!response->isSucceed()) {
             CCLog("CCHttpClient::send(): %s: %s", hostOf(response->getHttpRequest()->getUrl()).c_str(),
                   response->getErrorBuffer());

@@ -51,6 +51,10 @@ public:
     void setHeaders(const std::vector<std::string>& headers) { _headers = headers; }
     std::vector<std::string> getHeaders() const { return _headers; }
 
+    // Seconds the whole transfer may take; 0 (the default) takes the client's read timeout.
+    void setTimeout(int seconds) { _timeout = seconds > 0 ? seconds : 0; }
+    int getTimeout() const { return _timeout; }
+
     // The target is retained until the request dies or another target replaces it.
     void setResponseCallback(CCObject* target, SEL_HttpResponse selector);
     CCObject* getTarget() const { return _pTarget; }
@@ -65,6 +69,7 @@ protected:
     SEL_HttpResponse _pSelector;
     void* _pUserData;
     std::vector<std::string> _headers;
+    int _timeout = 0;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "RZKit/RZAdKit/RZAdIconLoader.h"
 #include "RZKit/RZAdKit/RZAdKitHelper.h"
 #include "RZKit/RZAdKit/RZAdKitRequest.h"
 #include "RZKit/RZAdKit/RZAdUnit.h"
@@ -19,10 +20,8 @@
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCImage.h"
 #include "engine/platform/CCPlatformMacros.h"
-#include "engine/platform/linux/CCImageCodecs.h"
 #include "engine/sprite_nodes/CCSprite.h"
 #include "engine/textures/CCTexture2D.h"
-#include "engine/textures/CCTextureCache.h"
 #include "network/HttpClient.h"
 
 using namespace engine;
@@ -30,39 +29,6 @@ using namespace engine;
 namespace razorbill {
 
 namespace {
-
-// An image decoded under the icon's own, smaller size limit.
-class IconImage : public CCImage {
-public:
-    bool initWithIconBytes(const unsigned char* bytes, size_t length) {
-        using namespace image_codecs;
-        const int limit = RZAdAlertBase::kMaxIconDimension;
-        DecodedImage decoded;
-        bool ok = false;
-        switch (sniff(bytes, length)) {
-            case Container::Png:
-                ok = decodePng(bytes, length, limit, &decoded);
-                break;
-            case Container::Jpeg:
-                ok = decodeJpeg(bytes, length, limit, &decoded);
-                break;
-            case Container::Webp:
-                ok = decodeWebp(bytes, length, limit, &decoded);
-                if (ok && decoded.hasAlpha) {
-                    premultiply(decoded.pixels, static_cast<size_t>(decoded.width) * decoded.height);
-                    decoded.premultiplied = true;
-                }
-                break;
-            // TIFF can hide many images and codecs behind one header: not taken from the network.
-            case Container::Tiff:
-            case Container::Unknown:
-                break;
-        }
-        if (!ok) return false;
-        adoptPixels(decoded.pixels, decoded.width, decoded.height, decoded.premultiplied);
-        return true;
-    }
-};
 
 bool hasUsableText(CCString* text) { return text && text->length() > 0; }
 
@@ -76,6 +42,8 @@ RZAdAlertBase::RZAdAlertBase() = default;
 
 RZAdAlertBase::~RZAdAlertBase() {
     CCLog("~RZAdAlertBase");
+    // Whatever the scheduler held of this pop-up it has let go: only the thread is waited for.
+    m_iconLoader.reset();
     CC_SAFE_RELEASE(m_unit);
 }
 
@@ -86,14 +54,22 @@ int RZAdAlertBase::alertZorder() { return INT_MAX; }
 bool RZAdAlertBase::isFetchableIconUrl(const char* url) { return isHttpUrl(url); }
 
 CCImage* RZAdAlertBase::createIconImage(const std::vector<char>& bytes) {
-    if (bytes.empty() || bytes.size() > kMaxIconBytes) return nullptr;
-    auto* image = new IconImage();
-    if (!image->initWithIconBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
-        image->release();
-        return nullptr;
-    }
-    image->autorelease();
+    std::string reason;
+    CCImage* image = RZAdIconLoader::newIconImage(bytes, &reason);
+    if (image) image->autorelease();
     return image;
+}
+
+RZAdKitRequest* RZAdAlertBase::createIconRequest(RZAdUnit* unit) {
+    CCString* iconUrl = unit ? unit->getIconUrl() : nullptr;
+    if (!hasUsableText(iconUrl) || !isFetchableIconUrl(iconUrl->getCString())) return nullptr;
+    auto* request = new RZAdKitRequest();
+    request->autorelease();
+    request->setUserObject(unit);
+    request->setRequestType(CCHttpRequest::kHttpGet);
+    request->setUrl(iconUrl->getCString());
+    request->setTimeout(kIconDownloadTimeout);
+    return request;
 }
 
 bool RZAdAlertBase::init() {
@@ -173,33 +149,33 @@ void RZAdAlertBase::reload(RZAdUnit* unit) {
         m_iconSprite = nullptr;
     }
 
+    stopIconWork();
     CCString* iconFile = unit->getIconFile();
     if (iconFile && CCFileUtils::sharedFileUtils()->isFileExist(iconFile->getString())) {
-        m_iconSprite = CCSprite::create(iconFile->getCString());
-        // The sprite keeps its texture; the cache need not keep icons after it is gone.
-        CCTextureCache::sharedTextureCache()->removeTextureForKey(iconFile->getCString());
-    }
-    if (m_iconSprite) {
-        placeIcon(m_iconSprite);
+        startIconWork(RZAdIconLoader::readCacheFile(iconFile->getString()), true);
         return;
     }
+    downloadIcon();
+}
 
+void RZAdAlertBase::downloadIcon() {
     // Icon addresses come from the downloaded list: nothing but the web is fetched.
-    CCString* iconUrl = unit->getIconUrl();
-    if (!hasUsableText(iconUrl) || !isFetchableIconUrl(iconUrl->getCString())) return;
-    m_loadingSprite = getLoadingIconSprite();
-    if (m_loadingSprite) {
+    RZAdKitRequest* request = createIconRequest(m_unit);
+    if (!request) return;
+    if (!m_loadingSprite) m_loadingSprite = getLoadingIconSprite();
+    if (m_loadingSprite && !m_loadingSprite->getParent()) {
         m_loadingSprite->setAnchorPoint(ccp(0.5f, 0.5f));
         m_loadingSprite->setPosition(getIconPosition());
         m_background->addChild(m_loadingSprite);
     }
-    auto* request = new RZAdKitRequest();
-    request->setUserObject(unit);
-    request->setRequestType(CCHttpRequest::kHttpGet);
-    request->setUrl(iconUrl->getCString());
     request->setResponseCallback(this, httpresponse_selector(RZAdAlertBase::didLoadIcon));
     CCHttpClient::getInstance()->send(request);
-    request->release();
+}
+
+void RZAdAlertBase::removeLoadingSprite() {
+    if (!m_loadingSprite) return;
+    m_loadingSprite->removeFromParentAndCleanup(true);
+    m_loadingSprite = nullptr;
 }
 
 void RZAdAlertBase::didLoadIcon(CCHttpClient*, CCHttpResponse* response) {
@@ -208,17 +184,59 @@ void RZAdAlertBase::didLoadIcon(CCHttpClient*, CCHttpResponse* response) {
     if (!request) return;
     auto* unit = dynamic_cast<RZAdUnit*>(request->getUserObject());
     if (!unit || unit != m_unit) return;
-
-    if (m_loadingSprite) {
-        m_loadingSprite->removeFromParentAndCleanup(true);
-        m_loadingSprite = nullptr;
+    if (!response->isSucceed()) {
+        removeLoadingSprite();
+        return;
     }
-    if (!response->isSucceed()) return;
+    // The bytes go to the loader's thread; the response has no more use for them.
+    std::vector<char> bytes;
+    bytes.swap(*response->getResponseData());
+    CCString* iconFile = unit->getIconFile();
+    startIconWork(RZAdIconLoader::decodeDownload(std::move(bytes), iconFile ? iconFile->getString() : ""),
+                  false);
+}
 
-    CCImage* image = createIconImage(*response->getResponseData());
-    if (!image) return;
-    if (CCString* iconFile = unit->getIconFile()) image->saveToFile(iconFile->getCString(), false);
+void RZAdAlertBase::startIconWork(std::unique_ptr<RZAdIconLoader> loader, bool fromCache) {
+    stopIconWork();
+    m_iconLoader = std::move(loader);
+    m_iconFromCache = fromCache;
+    // Scheduled on the scheduler itself, so the picture arrives whether or not the pop-up is
+    // on screen yet; the scheduler holds the pop-up until then.
+    CCDirector::sharedDirector()->getScheduler()->scheduleSelector(
+        schedule_selector(RZAdAlertBase::collectIcon), this, 0, false);
+}
 
+void RZAdAlertBase::stopIconWork() {
+    if (!m_iconLoader) return;
+    CCDirector::sharedDirector()->getScheduler()->unscheduleSelector(
+        schedule_selector(RZAdAlertBase::collectIcon), this);
+    m_iconLoader.reset();
+}
+
+void RZAdAlertBase::collectIcon(float) {
+    if (!m_iconLoader || !m_iconLoader->isDone()) return;
+    std::string reason;
+    CCImage* image = m_iconLoader->takeImage(&reason);
+    const bool fromCache = m_iconFromCache;
+    // May release the last hold on the pop-up but the caller's (the scheduler's own).
+    retain();
+    stopIconWork();
+    if (!image && fromCache) {
+        // A damaged or planted cache file: the icon is fetched again and the file replaced.
+        CCLog("RZAdAlertBase::collectIcon(): cached icon refused: %s", reason.c_str());
+        downloadIcon();
+    } else if (!image) {
+        CCLog("RZAdAlertBase::collectIcon(): icon refused: %s", reason.c_str());
+        removeLoadingSprite();
+    } else {
+        if (!reason.empty()) CCLog("RZAdAlertBase::collectIcon(): icon %s", reason.c_str());
+        removeLoadingSprite();
+        showIconImage(image);
+    }
+    release();
+}
+
+void RZAdAlertBase::showIconImage(CCImage* image) {
     auto* texture = new CCTexture2D();
     if (!texture->initWithImage(image)) {
         texture->release();

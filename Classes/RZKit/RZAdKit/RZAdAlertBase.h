@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
+#include "RZKit/RZAdKit/RZAdIconLoader.h"
 #include "engine/cocoa/CCGeometry.h"
 #include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 
@@ -18,18 +20,23 @@ class CCSprite;
 
 namespace razorbill {
 
+class RZAdKitRequest;
 class RZAdUnit;
 
 // The reusable part of the featured-game pop-up: a darkened backdrop that swallows every
 // touch, a panel with the game's icon (from the icon cache or downloaded into it), an
 // invitation, an install and a close button, the show and dismiss animations and the
-// install hand-off. A skin supplies the images, sizes and texts.
+// install hand-off. A skin supplies the images, sizes and texts. The icon is read, decoded,
+// scaled and cached by an RZAdIconLoader off the main thread and shown a frame after it is
+// ready; a cached icon that is refused is downloaded again.
 class RZAdAlertBase : public engine::CCLayer {
 public:
     // Icon downloads: answers above this size are dropped, and images wider or taller
     // than kMaxIconDimension are refused before their pixels are decoded.
-    static constexpr std::size_t kMaxIconBytes = 1024 * 1024;
-    static constexpr int kMaxIconDimension = 1024;
+    static constexpr std::size_t kMaxIconBytes = RZAdIconLoader::kMaxIconBytes;
+    static constexpr int kMaxIconDimension = RZAdIconLoader::kMaxIconDimension;
+    // Seconds an icon download may take in all.
+    static constexpr int kIconDownloadTimeout = 30;
 
     RZAdAlertBase();
     ~RZAdAlertBase() override;
@@ -81,10 +88,21 @@ public:
     static engine::CCImage* createIconImage(const std::vector<char>& bytes);
     // Icon addresses that may be fetched: http and https only.
     static bool isFetchableIconUrl(const char* url);
+    // The download request of the unit's icon (autoreleased, no target yet), or null when it
+    // has no fetchable icon address.
+    static RZAdKitRequest* createIconRequest(RZAdUnit* unit);
 
 protected:
     // Places and scales an icon sprite to the skin's icon box and adds it to the panel.
     void placeIcon(engine::CCSprite* icon);
+
+    void downloadIcon();
+    void removeLoadingSprite();
+    void startIconWork(std::unique_ptr<RZAdIconLoader> loader, bool fromCache);
+    void stopIconWork();
+    // Scheduled each frame while the loader works: shows its picture once it is done.
+    void collectIcon(float delta);
+    void showIconImage(engine::CCImage* image);
 
     engine::CCLayerColor* m_shadowLayer = nullptr;
     engine::CCSprite* m_background = nullptr;
@@ -98,6 +116,8 @@ protected:
     bool m_dismissing = false;
     int m_animationType = 2;
     int m_chosenAction = 0;
+    std::unique_ptr<RZAdIconLoader> m_iconLoader;
+    bool m_iconFromCache = false;
 };
 
 }  // namespace razorbill

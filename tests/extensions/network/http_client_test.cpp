@@ -194,6 +194,19 @@ TEST_F(HttpClientTest, SlowServerHitsTheReadTimeout) {
     EXPECT_NE(response.error.find("timed out"), std::string::npos) << response.error;
 }
 
+TEST_F(HttpClientTest, RequestsOwnTimeoutTakesThePlaceOfTheReadTimeout) {
+    EXPECT_EQ(client->getTimeoutForRead(), 30);
+    CCHttpRequest* request = makeRequest(CCHttpRequest::kHttpGet, server.url("/slow"));
+    EXPECT_EQ(request->getTimeout(), 0);
+    request->setTimeout(1);
+    client->send(request);
+    request->release();
+    ASSERT_TRUE(runUntilResponses(1));
+    openGate();
+    EXPECT_FALSE(only().succeed);
+    EXPECT_NE(only().error.find("timed out"), std::string::npos) << only().error;
+}
+
 TEST_F(HttpClientTest, DefaultTimeoutsAndSizeLimit) {
     CCHttpClient::destroyInstance();
     client = CCHttpClient::getInstance();

@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "RZKit/RZAdKit/RZAdAlertBase.h"
 #include "RZKit/RZAdKit/RZAdDate.h"
 #include "RZKit/RZAdKit/RZAdKitHelper.h"
+#include "RZKit/RZAdKit/RZAdKitRequest.h"
 #include "RZKit/RZAdKit/RZAdUnit.h"
 #include "RZKit/RZJson/RZJSON.h"
 #include "RZKit/RZSupport/RZSettings.h"
@@ -308,13 +311,93 @@ TEST_F(AdAlertTest, CachedIconIsShownWithoutARequestAndLeavesNoTexture) {
     const std::string bytes = pngOf(24, 12);
     lftest::writeFile(path, bytes.data(), bytes.size());
     adkit_test::TestAlert* alert = adkit_test::TestAlert::create();
+    alert->retain();
     alert->reload(cached);
-    ASSERT_NE(alert->getIconSprite(), nullptr);
+    // Read and decoded off the main thread, shown on a later frame.
+    ASSERT_TRUE(adkit_test::runFramesUntil([&] { return alert->getIconSprite() != nullptr; }));
     EXPECT_EQ(alert->getIconSprite()->getContentSize().width, 24);
     EXPECT_EQ(alert->getLoadingSprite(), nullptr);
     EXPECT_EQ(engine::CCTextureCache::sharedTextureCache()->textureForKey(path.c_str()), nullptr);
     run(0.2);
     EXPECT_EQ(server.hits("/77.png"), 0);
+    alert->release();
+}
+
+// A cached icon past the limits (planted, or left by another build) is refused without being
+// decoded and fetched again; the fresh download replaces it.
+TEST_F(AdAlertTest, CachedIconPastTheLimitsIsRefusedAndFetchedAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> plant;
+    };
+    const std::vector<Case> cases{
+        {"4096 square",
+         [](const std::string& path) {
+             const std::string bytes = pngOf(4096, 4096);
+             lftest::writeFile(path, bytes.data(), bytes.size());
+         }},
+        {"2 x 1025",
+         [](const std::string& path) {
+             const std::string bytes = pngOf(2, 1025);
+             lftest::writeFile(path, bytes.data(), bytes.size());
+         }},
+        {"over the byte limit",
+         [](const std::string& path) {
+             std::string bytes = pngOf(8, 8);
+             bytes.resize(RZAdAlertBase::kMaxIconBytes + 1, '\0');
+             lftest::writeFile(path, bytes.data(), bytes.size());
+         }},
+        {"named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"damaged", [](const std::string& path) { lftest::writeFile(path, "\x89PNG\r\n", 6); }},
+    };
+    server.setBody("/fresh.png", pngOf(40, 40), "image/png");
+    for (const Case& c : cases) {
+        RZAdUnit* planted =
+            unit(R"({"AppID":"66","IconVersion":"1","IconUrl":")" + server.url("/fresh.png") + "\"}");
+        const std::string path = planted->getIconFile()->getString();
+        std::remove(path.c_str());
+        c.plant(path);
+        const int hits = server.hits("/fresh.png");
+        adkit_test::TestAlert* alert = adkit_test::TestAlert::create();
+        alert->retain();
+        testing::internal::CaptureStdout();
+        alert->reload(planted);
+        ASSERT_TRUE(adkit_test::runFramesUntil([&] { return alert->getIconSprite() != nullptr; })) << c.name;
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("RZAdAlertBase::collectIcon(): cached icon refused: "), std::string::npos)
+            << c.name << ": " << log;
+        EXPECT_EQ(alert->getIconSprite()->getContentSize().width, 40) << c.name;
+        EXPECT_EQ(server.hits("/fresh.png"), hits + 1) << c.name;
+        EXPECT_EQ(pngSize(path), "40x40") << c.name;
+        alert->release();
+    }
+}
+
+// A large icon is scaled down off the main thread before it becomes a texture, and cached at
+// the scaled size.
+TEST_F(AdAlertTest, LargeIconIsScaledDownAndCachedSmall) {
+    server.setBody("/big.png", pngOf(1024, 512), "image/png");
+    RZAdUnit* big = unit(R"({"AppID":"99","IconVersion":"1","IconUrl":")" + server.url("/big.png") + "\"}");
+    adkit_test::TestAlert* alert = adkit_test::TestAlert::create();
+    alert->retain();
+    alert->reload(big);
+    ASSERT_TRUE(adkit_test::runFramesUntil([&] { return alert->getIconSprite() != nullptr; }));
+    EXPECT_EQ(alert->getIconSprite()->getContentSize().width, 256);
+    EXPECT_EQ(alert->getIconSprite()->getContentSize().height, 128);
+    // Still drawn into the skin's box.
+    EXPECT_FLOAT_EQ(alert->getIconSprite()->getScaleX(), 80.0f / 256);
+    EXPECT_EQ(pngSize(cachesFolder() + "/99_1.png"), "256x128");
+    alert->release();
+}
+
+TEST_F(AdAlertTest, IconDownloadsTakeThirtySecondsAtMost) {
+    RZAdKitRequest* request =
+        RZAdAlertBase::createIconRequest(unit(R"({"AppID":"1","IconUrl":"https://127.0.0.1/i.png"})"));
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->getTimeout(), 30);
+    EXPECT_EQ(std::string(request->getUrl()), "https://127.0.0.1/i.png");
+    EXPECT_EQ(RZAdAlertBase::createIconRequest(unit(R"({"AppID":"1","IconUrl":"file:///i.png"})")), nullptr);
+    EXPECT_EQ(RZAdAlertBase::createIconRequest(unit(R"({"AppID":"1"})")), nullptr);
 }
 
 TEST_F(AdAlertTest, DownloadedIconIsKeptInTheCacheForTheNextPopUp) {
