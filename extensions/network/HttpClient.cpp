@@ -137,6 +137,12 @@ struct RedirectPolicy {
     std::string refusal;  // why a hop was refused, for the response's error text
 };
 
+std::string refusalOf(const Origin& hop, const Origin& origin) {
+    const std::string target = hop.host.empty() ? hop.scheme : hop.scheme + "://" + hop.host + ":" + hop.port;
+    return "Redirect to " + target + " refused: an https request stays with " + origin.host + ":" +
+           origin.port;
+}
+
 // Called before each request of a transfer goes out, the redirected ones included.
 int checkRedirectHop(void* data, char*, char*, int, int) {
     auto* policy = static_cast<RedirectPolicy*>(data);
@@ -147,9 +153,7 @@ int checkRedirectHop(void* data, char*, char*, int, int) {
         originOf(url, &hop) && hop == policy->origin) {
         return CURL_PREREQFUNC_OK;
     }
-    policy->refusal = "Redirect to " + hop.scheme + "://" + hop.host + ":" + hop.port +
-                      " refused: an https request stays with " + policy->origin.host + ":" +
-                      policy->origin.port;
+    policy->refusal = refusalOf(hop, policy->origin);
     return CURL_PREREQFUNC_ABORT;
 }
 
@@ -167,6 +171,7 @@ public:
         if (_headers) curl_slist_free_all(_headers);
     }
     CURLRaii(const CURLRaii&) = delete;
+    CURL* handle() const { return _curl; }
     CURLRaii& operator=(const CURLRaii&) = delete;
 
     template <typename T>
@@ -353,6 +358,15 @@ void processRequest(CCHttpResponse* response, const TransferSettings& settings) 
         char text[96];
         std::snprintf(text, sizeof text, "Response larger than %zu bytes", settings.maxResponseSize);
         response->setErrorBuffer(text);
+    } else if (result == CURLE_UNSUPPORTED_PROTOCOL && redirects.httpsOnly) {
+        // The address itself was https: what libcurl refused was a redirect's.
+        char* target = nullptr;
+        Origin hop;
+        if (curl_easy_getinfo(curl.handle(), CURLINFO_REDIRECT_URL, &target) != CURLE_OK || !target ||
+            !originOf(target, &hop)) {
+            hop.scheme = "another protocol";
+        }
+        response->setErrorBuffer(refusalOf(hop, redirects.origin).c_str());
     } else if (!redirects.refusal.empty()) {
         response->setErrorBuffer(redirects.refusal.c_str());
     } else if (result != CURLE_OK) {

@@ -11,6 +11,7 @@
 #include "RZKit/RZAdKit/RZAdUnit.h"
 #include "RZKit/RZSupport/RZBridge.h"
 #include "engine/CCDirector.h"
+#include "engine/CCScheduler.h"
 #include "engine/actions/CCActionEase.h"
 #include "engine/actions/CCActionInstant.h"
 #include "engine/actions/CCActionInterval.h"

@@ -96,16 +96,18 @@ bool RZKeyedArchiver::archiveDictionarytoFile(CCDictionary* root, CCString* key,
         return false;
     }
 
-    std::string cipherText;
-    if (!RZEncryptRC4::encryptBytes(plainText, keyBytes, &cipherText)) return false;
-    // A file its own reader would refuse is not written: the old one stays readable.
-    if (cipherText.size() > RZKeyedArchiver::kMaxFileSize - kPlistFrameBytes) {
+    // A file its own reader would refuse is not written: the old one stays readable. The
+    // cipher text is the plain text's length in base64.
+    const size_t cipherBytes = (plainText.size() + 2) / 3 * 4;
+    if (cipherBytes > RZKeyedArchiver::kMaxFileSize - kPlistFrameBytes) {
         engine::CCLog(
             "RZKeyedArchiver::archiveDictionarytoFile(): %s: an archive of %zu bytes is over the %zu "
             "bytes read back; not written",
-            path->getCString(), cipherText.size(), RZKeyedArchiver::kMaxFileSize);
+            path->getCString(), cipherBytes, RZKeyedArchiver::kMaxFileSize);
         return false;
     }
+    std::string cipherText;
+    if (!RZEncryptRC4::encryptBytes(plainText, keyBytes, &cipherText)) return false;
     // The engine writes the one-entry property list through a temporary file renamed over
     // the target.
     auto* file = new CCDictionary();

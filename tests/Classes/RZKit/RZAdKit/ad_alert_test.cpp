@@ -347,6 +347,7 @@ TEST_F(AdAlertTest, CachedIconPastTheLimitsIsRefusedAndFetchedAgain) {
              bytes.resize(RZAdAlertBase::kMaxIconBytes + 1, '\0');
              lftest::writeFile(path, bytes.data(), bytes.size());
          }},
+        // Not even taken for a file: fetched at once, never opened.
         {"named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
         {"damaged", [](const std::string& path) { lftest::writeFile(path, "\x89PNG\r\n", 6); }},
     };
@@ -363,9 +364,11 @@ TEST_F(AdAlertTest, CachedIconPastTheLimitsIsRefusedAndFetchedAgain) {
         testing::internal::CaptureStdout();
         alert->reload(planted);
         ASSERT_TRUE(adkit_test::runFramesUntil([&] { return alert->getIconSprite() != nullptr; })) << c.name;
-        const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_NE(log.find("RZAdAlertBase::collectIcon(): cached icon refused: "), std::string::npos)
-            << c.name << ": " << log;
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (std::string(c.name) != "named pipe") {
+            EXPECT_NE(printed.find("RZAdAlertBase::collectIcon(): cached icon refused: "), std::string::npos)
+                << c.name << ": " << printed;
+        }
         EXPECT_EQ(alert->getIconSprite()->getContentSize().width, 40) << c.name;
         EXPECT_EQ(server.hits("/fresh.png"), hits + 1) << c.name;
         EXPECT_EQ(pngSize(path), "40x40") << c.name;
