@@ -259,6 +259,16 @@ TEST_F(ProgramTest, QuitClosesThroughBackgroundAtItsFrame) {
                                         "app will-terminate"}));
 }
 
+// The built-in settings name no featured-games server: the program asks nobody (no name is
+// looked up) and journals once that the featured games are off.
+TEST_F(ProgramTest, FeaturedGamesAreOffWithTheBuiltInSettings) {
+    const ProgramRun result = run(headless({"--frames", "60"}));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(events({"featured-games"}), std::vector<std::string>{"featured-games off"});
+    EXPECT_EQ(result.out.find("CCHttpClient"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err.find("CCHttpClient"), std::string::npos) << result.err;
+}
+
 // With --journal-memory each screen that settles in journals the program's live engine objects,
 // cached textures and resident memory once, transitions skipped; without it nothing is journaled.
 TEST_F(ProgramTest, MemoryFiguresAreJournaledOncePerSettledScreen) {
