@@ -2,6 +2,7 @@
 
 #include "platform/Journal.h"
 #include "platform/MainQueue.h"
+#include "platform/PlatformNotifications.h"
 
 namespace razorbill {
 
@@ -10,6 +11,25 @@ namespace {
 Window* s_keyWindow = nullptr;
 
 }  // namespace
+
+ViewController::ViewController(std::string name) : name_(std::move(name)) {
+    PlatformNotifications::addObserver(this, "UIApplicationDidReceiveMemoryWarningNotification",
+                                       [this] { didReceiveMemoryWarning(); });
+}
+
+ViewController::~ViewController() { PlatformNotifications::removeObserver(this); }
+
+void ViewController::setView(engine::EAGLView* view) {
+    view_ = view;
+    if (view) viewLoaded_ = true;
+}
+
+bool ViewController::isInWindow() const {
+    if (presenting_) return true;
+    const Window* window = Window::keyWindow();
+    if (!window) return false;
+    return window->rootViewController() == this || (view_ && window->subview() == view_);
+}
 
 bool ViewController::presentViewController(std::shared_ptr<ViewController> controller, bool animated,
                                            std::function<void()> completion) {
@@ -21,6 +41,7 @@ bool ViewController::presentViewController(std::shared_ptr<ViewController> contr
     }
     presented_ = std::move(controller);
     presented_->presenting_ = this;
+    presented_->viewLoaded_ = true;
     Journal::write("view", "present",
                    {{"over", name_}, {"controller", presented_->name()}, {"animated", animated ? "1" : "0"}});
     if (completion) MainQueue::post(std::move(completion));

@@ -16,14 +16,21 @@ namespace razorbill {
 
 class ViewController {
 public:
-    explicit ViewController(std::string name) : name_(std::move(name)) {}
-    virtual ~ViewController() = default;
+    // Every controller hears the application's memory warnings, as the platform's do.
+    explicit ViewController(std::string name);
+    virtual ~ViewController();
+    ViewController(const ViewController&) = delete;
+    ViewController& operator=(const ViewController&) = delete;
 
     const std::string& name() const { return name_; }
 
     // The GL view shown by this controller (the root's); not owned.
     engine::EAGLView* view() const { return view_; }
-    void setView(engine::EAGLView* view) { view_ = view; }
+    void setView(engine::EAGLView* view);
+    // The controller's view exists: given, or made when the controller was first presented.
+    bool isViewLoaded() const { return viewLoaded_; }
+    // Its view is on screen: presented, or the key window's root (or the root's subview).
+    bool isInWindow() const;
 
     // Presents over this controller. Refused (false, journaled "present-refused") while this
     // controller already presents one; completion runs at the next frame when presented.
@@ -39,11 +46,19 @@ public:
     virtual unsigned supportedInterfaceOrientations() const;
     virtual bool shouldAutorotate() const { return true; }
     virtual bool prefersStatusBarHidden() const { return false; }
+    // The platform's handling keeps every view; controllers drop what they can rebuild.
     virtual void didReceiveMemoryWarning() {}
+    // Called after the controller's view was dropped.
+    virtual void viewDidUnload() {}
+
+protected:
+    // Forgets the view; it is made again on the next presentation.
+    void releaseView() { viewLoaded_ = false; }
 
 private:
     std::string name_;
     engine::EAGLView* view_ = nullptr;
+    bool viewLoaded_ = false;
     std::shared_ptr<ViewController> presented_;
     ViewController* presenting_ = nullptr;
 };

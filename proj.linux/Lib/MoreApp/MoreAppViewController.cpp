@@ -62,7 +62,15 @@ bool MoreAppViewController::shouldAutorotateToInterfaceOrientation(int orientati
 }
 
 void MoreAppViewController::didReceiveMemoryWarning() {
-    if (presentingViewController()) return;  // still on screen
+    ViewController::didReceiveMemoryWarning();
+    if (!isViewLoaded() || isInWindow()) return;
+    webView_ = false;
+    loadedUrl_.clear();
+    releaseView();
+}
+
+void MoreAppViewController::viewDidUnload() {
+    ViewController::viewDidUnload();
     webView_ = false;
     loadedUrl_.clear();
 }

@@ -25,7 +25,9 @@ public:
     bool shouldAutorotateToInterfaceOrientation(int orientation) const override;
     unsigned supportedInterfaceOrientations() const override { return 2; }
     bool prefersStatusBarHidden() const override { return true; }
+    // Off screen, a memory warning drops the page and the view; they come back with viewDidLoad.
     void didReceiveMemoryWarning() override;
+    void viewDidUnload() override;
 
     const std::string& title() const { return title_; }
     const std::string& backTitle() const { return backTitle_; }

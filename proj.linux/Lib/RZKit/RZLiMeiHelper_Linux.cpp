@@ -42,6 +42,15 @@ bool RZLiMeiHelper_Linux::shouldAutorotateToInterfaceOrientation(int orientation
 }
 
 void RZLiMeiHelper_Linux::didReceiveMemoryWarning() {
+    ViewController::didReceiveMemoryWarning();
+    if (!isViewLoaded() || isInWindow()) return;
+    releaseView();
+    interstitialView_ = false;
+    pointWallView_ = false;
+}
+
+void RZLiMeiHelper_Linux::viewDidUnload() {
+    ViewController::viewDidUnload();
     interstitialView_ = false;
     pointWallView_ = false;
 }

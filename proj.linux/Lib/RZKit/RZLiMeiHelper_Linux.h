@@ -33,7 +33,9 @@ public:
     bool prefersStatusBarHidden() const override { return true; }
     bool shouldAutorotateToInterfaceOrientation(int orientation) const override;
     unsigned supportedInterfaceOrientations() const override { return 30; }
+    // Off screen, a memory warning drops the view and both service views; so does unloading.
     void didReceiveMemoryWarning() override;
+    void viewDidUnload() override;
 
     int getSpendingPoint() const { return spendingPoint_; }
     bool isLoadingInterstitial() const { return isLoadingInterstitial_.running(); }

@@ -11,6 +11,7 @@
 #include "platform/Configuration.h"
 #include "platform/Journal.h"
 #include "platform/MainQueue.h"
+#include "platform/PlatformNotifications.h"
 #include "platform/ViewModel.h"
 #include "support/temp_files.h"
 
@@ -106,6 +107,28 @@ TEST_F(MoreAppsTest, OnlyWebPagesAreOpened) {
     EXPECT_EQ(screen->supportedInterfaceOrientations(), 2u);
     EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(2));
     EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(3));
+}
+
+// The application's memory warning reaches every controller: on screen the page stays; off
+// screen it and the view go, and the next opening loads them again.
+TEST_F(MoreAppsTest, AMemoryWarningDropsThePageOnlyOffScreen) {
+    auto screen = open();
+    MainQueue::drain();
+    PlatformNotifications::post("UIApplicationDidReceiveMemoryWarningNotification");
+    EXPECT_TRUE(screen->hasWebView());
+    EXPECT_EQ(screen->loadedUrl(), "https://games.example.org/more");
+
+    screen->backAction();
+    ASSERT_TRUE(screen->isViewLoaded());
+    PlatformNotifications::post("UIApplicationDidReceiveMemoryWarningNotification");
+    EXPECT_FALSE(screen->hasWebView());
+    EXPECT_EQ(screen->loadedUrl(), "");
+    EXPECT_FALSE(screen->isViewLoaded());
+
+    // Unloading the view releases the web view too.
+    auto other = open();
+    other->viewDidUnload();
+    EXPECT_FALSE(other->hasWebView());
 }
 
 }  // namespace

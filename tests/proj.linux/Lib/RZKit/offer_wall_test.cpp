@@ -302,6 +302,38 @@ TEST_F(OfferWallTest, LiMeiInterstitialAndWall) {
     EXPECT_EQ(limei->supportedInterfaceOrientations(), 30u);
 }
 
+// The service views go on a memory warning only once the wall's view was loaded and is off
+// screen; unloading the view drops them as well.
+TEST_F(OfferWallTest, LiMeiMemoryWarningDropsItsViewsOnlyWhenLoadedAndOffScreen) {
+    RZLiMeiHelper_Linux* limei = RZLiMeiHelper_Linux::sharedLiMeiHelper();
+    limei->prepareInterstitialAd();
+    limei->checkPoints();
+    ASSERT_TRUE(limei->hasInterstitialView());
+    ASSERT_TRUE(limei->hasPointWallView());
+    ASSERT_FALSE(limei->isViewLoaded());
+    PlatformNotifications::post("UIApplicationDidReceiveMemoryWarningNotification");
+    EXPECT_TRUE(limei->hasInterstitialView()) << "its view was never loaded";
+    EXPECT_TRUE(limei->hasPointWallView());
+
+    auto root = std::make_shared<ViewController>("root");
+    auto shared = std::shared_ptr<ViewController>(limei, [](ViewController*) {});
+    ASSERT_TRUE(root->presentViewController(shared, true));
+    PlatformNotifications::post("UIApplicationDidReceiveMemoryWarningNotification");
+    EXPECT_TRUE(limei->hasPointWallView()) << "on screen";
+
+    root->dismissViewController(false);
+    PlatformNotifications::post("UIApplicationDidReceiveMemoryWarningNotification");
+    EXPECT_FALSE(limei->hasInterstitialView());
+    EXPECT_FALSE(limei->hasPointWallView());
+    EXPECT_FALSE(limei->isViewLoaded());
+
+    limei->showPointWall();
+    ASSERT_TRUE(limei->hasPointWallView());
+    limei->viewDidUnload();
+    EXPECT_FALSE(limei->hasPointWallView());
+    MainQueue::drain();
+}
+
 // ---- Tapjoy -----------------------------------------------------------------------------
 
 TEST_F(OfferWallTest, TapjoyWallWaitsForTheConnectAndCollectsTheBalance) {
