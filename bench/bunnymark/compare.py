@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Medians of run_pairs.sh lines (standard input) per program and N, and the engine's ratios
-to the plain OpenGL ES 2.0 batcher. Also says when the two drew different last frames."""
+"""Medians of run_pairs.sh lines (standard input) per program and N, the engine's ratios to the
+plain OpenGL ES 2.0 batcher and the 12-byte batcher's to it. Also says when they drew different
+last frames."""
 import statistics
 import sys
 from collections import defaultdict
@@ -29,11 +30,13 @@ for name, n in sorted(runs, key=lambda k: (k[1], k[0])):
 
 print()
 for n in sorted({n for _, n in runs}):
-    engine, plain = ("bunnymark-engine-snap", n), ("bunnymark-gles2", n)
-    if engine in runs and plain in runs:
-        wall = median(*engine, "wall_ms") / median(*plain, "wall_ms")
-        cpu = median(*engine, "main_us") / median(*plain, "main_us")
-        print(f"N={n}: engine / plain GLES2: wall {wall:.3f}x, main-thread CPU per sprite {cpu:.3f}x")
-    pictures = {checksum for name, checksum in checksums[n] if name in (engine[0], plain[0])}
+    plain = ("bunnymark-gles2", n)
+    for label, other in (("engine", "bunnymark-engine-snap"), ("12-byte batcher", "bunnymark-gles2-v12")):
+        if (other, n) in runs and plain in runs:
+            wall = median(other, n, "wall_ms") / median(*plain, "wall_ms")
+            cpu = median(other, n, "main_us") / median(*plain, "main_us")
+            print(f"N={n}: {label} / plain GLES2: wall {wall:.3f}x, main-thread CPU per sprite {cpu:.3f}x")
+    names = ("bunnymark-engine-snap", "bunnymark-gles2", "bunnymark-gles2-v12")
+    pictures = {checksum for name, checksum in checksums[n] if name in names}
     if len(pictures) > 1:
-        print(f"N={n}: the engine and the plain batcher drew different last frames")
+        print(f"N={n}: the engine and the plain batchers drew different last frames")
