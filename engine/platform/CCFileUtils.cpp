@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string_view>
 #include <typeinfo>
 
@@ -198,11 +199,29 @@ std::string CCFileUtils::fullPathForFilename(const char* pszFileName) {
     return name;
 }
 
+namespace {
+
+// The paths cachedFullPathForFilename hands out. Never erased, and deliberately never destroyed:
+// callers keep the text past any lookup and past the file utilities themselves. Distinct paths
+// are few (the game's sound files).
+std::set<std::string, std::less<>>& keptPaths() {
+    static auto* paths = new std::set<std::string, std::less<>>();
+    return *paths;
+}
+
+const std::string& keptPath(std::string_view path) {
+    std::set<std::string, std::less<>>& paths = keptPaths();
+    const auto kept = paths.find(path);
+    if (kept != paths.end()) return *kept;
+    return *paths.emplace(path).first;
+}
+
+}  // namespace
+
 const std::string& CCFileUtils::cachedFullPathForFilename(const char* pszFileName) {
     const auto cached = m_fullPathCache.find(std::string_view(pszFileName ? pszFileName : ""));
-    if (cached != m_fullPathCache.end()) return cached->second;
-    m_lastUncachedPath = fullPathForFilename(pszFileName);
-    return m_lastUncachedPath;
+    if (cached != m_fullPathCache.end()) return keptPath(cached->second);
+    return keptPath(fullPathForFilename(pszFileName));
 }
 
 std::string CCFileUtils::getPathForFilename(const std::string& filename,

@@ -37,8 +37,10 @@ public:
     // The full path of the first candidate found through the search paths and resolution
     // folders; absolute names come back as they are, and misses come back unchanged.
     virtual std::string fullPathForFilename(const char* pszFileName);
-    // The same path without a copy, for names looked up again and again (sound effects): it
-    // lives until the next lookup or until the search changes.
+    // The same path without a copy, for names looked up again and again (sound effects): each
+    // distinct path is kept once for the life of the process, so the text stays valid through
+    // later lookups, changes of the search and the end of this object. A path already kept
+    // costs no allocation.
     const std::string& cachedFullPathForFilename(const char* pszFileName);
 
     // Reads a lookup dictionary file (metadata/version 1, "filenames" mapping names to
@@ -93,7 +95,6 @@ protected:
     std::string m_strDefaultResRootPath;
     // Ordered so that a name is found without making a string of it.
     std::map<std::string, std::string, std::less<>> m_fullPathCache;
-    std::string m_lastUncachedPath;
 
     static CCFileUtils* s_sharedFileUtils;
 };

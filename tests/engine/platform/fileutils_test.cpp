@@ -85,6 +85,24 @@ TEST_F(FileUtilsTest, SearchPathOrderDecides) {
     EXPECT_EQ(files->cachedFullPathForFilename("x.png"), otherRoot + "second/x.png");
 }
 
+// Sound effects keep the text they are handed while they play: later lookups, another search
+// and purged entries leave it as it was, and each path is kept once.
+TEST_F(FileUtilsTest, CachedPathsOutliveLaterLookupsAndSearchChanges) {
+    const std::string first = resource("first/x.png");
+    resource("second/x.png");
+    files->setSearchPaths({"first"});
+    files->fullPathForFilename("x.png");
+    const std::string& found = files->cachedFullPathForFilename("x.png");
+    const std::string& missing = files->cachedFullPathForFilename("missing-a.png");
+    EXPECT_EQ(files->cachedFullPathForFilename("missing-b.png"), "missing-b.png");
+    files->setSearchPaths({"second"});
+    files->fullPathForFilename("x.png");
+    files->purgeCachedEntries();
+    EXPECT_EQ(found, first);
+    EXPECT_EQ(missing, "missing-a.png");
+    EXPECT_EQ(&files->cachedFullPathForFilename("missing-a.png"), &missing);
+}
+
 TEST_F(FileUtilsTest, AddAndRemoveSearchPathsAgainstTheCache) {
     const std::string later = resource("later/y.png");
     EXPECT_EQ(files->fullPathForFilename("y.png"), "y.png");
