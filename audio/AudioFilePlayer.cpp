@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "audio/CDAudioOutput.h"
 #include "audio/CDConfig.h"
 #include "audio/CDNotifications.h"
 #include "audio/CDOpenALSupport.h"
-#include "audio/CDSoundEngine.h"
 #include "engine/platform/CCCommon.h"
 
 namespace audio {
@@ -26,46 +26,6 @@ namespace {
 constexpr int kQueueBuffers = 4;
 constexpr int kFramesPerBuffer = 4096;
 constexpr auto kRefillInterval = std::chrono::milliseconds(5);
-
-// The music players share one device and context, separate from the effects engine's, made
-// current per thread so that the effects' current context never matters to them.
-struct MusicOutput {
-    ALCdevice* device = nullptr;
-    ALCcontext* context = nullptr;
-    ALCboolean(ALC_APIENTRY* setThreadContext)(ALCcontext*) = nullptr;
-
-    ~MusicOutput() {
-        if (context) alcDestroyContext(context);
-        if (device) alcCloseDevice(device);
-    }
-};
-
-std::shared_ptr<MusicOutput> acquireMusicOutput() {
-    static std::mutex mutex;
-    static std::weak_ptr<MusicOutput> current;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (auto existing = current.lock()) return existing;
-    if (!alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context")) return nullptr;
-    auto output = std::make_shared<MusicOutput>();
-    output->setThreadContext = reinterpret_cast<ALCboolean(ALC_APIENTRY*)(ALCcontext*)>(
-        alcGetProcAddress(nullptr, "alcSetThreadContext"));
-    if (!output->setThreadContext) return nullptr;
-    output->device = alcOpenDevice(nullptr);
-    if (!output->device) {
-        engine::CCLog("AudioFilePlayer::create(): OpenAL Soft cannot open the device: %s",
-                      alcGetString(nullptr, alcGetError(nullptr)));
-        return nullptr;
-    }
-    const ALCint attributes[] = {ALC_FREQUENCY, CDSoundEngine::mixerRateAttribute(), 0};
-    output->context = alcCreateContext(output->device, attributes);
-    if (!output->context) {
-        engine::CCLog("AudioFilePlayer::create(): OpenAL Soft cannot make a context: %s",
-                      alcGetString(output->device, alcGetError(output->device)));
-        return nullptr;
-    }
-    current = output;
-    return output;
-}
 
 enum class Target { Stopped, Playing, Paused };
 
@@ -99,7 +59,7 @@ struct AudioFilePlayer::Shared {
     std::atomic<int64_t> position{0};
     std::atomic<int64_t> framesPlayed{0};
 
-    std::shared_ptr<MusicOutput> output;
+    std::shared_ptr<CDAudioOutput> output;
     std::unique_ptr<CDStreamDecoder> decoder;
     std::thread worker;
 
@@ -109,20 +69,20 @@ struct AudioFilePlayer::Shared {
 };
 
 void AudioFilePlayer::Shared::run(std::promise<bool> ready) {
-    output->setThreadContext(output->context);
+    output->makeCurrentOnThisThread();
     ALuint source = 0;
     ALuint buffers[kQueueBuffers] = {};
     alGetError();
     alGenSources(1, &source);
     if (alGetError() != AL_NO_ERROR) {
-        output->setThreadContext(nullptr);
+        CDAudioOutput::clearThisThread();
         ready.set_value(false);
         return;
     }
     alGenBuffers(kQueueBuffers, buffers);
     if (alGetError() != AL_NO_ERROR) {
         alDeleteSources(1, &source);
-        output->setThreadContext(nullptr);
+        CDAudioOutput::clearThisThread();
         ready.set_value(false);
         return;
     }
@@ -288,14 +248,15 @@ void AudioFilePlayer::Shared::run(std::promise<bool> ready) {
     alSourcei(source, AL_BUFFER, 0);
     alDeleteSources(1, &source);
     alDeleteBuffers(kQueueBuffers, buffers);
-    output->setThreadContext(nullptr);
+    CDAudioOutput::clearThisThread();
 }
 
 std::unique_ptr<AudioFilePlayer> AudioFilePlayer::create(const char* path) {
     std::unique_ptr<CDStreamDecoder> decoder = CDStreamDecoder::open(path);
     if (!decoder) return nullptr;
-    std::shared_ptr<MusicOutput> output = acquireMusicOutput();
-    if (!output) return nullptr;
+    // The effects' output: OpenAL Soft's mixing buffers come with each context.
+    std::shared_ptr<CDAudioOutput> output = CDAudioOutput::acquire();
+    if (!output || !CDAudioOutput::hasThreadContexts()) return nullptr;
 
     std::unique_ptr<AudioFilePlayer> player(new AudioFilePlayer());
     player->path_ = path;

@@ -1,9 +1,9 @@
 #pragma once
 // A file audio player for long audio (music): decodes the file a little at a time on its own
-// thread and streams it into its own OpenAL source on a context of its own, so it keeps
-// playing whatever the main thread does. Control calls come from the main thread and return
-// at once; the thread carries them out. Finishing is reported on the main thread through
-// CDPumpMainThread.
+// thread and streams it into its own OpenAL source on the shared output (the effects' device
+// and context, current for that thread only), so it keeps playing whatever the main thread
+// does. Control calls come from the main thread and return at once; the thread carries them out. Finishing is
+// reported on the main thread through CDPumpMainThread.
 
 #include <cstdint>
 #include <memory>

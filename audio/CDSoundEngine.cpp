@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "audio/CDAudioOutput.h"
 #include "audio/CDNotifications.h"
 #include "audio/CDOpenALSupport.h"
 #include "audio/CDSoundSource.h"
@@ -81,22 +82,9 @@ bool CDSoundEngine::init() {
 
 bool CDSoundEngine::_initOpenAL() {
     context_ = nullptr;
-    device_ = alcOpenDevice(nullptr);
-    if (!device_) {
-        engine::CCLog("CDSoundEngine::init(): OpenAL Soft cannot open the device: %s",
-                      alcGetString(nullptr, alcGetError(nullptr)));
-        return false;
-    }
-    // The mixer rate goes to the context as its frequency attribute.
-    const ALCint attributes[] = {ALC_FREQUENCY, mixerRateAttribute(), 0};
-    context_ = alcCreateContext(device_, attributes);
-    if (!context_) {
-        engine::CCLog("CDSoundEngine::init(): OpenAL Soft cannot make a context: %s",
-                      alcGetString(device_, alcGetError(device_)));
-        alcCloseDevice(device_);
-        device_ = nullptr;
-        return false;
-    }
+    output_ = CDAudioOutput::acquire();
+    if (!output_) return false;
+    context_ = output_->context();
     alcMakeContextCurrent(context_);
     _generateBuffers(0, bufferTotal_.load() - 1);
     _generateSources();
@@ -135,6 +123,7 @@ void CDSoundEngine::_generateSources() {
         sources_[count].sourceId = name;
         sources_[count].usable = true;
         sources_[count].attachedBufferId = 0;
+        sources_[count].gain = 1.0f;
         ++count;
     }
     for (int i = count; i < CD_SOURCE_LIMIT; ++i) sources_[i] = CDSourceInfo();
@@ -389,7 +378,7 @@ unsigned int CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitc
     alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcef(source, AL_PITCH, pitch);
     alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    alSourcef(source, AL_GAIN, saneGain(gain));
+    _setSourceGain(index, gain);
     alSource3f(source, AL_POSITION, pan, 0.0f, 0.0f);
     alGetError();
     alSourcePlay(source);
@@ -464,13 +453,7 @@ bool CDSoundEngine::sourceGroupEnabled(int sourceGroupId) {
     return sourceGroups_[sourceGroupId].switchedOff;
 }
 
-float CDSoundEngine::masterGain() {
-    if (mute_) return preMuteGain_;
-    if (!context_ || alcGetCurrentContext() != context_) return preMuteGain_;
-    ALfloat gain = 0.0f;
-    alGetListenerf(AL_GAIN, &gain);
-    return gain;
-}
+float CDSoundEngine::masterGain() { return mute_ ? preMuteGain_ : masterGain_; }
 
 void CDSoundEngine::setMasterGain(float gain) {
     gain = saneGain(gain);
@@ -478,21 +461,37 @@ void CDSoundEngine::setMasterGain(float gain) {
         preMuteGain_ = gain;
         return;
     }
-    alListenerf(AL_GAIN, gain);
+    masterGain_ = gain;
+    for (int i = 0; i < sourceTotal_; ++i) _applySourceGain(i);
     alGetError();
 }
 
 void CDSoundEngine::setMute(bool mute) {
     if (mute == mute_) return;
     if (mute) {
-        preMuteGain_ = masterGain();
-        mute_ = true;
-        alListenerf(AL_GAIN, 0.0f);
+        preMuteGain_ = masterGain_;
     } else {
-        mute_ = false;
-        alListenerf(AL_GAIN, preMuteGain_);
+        masterGain_ = preMuteGain_;
     }
+    mute_ = mute;
+    for (int i = 0; i < sourceTotal_; ++i) _applySourceGain(i);
     alGetError();
+}
+
+float CDSoundEngine::_sourceGain(int sourceIndex) const {
+    return sourceIndex >= 0 && sourceIndex < sourceTotal_ ? sources_[sourceIndex].gain : 0.0f;
+}
+
+void CDSoundEngine::_setSourceGain(int sourceIndex, float gain) {
+    if (sourceIndex < 0 || sourceIndex >= sourceTotal_) return;
+    sources_[sourceIndex].gain = saneGain(gain);
+    _applySourceGain(sourceIndex);
+}
+
+void CDSoundEngine::_applySourceGain(int sourceIndex) {
+    const CDSourceInfo& info = sources_[sourceIndex];
+    if (!info.usable) return;
+    alSourcef(info.sourceId, AL_GAIN, mute_ ? 0.0f : info.gain * masterGain_);
 }
 
 void CDSoundEngine::setEnabled(bool enabled) {
@@ -584,9 +583,9 @@ CDSoundEngine::~CDSoundEngine() {
         }
         alGetError();
         alcMakeContextCurrent(nullptr);
-        alcDestroyContext(context_);
     }
-    if (device_) alcCloseDevice(device_);
+    // The device and context close with their last holder: music may still be playing.
+    output_.reset();
 }
 
 // Buffer manager

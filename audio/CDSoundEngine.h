@@ -1,11 +1,12 @@
 #pragma once
-// The effects engine: an OpenAL device and context, a growable table of PCM buffers, a fixed
+// The effects engine: sources on the shared OpenAL output, a growable table of PCM buffers, a fixed
 // pool of at most 32 sources, and source groups that decide which source the next sound takes.
 
 #include <AL/alc.h>
 
 #include <atomic>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@ namespace audio {
 
 class CDSoundSource;
 class CDBufferLoadRequest;
+class CDAudioOutput;
 
 enum CDBufferState { kCDBufferEmpty = 0, kCDBufferLoaded = 1, kCDBufferFailed = 2 };
 
@@ -38,6 +40,7 @@ struct CDSourceInfo {
     bool usable = false;
     unsigned int sourceId = 0;
     unsigned int attachedBufferId = 0;
+    float gain = 1.0f;  // the sound's own; the source plays it times the master gain
 };
 
 struct CDSourceGroup {
@@ -93,6 +96,8 @@ public:
     // An array of boxed numbers; anything else counts 0.
     bool defineSourceGroups(engine::CCArray* counts);
 
+    // The master gain scales every effect's own gain (not the listener's: the music plays in
+    // the same context and keeps its own volume).
     float masterGain();
     void setMasterGain(float gain);  // NaN is 0
     bool mute() const override { return mute_; }
@@ -105,6 +110,8 @@ public:
     bool _soundSourceAttachToBuffer(CDSoundSource* soundSource, int soundId);
     void _soundSourcePreRelease(CDSoundSource* soundSource);
     unsigned int _sourceIdForIndex(int sourceIndex) const;
+    float _sourceGain(int sourceIndex) const;
+    void _setSourceGain(int sourceIndex, float gain);
 
     void loadBuffersAsynchronously(const std::vector<CDBufferLoadRequest*>& loadRequests);
     void loadBuffersAsynchronously(engine::CCArray* loadRequests);  // of CDBufferLoadRequest
@@ -126,6 +133,7 @@ private:
     bool _resizeBuffers(int increment);
     int _getSourceIndexForSourceGroup(int sourceGroupId);
     void _testGetGain();
+    void _applySourceGain(int sourceIndex);
 
     std::recursive_mutex mutexBufferLoad_;  // guards the buffer table
     std::mutex mutexAsynchLoad_;
@@ -134,8 +142,9 @@ private:
     CDSourceInfo sources_[CD_SOURCE_LIMIT];
     int sourceTotal_ = 0;
     std::vector<CDSourceGroup> sourceGroups_;
-    ALCdevice* device_ = nullptr;
+    std::shared_ptr<CDAudioOutput> output_;  // shared with the music players
     ALCcontext* context_ = nullptr;
+    float masterGain_ = 1.0f;
     float preMuteGain_ = 1.0f;
     bool mute_ = false;
     bool enabled_ = true;

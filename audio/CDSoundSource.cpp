@@ -50,6 +50,7 @@ void CDSoundSource::setPitch(float pitch) {
 
 float CDSoundSource::gain() {
     if (mute_) return preMuteGain_;
+    if (engine_) return engine_->_sourceGain(sourceIndex_);
     ALfloat value = 0.0f;
     alGetSourcef(sourceId_, AL_GAIN, &value);
     storeError();
@@ -62,7 +63,17 @@ void CDSoundSource::setGain(float gain) {
         preMuteGain_ = gain;
         return;
     }
-    alSourcef(sourceId_, AL_GAIN, gain);
+    setOwnGain(gain);
+}
+
+// The engine plays the source at this gain times its master gain.
+void CDSoundSource::setOwnGain(float gain) {
+    alGetError();
+    if (engine_) {
+        engine_->_setSourceGain(sourceIndex_, gain);
+    } else {
+        alSourcef(sourceId_, AL_GAIN, gain);
+    }
     storeError();
 }
 
@@ -134,12 +145,11 @@ void CDSoundSource::setMute(bool mute) {
     if (mute) {
         preMuteGain_ = gain();
         mute_ = true;
-        alSourcef(sourceId_, AL_GAIN, 0.0f);
+        setOwnGain(0.0f);
     } else {
         mute_ = false;
-        alSourcef(sourceId_, AL_GAIN, preMuteGain_);
+        setOwnGain(preMuteGain_);
     }
-    storeError();
 }
 
 void CDSoundSource::setEnabled(bool enabled) {

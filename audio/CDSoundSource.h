@@ -50,6 +50,7 @@ public:
 
 private:
     bool storeError();
+    void setOwnGain(float gain);
 
     int lastError_ = 0;
     unsigned int sourceId_ = 0;

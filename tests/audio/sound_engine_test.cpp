@@ -226,28 +226,39 @@ TEST_F(SoundEngineTest, UnloadingStopsAndDetachesTheSourcesThatPlayIt) {
     EXPECT_TRUE(loadSilence(0));
 }
 
+// The master gain scales every effect's own gain; the listener, whose gain the music shares,
+// stays at 1.
 TEST_F(SoundEngineTest, GainsMuteAndNanVolumes) {
     ASSERT_TRUE(loadSilence(0));
-    const unsigned int source = engine->playSound(0, 0, 1.0f, 0.0f, std::nanf(""), false);
+    auto playedGain = [](unsigned int source) {
+        ALfloat gain = -1.0f;
+        alGetSourcef(source, AL_GAIN, &gain);
+        return gain;
+    };
+    const unsigned int nanGain = engine->playSound(0, 0, 1.0f, 0.0f, std::nanf(""), false);
+    ASSERT_NE(nanGain, kCDSoundNoSource);
+    EXPECT_EQ(playedGain(nanGain), 0.0f);
+    const unsigned int source = engine->playSound(0, 0, 1.0f, 0.0f, 0.5f, true);
     ASSERT_NE(source, kCDSoundNoSource);
-    ALfloat gain = -1.0f;
-    alGetSourcef(source, AL_GAIN, &gain);
-    EXPECT_EQ(gain, 0.0f);
 
     engine->setMasterGain(0.6f);
     EXPECT_FLOAT_EQ(engine->masterGain(), 0.6f);
+    EXPECT_FLOAT_EQ(playedGain(source), 0.3f);
     engine->setMute(true);
     engine->setMute(true);  // a second mute must not lose the gain
-    alGetListenerf(AL_GAIN, &gain);
-    EXPECT_EQ(gain, 0.0f);
+    EXPECT_EQ(playedGain(source), 0.0f);
     EXPECT_FLOAT_EQ(engine->masterGain(), 0.6f);
     engine->setMasterGain(0.3f);  // remembered for the unmute
-    alGetListenerf(AL_GAIN, &gain);
-    EXPECT_EQ(gain, 0.0f);
+    EXPECT_EQ(playedGain(source), 0.0f);
     engine->setMute(false);
     EXPECT_FLOAT_EQ(engine->masterGain(), 0.3f);
+    EXPECT_FLOAT_EQ(playedGain(source), 0.15f);
+    ALfloat listener = -1.0f;
+    alGetListenerf(AL_GAIN, &listener);
+    EXPECT_EQ(listener, 1.0f);
     engine->setMasterGain(std::nanf(""));
     EXPECT_EQ(engine->masterGain(), 0.0f);
+    EXPECT_EQ(playedGain(source), 0.0f);
 }
 
 TEST_F(SoundEngineTest, PlayingWithoutAContextPostsBadContext) {

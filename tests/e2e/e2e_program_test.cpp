@@ -1,12 +1,29 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sstream>
 #include <string>
 
 #include "play_through.h"
 
 namespace {
 
+using lfe2e::Launch;
 using lfe2e::ProgramRun;
+
+// Whether the kernel shows a sound card that plays (an ALSA playback node).
+bool machineHasSoundCard() {
+    DIR* dir = opendir("/dev/snd");
+    if (!dir) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.rfind("pcmC", 0) == 0 && name.back() == 'p') found = true;
+    }
+    closedir(dir);
+    return found;
+}
 
 class EndToEnd : public lfe2e::PlayThroughTest {};
 
@@ -28,6 +45,43 @@ TEST_F(EndToEnd, TheBackKeyFromTheMenuExitsNormallyWithTheAudioDevicesClosed) {
     EXPECT_EQ(result.err.find("devices not closed"), std::string::npos) << result.err;
     EXPECT_TRUE(lfe2e::contains(result.journal, "\"frame\":260,\"service\":\"shell\",\"event\":\"end\""))
         << "the menu's back key did not close the program at its frame";
+}
+
+// Without an audio device the program says so in one line and plays on in silence: whether no
+// backend of OpenAL Soft opens at all, or its defaults meet a machine without a sound card,
+// where its ALSA backend would print a dozen lines of ALSA's own. Effects and music are asked
+// for (buttons, the music switch) and refused quietly.
+TEST_F(EndToEnd, WithoutAnAudioDeviceOneLineSaysSoAndTheGameRunsSilent) {
+    struct Case {
+        const char* name;
+        const char* drivers;
+    };
+    for (const Case& c : {Case{"no backend opens", "nonexistent"}, Case{"defaults, no sound card", ""}}) {
+        SCOPED_TRACE(c.name);
+        if (!*c.drivers && machineHasSoundCard()) continue;  // this machine has a device to open
+        Launch launch;
+        launch.dataFolder = temp / (std::string(*c.drivers ? c.drivers : "defaults") + "/data");
+        launch.environment = {{"ALSOFT_DRIVERS", c.drivers}};
+        const ProgramRun result = runScript("settings_switch_off.txt", {}, launch);
+        EXPECT_TRUE(result.exitedCleanly()) << "status " << result.status << "\n" << result.err;
+        EXPECT_TRUE(lfe2e::contains(result.journal, "\"frame\":240,\"service\":\"shell\",\"event\":\"end\""))
+            << "the game did not run to its end";
+        // The engine's log goes to the standard output, the libraries' lines to the errors.
+        const std::string log = lfe2e::readText(temp / "out.txt") + result.err;
+        std::vector<std::string> audioLines;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            for (const char* word : {"ALSA", "AL lib", "OpenAL", "audio", "sound"}) {
+                if (line.find(word) != std::string::npos) {
+                    audioLines.push_back(line);
+                    break;
+                }
+            }
+        }
+        ASSERT_EQ(audioLines.size(), 1u) << log;
+        EXPECT_TRUE(lfe2e::contains(audioLines[0], "no audio device opens")) << audioLines[0];
+        EXPECT_TRUE(lfe2e::contains(audioLines[0], "running silent")) << audioLines[0];
+    }
 }
 
 }  // namespace

@@ -126,16 +126,20 @@ protected:
 };
 
 // Music and sound switched off in the settings stay off in the next run, and that run (menu
-// buttons, jumps, a new best time) leaves every device's mix at zero; the run that switched
-// them off was heard on every device, so the silence is the switches' doing.
+// buttons, jumps, a new best time) leaves the mix at zero. The effects and the music share one
+// device. The run that switched them off was heard: the lobby music for seconds before it was
+// switched off, where the effects (three button taps of 90 ms) are heard for a fraction of a
+// second; and a run with the music off and the sound on hears its effects. So the silence is the
+// switches' doing.
 TEST_F(PlayThrough, SoundSwitchedOffStaysOffAndSilentAfterARestart) {
     Launch switching = mixingInto(temp / "on.wav");
     switching.fixedDelta = false;  // the music must play for a while in real time
     const ProgramRun on = runScript("settings_switch_off.txt", {}, switching);
     ASSERT_TRUE(on.exitedCleanly()) << describe(on);
     const std::vector<Device> heard = measure(temp / "on.wav");
-    ASSERT_EQ(heard.size(), 2u) << "one device for the effects, one for the music";
-    for (const Device& device : heard) EXPECT_GT(device.peakDecibels, -50.0) << "switched on, it is heard";
+    ASSERT_EQ(heard.size(), 1u) << "one device for the effects and the music";
+    EXPECT_GT(heard[0].peakDecibels, -50.0) << "switched on, it is heard";
+    EXPECT_GT(heard[0].audibleSeconds, 1.0) << "the lobby music plays until it is switched off";
     const std::string save = savedText();
     EXPECT_TRUE(contains(save, "\"isBackgroundSoundOn\":false")) << save;
     EXPECT_TRUE(contains(save, "\"isEffectSoundOn\":false")) << save;
@@ -145,12 +149,25 @@ TEST_F(PlayThrough, SoundSwitchedOffStaysOffAndSilentAfterARestart) {
     EXPECT_EQ(journalLines(off.journal, "leaderboard", "report").size(), 1u)
         << "a new best time, its fanfare muted";
     const std::vector<Device> silent = measure(temp / "off.wav");
-    ASSERT_EQ(silent.size(), 2u);
-    for (const Device& device : silent) {
-        EXPECT_GT(device.seconds, 0.0) << "the device mixed";
-        EXPECT_EQ(device.peakDecibels, -INFINITY) << "switched off, nothing is heard";
-    }
+    ASSERT_EQ(silent.size(), 1u);
+    EXPECT_GT(silent[0].seconds, 0.0) << "the device mixed";
+    EXPECT_EQ(silent[0].peakDecibels, -INFINITY) << "switched off, nothing is heard";
     expectReferenceShots("settings_still_off", "settings_still_off.txt");
+
+    // The same game with only the music switched off: its buttons and jumps are heard.
+    Launch effectsOnly = mixingInto(temp / "effects.wav");
+    effectsOnly.workFolder = temp / "effects";
+    effectsOnly.dataFolder = temp / "effects/data";
+    std::system(("mkdir -p " + lfe2e::quoted(effectsOnly.dataFolder + "/Documents")).c_str());
+    ASSERT_TRUE(lftest::writeArchive(
+        effectsOnly.dataFolder + "/Documents/userdata.bin",
+        "{\"appSetting\":" + lftest::codedRecord(R"("isBackgroundSoundOn":false,"isEffectSoundOn":true)") +
+            "}"));
+    const ProgramRun effects = runScript("settings_still_off.txt", {}, effectsOnly);
+    ASSERT_TRUE(effects.exitedCleanly()) << describe(effects);
+    const std::vector<Device> effectsHeard = measure(temp / "effects.wav");
+    ASSERT_EQ(effectsHeard.size(), 1u);
+    EXPECT_GT(effectsHeard[0].peakDecibels, -50.0) << "the effects are heard";
 }
 
 // A finger on the orange jump button from before a pause to after the resume: the pause

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "support/save_archive.h"
 #include "support/temp_files.h"
@@ -20,6 +23,27 @@ double statistic(const std::string& stats, const std::string& label) {
     const std::string value = stats.substr(at + label.size(), end - at - label.size());
     if (value.find("-inf") != std::string::npos) return -INFINITY;
     return std::atof(value.c_str());
+}
+
+// Seconds of the file, in 50 ms stretches, whose peak is above -50 dB of full scale. sox turns
+// the file into 16-bit mono at 8 kHz.
+double audibleSeconds(const std::string& file) {
+    const std::string raw =
+        commandOutput("sox " + shellQuoted(file) + " -t raw -e signed -b 16 -c 1 -r 8000 - 2>/dev/null");
+    constexpr std::size_t kStretch = 400;  // samples in 50 ms
+    const int threshold = static_cast<int>(32768.0 * std::pow(10.0, -50.0 / 20.0));
+    const std::size_t samples = raw.size() / 2;
+    int audible = 0;
+    for (std::size_t start = 0; start < samples; start += kStretch) {
+        int peak = 0;
+        for (std::size_t i = start; i < std::min(samples, start + kStretch); ++i) {
+            int16_t sample = 0;
+            std::memcpy(&sample, raw.data() + 2 * i, 2);
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        }
+        if (peak > threshold) ++audible;
+    }
+    return audible * 0.05;
 }
 
 }  // namespace
@@ -53,6 +77,7 @@ std::vector<MixCapture::Device> MixCapture::measure() const {
             break;
         }
         device.rms = std::pow(10.0, device.rms / 20.0);
+        device.audibleSeconds = audibleSeconds(file);
         devices.push_back(device);
     }
     return devices;

@@ -92,24 +92,22 @@ TEST_F(GameProgramTest, UnreadableSaveStartsWithDefaultsAndIsKeptAside) {
     }
 }
 
-// Each output device's mix is measured whole: the menu's music is heard on one of them while
-// switched on; switched off, every device mixes silence, however long the run took.
+// The one output device's mix is measured whole: the menu's music is heard while switched on;
+// switched off, the device mixes silence, however long the run took.
 TEST_F(GameProgramTest, LobbyMusicPlaysOnlyWhileSwitchedOn) {
     const lftest::MixCapture on(folder / "on.wav");
     ASSERT_EQ(runProgram(150, &on), 0);
-    double loudest = 0;
-    for (const lftest::MixCapture::Device& device : on.measure()) loudest = std::max(loudest, device.rms);
-    EXPECT_GT(loudest, 0.005) << "the lobby music plays in the menu";
+    const std::vector<lftest::MixCapture::Device> heard = on.measure();
+    ASSERT_EQ(heard.size(), 1u) << "one device for the effects and the music";
+    EXPECT_GT(heard[0].rms, 0.005) << "the lobby music plays in the menu";
 
     writeSave("{\"appSetting\":" + codedRecord(R"("isBackgroundSoundOn":false)") + "}");
     const lftest::MixCapture off(folder / "off.wav");
     ASSERT_EQ(runProgram(150, &off), 0);
     const std::vector<lftest::MixCapture::Device> silent = off.measure();
-    ASSERT_FALSE(silent.empty()) << "the effects device mixes";
-    for (const lftest::MixCapture::Device& device : silent) {
-        EXPECT_GT(device.seconds, 0.0) << "the device mixed";
-        EXPECT_EQ(device.peakDecibels, -INFINITY) << "switched off, nothing is heard";
-    }
+    ASSERT_EQ(silent.size(), 1u) << "the device mixes";
+    EXPECT_GT(silent[0].seconds, 0.0) << "the device mixed";
+    EXPECT_EQ(silent[0].peakDecibels, -INFINITY) << "switched off, nothing is heard";
 }
 
 }  // namespace

@@ -67,6 +67,8 @@ bool waitForMixed(double seconds) {
 // so the test renders the music's mix itself: no real-time mixer runs ahead of the player's
 // feeding thread, whatever the load on the machine.
 std::atomic<bool> g_loopbackNext{false};
+std::atomic<int> g_devicesOpened{0};
+std::atomic<int> g_contextsMade{0};
 std::atomic<ALCdevice*> g_loopback{nullptr};
 std::atomic<ALCcontext*> g_loopbackContext{nullptr};
 
@@ -79,6 +81,7 @@ Function realFunction(const char* name) {
 
 extern "C" ALCdevice* ALC_APIENTRY alcOpenDevice(const ALCchar* name) {
     static const auto real = realFunction<ALCdevice*(ALC_APIENTRY*)(const ALCchar*)>("alcOpenDevice");
+    ++g_devicesOpened;
     if (!g_loopbackNext.exchange(false)) return real(name);
     auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
         alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -90,6 +93,7 @@ extern "C" ALCdevice* ALC_APIENTRY alcOpenDevice(const ALCchar* name) {
 extern "C" ALCcontext* ALC_APIENTRY alcCreateContext(ALCdevice* device, const ALCint* attributes) {
     static const auto real =
         realFunction<ALCcontext*(ALC_APIENTRY*)(ALCdevice*, const ALCint*)>("alcCreateContext");
+    ++g_contextsMade;
     if (!device || device != g_loopback.load()) return real(device, attributes);
     std::vector<ALCint> withFormat;
     for (const ALCint* a = attributes; a && a[0]; a += 2) withFormat.insert(withFormat.end(), {a[0], a[1]});
@@ -180,6 +184,37 @@ TEST(WaveOutput, AnEffectIsMixedIntoTheOutputAtItsLengthAndPitch) {
     EXPECT_NEAR(sound.seconds, 0.25, 0.01);
     EXPECT_NEAR(sound.frequency, 440.0, 10.0);
     EXPECT_GT(sound.peak, 0.2f);  // the tone peaks at half of full scale, panned to the middle
+}
+
+// The music plays through the effects' device and context: OpenAL Soft gives each context
+// megabytes of mixing buffers. Both are heard in the one mix.
+TEST(WaveOutput, EffectsAndMusicShareOneDeviceAndContext) {
+    outputFile();
+    const int devicesBefore = g_devicesOpened.load();
+    const int contextsBefore = g_contextsMade.load();
+    SimpleAudioEngine* facade = SimpleAudioEngine::sharedEngine();
+    const std::string effect = audiotest::fixture("tone_mono16.wav");  // 0.25 s of 440 Hz
+    facade->preloadEffect(effect.c_str());
+    ASSERT_TRUE(waitForMixed(0.2));
+    facade->playBackgroundMusic(audiotest::fixture("music_stereo.mp3").c_str(), true);  // 330 Hz
+    ASSERT_TRUE(waitForMixed(0.3));
+    EXPECT_TRUE(facade->isBackgroundMusicPlaying());
+    const unsigned int id = facade->playEffect(effect.c_str());
+    ASSERT_NE(id, kCDSoundMuted);
+    ASSERT_NE(id, kCDSoundNoSource);
+    ASSERT_TRUE(waitForMixed(0.6));
+    EXPECT_EQ(g_devicesOpened.load() - devicesBefore, 1);
+    EXPECT_EQ(g_contextsMade.load() - contextsBefore, 1);
+    SimpleAudioEngine_Linux::end();
+    audio::CDPumpMainThread();
+
+    const Mix mix = readMix();
+    ASSERT_FALSE(mix.left.empty());
+    const Sound sound = findSound(mix);
+    ASSERT_GE(sound.first, 0) << "the mix is silent";
+    // The music runs from its start to the end, the effect adds to it for a quarter second.
+    EXPECT_GT(sound.seconds, 0.7) << "the music is in the mix";
+    EXPECT_GT(sound.peak, 0.45f) << "the effect sounds over the music";
 }
 
 // Music streams through its own player: a one-second file played twice (one loop) must come

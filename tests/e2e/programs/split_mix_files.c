@@ -1,8 +1,7 @@
 /* Preloaded into the program by the sound play-through. OpenAL Soft's wave backend writes every
- * device into the one file its configuration names, so the music device, opened after the
- * effects device, overwrites what the effects device mixed and hides it. Each open of that file
- * (LF_SPLIT_MIX_FILE) goes to a file of its own instead: FILE.0, FILE.1, ... in order of
- * opening. */
+ * device into the one file its configuration names, so a device opened later would overwrite
+ * what an earlier one mixed. Each open of that file (LF_SPLIT_MIX_FILE) goes to a file of its own
+ * instead: FILE.0, FILE.1, ... in order of opening, so the files also count the devices. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
