@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cmath>
+
 #include "RZKit/RZAdKit/RZAdAlertBase.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "engine/platform/CCImage.h"
@@ -29,7 +31,71 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
+// What differs between phones and tablets: the rows are wider on a tablet.
+struct DeviceLayout {
+    float textWidth;  // title, description and step
+    float pointX;     // the points column
+    float moreWidth;  // the more-offers label
+};
+const DeviceLayout kPhoneLayout{196, 261, 320};
+const DeviceLayout kTabletLayout{646, 711, 68};
+
+const engine::ccColor3B kTextGray = engine::ccc3(119, 119, 119);
+const engine::ccColor3B kPointOrange = engine::ccc3(253, 174, 56);
+const engine::ccColor3B kStepRed = engine::ccc3(235, 74, 25);
+const engine::ccColor3B kLightGray = engine::ccc3(170, 170, 170);
+const engine::ccColor3B kSeparatorGray = engine::ccc3(205, 205, 205);
+
+YouMiLabelStyle label(float x, float y, float width, float height, const char* font, float size,
+                      engine::ccColor3B colour, engine::CCTextAlignment alignment, int lines = 1,
+                      float minimumSize = 0) {
+    YouMiLabelStyle style;
+    style.frame = engine::CCRectMake(x, y, width, height);
+    style.font = font;
+    style.fontSize = size;
+    style.minimumFontSize = minimumSize;
+    style.colour = colour;
+    style.alignment = alignment;
+    style.lines = lines;
+    return style;
+}
+
+YouMiOfferCellLook makeCellLook(const DeviceLayout& device) {
+    using engine::kCCTextAlignmentCenter;
+    using engine::kCCTextAlignmentLeft;
+    const float w = device.textWidth;
+    const float x = device.pointX;
+    YouMiOfferCellLook look;
+    look.iconFrame = engine::CCRectMake(7, 14, 48, 48);
+    look.title = label(64, 14, w, 18, "Helvetica", 16, engine::ccBLACK, kCCTextAlignmentLeft);
+    look.description = label(64, 34, w, 14, "Helvetica", 12, kTextGray, kCCTextAlignmentLeft);
+    look.step = label(64, 49, w, 28, "Helvetica", 12, kStepRed, kCCTextAlignmentLeft, 0);
+    look.point = label(x, 10, 54, 40, "Helvetica-Bold", 32, kPointOrange, kCCTextAlignmentCenter, 1, 16);
+    look.pointName = label(x, 48, 54, 14, "Helvetica", 12, kTextGray, kCCTextAlignmentCenter);
+    look.status = label(x, 34, 54, 14, "Helvetica", 12, kLightGray, kCCTextAlignmentCenter);
+    return look;
+}
+
+YouMiOfferMoreCellLook makeMoreCellLook(const DeviceLayout& device) {
+    YouMiOfferMoreCellLook look;
+    look.load =
+        label(0, 15, device.moreWidth, 20, "Helvetica", 18, engine::ccBLACK, engine::kCCTextAlignmentCenter);
+    return look;
+}
+
 }  // namespace
+
+const YouMiOfferCellLook& youMiOfferCellLook(bool tablet) {
+    static const YouMiOfferCellLook phone = makeCellLook(kPhoneLayout);
+    static const YouMiOfferCellLook pad = makeCellLook(kTabletLayout);
+    return tablet ? pad : phone;
+}
+
+const YouMiOfferMoreCellLook& youMiOfferMoreCellLook(bool tablet) {
+    static const YouMiOfferMoreCellLook phone = makeMoreCellLook(kPhoneLayout);
+    static const YouMiOfferMoreCellLook pad = makeMoreCellLook(kTabletLayout);
+    return tablet ? pad : phone;
+}
 
 // ---- YouMiOfferItem ----
 
@@ -79,6 +145,7 @@ void YouMiOfferItem::didLoadIcon(engine::CCHttpClient*, engine::CCHttpResponse* 
 YouMiOfferListController::YouMiOfferListController(const std::string& pointName)
     : ViewController(RZGameCommon::isRunOniPad() ? "YouMiOfferListController_iPad"
                                                  : "YouMiOfferListController"),
+      tablet_(RZGameCommon::isRunOniPad()),
       pointName_(pointName),
       neverShowHelp_(UserDefaults::standard().boolForKey(kHelpAlertKey, false)) {}
 
@@ -105,6 +172,7 @@ void YouMiOfferListController::viewDidLoad() {
                                        [this] { applicationWillEnterForeground(); });
     title_ = "免费获取" + pointName_;
     record("title", title_);
+    separatorColour_ = kSeparatorGray;
     startOver();
     if (neverShowHelp_) return;
     AlertRequest help;
@@ -143,9 +211,16 @@ void YouMiOfferListController::startOver() {
 }
 
 void YouMiOfferListController::showLoadingViews(bool shown) {
-    // The icon turns while shown (2 pi a second, for ever).
+    // Showing starts the icon's turn anew; hiding stops it and the icon stands upright again.
     loadingVisible_ = shown;
+    loadingAngle_ = 0;
     record(shown ? "loading-shown" : "loading-hidden");
+}
+
+void YouMiOfferListController::advance(float seconds) {
+    if (!loadingVisible_ || seconds <= 0) return;
+    const float turn = 2 * static_cast<float>(M_PI);
+    loadingAngle_ = std::fmod(loadingAngle_ + turn * seconds, turn);
 }
 
 void YouMiOfferListController::requestPage() {
@@ -209,13 +284,16 @@ YouMiOfferCell YouMiOfferListController::cellForRow(int row) {
         cell.more = true;
         cell.identifier = "moreCellIdentifier";
         cell.height = 50;
+        cell.moreLook = youMiOfferMoreCellLook(tablet_);
         cell.loadLabel = loading_ ? "玩命加载中..." : "更多";
         cell.selectable = !loading_;
+        cell.graySelection = !loading_;
         return cell;
     }
     const OfferWallOffer& offer = offerItem->offer();
     cell.identifier = "appCellIdentifier";
     cell.height = 78;
+    cell.look = youMiOfferCellLook(tablet_);
     cell.title = offer.name;
     cell.description = offer.adText;
     cell.step = replaceAll(offer.taskBrief, "{0}", pointName_);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ccTypes.h"
 #include "engine/cocoa/CCObject.h"
 #include "platform/OfferWallService.h"
 #include "platform/ViewModel.h"
@@ -50,17 +51,45 @@ private:
     YouMiOfferItemDelegate* delegate_ = nullptr;
 };
 
+// How one label of a row is laid out and drawn; every label has a clear background.
+struct YouMiLabelStyle {
+    engine::CCRect frame;  // points
+    std::string font;
+    float fontSize = 0;
+    float minimumFontSize = 0;  // shrinks to fit its width down to this size; 0: never shrinks
+    engine::ccColor3B colour = engine::ccBLACK;
+    engine::CCTextAlignment alignment = engine::kCCTextAlignmentLeft;
+    int lines = 1;  // 0: as many as the text needs
+};
+
+// The subviews of an offer row on this device.
+struct YouMiOfferCellLook {
+    engine::CCRect iconFrame;
+    YouMiLabelStyle title, description, step, point, pointName, status;
+};
+
+// The one label of the more-offers row on this device.
+struct YouMiOfferMoreCellLook {
+    YouMiLabelStyle load;
+};
+
+const YouMiOfferCellLook& youMiOfferCellLook(bool tablet);
+const YouMiOfferMoreCellLook& youMiOfferMoreCellLook(bool tablet);
+
 // What one row shows.
 struct YouMiOfferCell {
     bool more = false;  // the more-offers row
     std::string identifier;
     float height = 0;
     unsigned char background = 255;  // grey level
+    bool graySelection = true;       // selected rows turn gray
     // Offer rows.
+    YouMiOfferCellLook look;
     std::string title, description, step, point, pointName, status;
     bool pointHidden = false, pointNameHidden = false, statusHidden = true;
     bool hasIcon = false;
     // The more-offers row.
+    YouMiOfferMoreCellLook moreLook;
     std::string loadLabel;
     bool selectable = true;
 };
@@ -88,10 +117,16 @@ public:
 
     bool prefersStatusBarHidden() const override { return true; }
 
+    // The frame clock: the loading icon turns while the loading views are shown.
+    void advance(float seconds);
+
     const std::string& titleText() const { return title_; }
     bool isListVisible() const { return listVisible_; }
     bool areFailViewsVisible() const { return failVisible_; }
     bool areLoadingViewsVisible() const { return loadingVisible_; }
+    // Radians in [0, 2 pi): a turn a second, for as long as the loading views are shown.
+    float loadingIconAngle() const { return loadingAngle_; }
+    engine::ccColor3B tableSeparatorColour() const { return separatorColour_; }
     bool isLoading() const { return loading_; }
     bool hasMoreOffers() const { return hasMoreOffers_; }
     int currentPage() const { return currentPage_; }
@@ -104,6 +139,7 @@ private:
     void showLoadingViews(bool shown);
     void record(const char* event, const std::string& detail = std::string());
 
+    bool tablet_;  // the layout file and the rows' look are the tablet's
     std::string pointName_;
     std::string title_;
     bool neverShowHelp_ = false;
@@ -115,6 +151,8 @@ private:
     bool listVisible_ = false;
     bool failVisible_ = false;
     bool loadingVisible_ = false;
+    float loadingAngle_ = 0;
+    engine::ccColor3B separatorColour_ = engine::ccBLACK;
     bool dragging_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

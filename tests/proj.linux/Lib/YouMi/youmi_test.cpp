@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -156,6 +157,78 @@ TEST_F(YouMiTest, PageOfSevenHasNoMoreRowAPageOfTwentyHasOne) {
     MainQueue::drain();
     EXPECT_EQ(large->numberOfRows(), 45);
     EXPECT_EQ(large->currentPage(), 3);
+}
+
+std::string describe(const YouMiLabelStyle& style) {
+    const engine::CCRect& f = style.frame;
+    char text[160];
+    snprintf(text, sizeof text, "%g,%g,%g,%g %s %g/%g %d,%d,%d a%d l%d", f.origin.x, f.origin.y, f.size.width,
+             f.size.height, style.font.c_str(), style.fontSize, style.minimumFontSize, style.colour.r,
+             style.colour.g, style.colour.b, static_cast<int>(style.alignment), style.lines);
+    return text;
+}
+
+TEST_F(YouMiTest, RowsAreLaidOutForPhonesAndTablets) {
+    struct Case {
+        bool tablet;
+        std::vector<std::string> offer;  // title, description, step, point, point name, status
+        std::string more;
+    };
+    const Case cases[] = {
+        {false,
+         {"64,14,196,18 Helvetica 16/0 0,0,0 a0 l1", "64,34,196,14 Helvetica 12/0 119,119,119 a0 l1",
+          "64,49,196,28 Helvetica 12/0 235,74,25 a0 l0", "261,10,54,40 Helvetica-Bold 32/16 253,174,56 a1 l1",
+          "261,48,54,14 Helvetica 12/0 119,119,119 a1 l1", "261,34,54,14 Helvetica 12/0 170,170,170 a1 l1"},
+         "0,15,320,20 Helvetica 18/0 0,0,0 a1 l1"},
+        {true,
+         {"64,14,646,18 Helvetica 16/0 0,0,0 a0 l1", "64,34,646,14 Helvetica 12/0 119,119,119 a0 l1",
+          "64,49,646,28 Helvetica 12/0 235,74,25 a0 l0", "711,10,54,40 Helvetica-Bold 32/16 253,174,56 a1 l1",
+          "711,48,54,14 Helvetica 12/0 119,119,119 a1 l1", "711,34,54,14 Helvetica 12/0 170,170,170 a1 l1"},
+         "0,15,68,20 Helvetica 18/0 0,0,0 a1 l1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tablet ? "tablet" : "phone");
+        Configuration::shared().setTablet(c.tablet);
+        Configuration::shared().setAnswer("youmi", "Offers", "25");
+        auto list = openList();
+        EXPECT_EQ(list->tableSeparatorColour().r, 205);
+        EXPECT_EQ(list->tableSeparatorColour().g, 205);
+        EXPECT_EQ(list->tableSeparatorColour().b, 205);
+        const YouMiOfferCell offer = list->cellForRow(0);
+        const YouMiOfferCellLook& look = offer.look;
+        EXPECT_TRUE(look.iconFrame.equals(engine::CCRectMake(7, 14, 48, 48)));
+        EXPECT_EQ(
+            (std::vector<std::string>{describe(look.title), describe(look.description), describe(look.step),
+                                      describe(look.point), describe(look.pointName), describe(look.status)}),
+            c.offer);
+        EXPECT_TRUE(offer.graySelection);
+        const YouMiOfferCell more = list->cellForRow(20);
+        ASSERT_TRUE(more.more);
+        EXPECT_EQ(describe(more.moreLook.load), c.more);
+        EXPECT_TRUE(more.graySelection);
+        list->didSelectRow(20);  // loading: the row cannot be selected
+        EXPECT_FALSE(list->cellForRow(20).graySelection);
+        MainQueue::drain();
+    }
+}
+
+TEST_F(YouMiTest, LoadingIconTurnsOnceASecondUntilHidden) {
+    Configuration::shared().setAnswer("youmi", "OffersAnswer", "fail");
+    auto list = openList();  // the failed page hid the loading views
+    list->retryAction();
+    ASSERT_TRUE(list->areLoadingViewsVisible());
+    EXPECT_FLOAT_EQ(list->loadingIconAngle(), 0);
+    list->advance(0.25f);
+    EXPECT_NEAR(list->loadingIconAngle(), M_PI / 2, 1e-5);
+    list->advance(1.0f);  // a whole turn more: the turns add up without end
+    EXPECT_NEAR(list->loadingIconAngle(), M_PI / 2, 1e-4);
+    list->advance(0.5f);
+    EXPECT_NEAR(list->loadingIconAngle(), 3 * M_PI / 2, 1e-4);
+    MainQueue::drain();  // the page fails again: the loading views are hidden
+    ASSERT_FALSE(list->areLoadingViewsVisible());
+    EXPECT_FLOAT_EQ(list->loadingIconAngle(), 0);
+    list->advance(0.25f);
+    EXPECT_FLOAT_EQ(list->loadingIconAngle(), 0);
 }
 
 TEST_F(YouMiTest, FailedFirstPageShowsTheFailViewsAndRetryAsksForPageOneAgain) {
