@@ -150,7 +150,7 @@ YouMiOfferListController::YouMiOfferListController(const std::string& pointName)
       neverShowHelp_(UserDefaults::standard().boolForKey(kHelpAlertKey, false)) {}
 
 YouMiOfferListController::~YouMiOfferListController() {
-    PlatformNotifications::removeObserver(this);
+    PlatformNotifications::removeObserver(&foregroundObserver_);
     for (YouMiOfferItem* item : offers_) {
         item->setDelegate(nullptr);
         item->release();
@@ -168,8 +168,10 @@ YouMiOfferItem* YouMiOfferListController::item(int row) const {
 }
 
 void YouMiOfferListController::viewDidLoad() {
-    PlatformNotifications::addObserver(this, "UIApplicationWillEnterForegroundNotification",
+    PlatformNotifications::removeObserver(&foregroundObserver_);
+    PlatformNotifications::addObserver(&foregroundObserver_, "UIApplicationWillEnterForegroundNotification",
                                        [this] { applicationWillEnterForeground(); });
+    layoutViews_ = true;
     title_ = "免费获取" + pointName_;
     record("title", title_);
     separatorColour_ = kSeparatorGray;
@@ -243,6 +245,7 @@ void YouMiOfferListController::requestPage() {
                                      if (offers.size() < static_cast<size_t>(kPageSize))
                                          hasMoreOffers_ = false;
                                  }
+                                 if (!layoutViews_) return;  // dropped meanwhile: nothing to show on
                                  if (!ok && page == 1) {
                                      failVisible_ = true;
                                      listVisible_ = false;
@@ -255,6 +258,30 @@ void YouMiOfferListController::requestPage() {
                                  listVisible_ = true;
                                  record("reload", std::to_string(numberOfRows()));
                              });
+}
+
+void YouMiOfferListController::didReceiveMemoryWarning() {
+    ViewController::didReceiveMemoryWarning();
+    if (!isViewLoaded() || isInWindow()) return;
+    releaseView();
+    dropLayoutViews();
+}
+
+void YouMiOfferListController::viewDidUnload() {
+    ViewController::viewDidUnload();
+    dropLayoutViews();
+}
+
+void YouMiOfferListController::dropLayoutViews() {
+    PlatformNotifications::removeObserver(&foregroundObserver_);
+    if (!layoutViews_) return;
+    layoutViews_ = false;
+    title_.clear();
+    listVisible_ = false;
+    failVisible_ = false;
+    loadingVisible_ = false;
+    loadingAngle_ = 0;
+    record("views-dropped");
 }
 
 void YouMiOfferListController::backAction() {

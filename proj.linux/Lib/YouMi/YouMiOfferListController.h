@@ -116,10 +116,15 @@ public:
     void offerItemDidLoadIcon(YouMiOfferItem* item, engine::CCImage* icon) override;
 
     bool prefersStatusBarHidden() const override { return true; }
+    // Off screen, the view and the layout file's views are dropped; viewDidLoad makes them again.
+    void didReceiveMemoryWarning() override;
+    void viewDidUnload() override;
 
     // The frame clock: the loading icon turns while the loading views are shown.
     void advance(float seconds);
 
+    // The views of the layout file exist (from viewDidLoad until they are dropped).
+    bool hasLayoutViews() const { return layoutViews_; }
     const std::string& titleText() const { return title_; }
     bool isListVisible() const { return listVisible_; }
     bool areFailViewsVisible() const { return failVisible_; }
@@ -137,10 +142,14 @@ private:
     void startOver();
     void requestPage();
     void showLoadingViews(bool shown);
+    void dropLayoutViews();
     void record(const char* event, const std::string& detail = std::string());
 
     bool tablet_;  // the layout file and the rows' look are the tablet's
     std::string pointName_;
+    // Owner of the foreground observation, apart from the base's memory-warning one.
+    const char foregroundObserver_ = 0;
+    bool layoutViews_ = false;
     std::string title_;
     bool neverShowHelp_ = false;
     int currentPage_ = 0;

@@ -320,4 +320,41 @@ TEST_F(YouMiTest, ForegroundStartsTheListOver) {
     EXPECT_EQ(list->numberOfRows(), 21);
 }
 
+TEST_F(YouMiTest, OffScreenAMemoryWarningDropsTheViewsAndTheForegroundObservation) {
+    Configuration::shared().setAnswer("youmi", "Offers", "25");
+    auto list = openList();
+    const auto foregroundRestarts = [&list] {
+        list->didSelectRow(20);
+        MainQueue::drain();
+        PlatformNotifications::post("UIApplicationWillEnterForegroundNotification");
+        return list->currentPage() == 0;
+    };
+    PlatformNotifications::post("UIApplicationDidReceiveMemoryWarningNotification");
+    EXPECT_TRUE(list->isViewLoaded());  // on screen: kept
+    EXPECT_TRUE(list->hasLayoutViews());
+    EXPECT_EQ(list->titleText(), "免费获取金币");
+    EXPECT_TRUE(foregroundRestarts());
+    MainQueue::drain();
+
+    list->backAction();
+    ASSERT_TRUE(list->isViewLoaded());
+    PlatformNotifications::post("UIApplicationDidReceiveMemoryWarningNotification");
+    EXPECT_FALSE(list->isViewLoaded());
+    EXPECT_FALSE(list->hasLayoutViews());
+    EXPECT_FALSE(list->isListVisible());
+    EXPECT_EQ(list->titleText(), "");
+    EXPECT_FALSE(foregroundRestarts());
+
+    // Shown again, it observes again; unloading its view drops the same.
+    ASSERT_TRUE(root->presentViewController(list, false));
+    list->viewDidLoad();
+    MainQueue::drain();
+    EXPECT_TRUE(list->hasLayoutViews());
+    EXPECT_TRUE(foregroundRestarts());
+    MainQueue::drain();
+    list->viewDidUnload();
+    EXPECT_FALSE(list->hasLayoutViews());
+    EXPECT_FALSE(foregroundRestarts());
+}
+
 }  // namespace
