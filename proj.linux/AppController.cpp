@@ -65,7 +65,12 @@ bool AppController::didFinishLaunching(int width, int height) {
     glView_ =
         engine::EAGLView::viewWithFrame(engine::CCRect(0, 0, window_->width(), window_->height()),
                                         kEAGLColorFormatRGB565, kDepth24Stencil8, false, nullptr, false, 0);
-    if (glView_) glView_->retain();
+    if (!glView_) {
+        // Nothing can be drawn: the launch ends here, and the shell reports why.
+        Journal::write("app", "gl-view-failed", {{"reason", engine::EAGLView::failureReason()}});
+        return false;
+    }
+    glView_->retain();
     // 3. Multi-touch is always on: the view passes every finger.
     // 4. The landscape root view controller shows the GL view.
     viewController_ = std::make_shared<RootViewController>();

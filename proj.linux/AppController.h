@@ -41,7 +41,8 @@ public:
 
     // Launch: window, GL view of widthxheight pixels, root view controller, the engine
     // application's run, then the ad model, online configuration, analytics session and the
-    // messaging client. Always true.
+    // messaging client. False when the GL view cannot be made (EAGLView::failureReason()
+    // says why); then nothing after the view was started.
     bool didFinishLaunching(int width, int height);
 
     // Life-cycle entries, called by the platform (CCApplicationLifecycle).

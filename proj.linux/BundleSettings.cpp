@@ -12,6 +12,7 @@
 
 #include "RZKit/RZSupport/RZSettings.h"
 #include "engine/platform/linux/CCPlistSupport.h"
+#include "platform/Configuration.h"
 
 namespace razorbill {
 
@@ -67,23 +68,94 @@ std::string realText(double value) {
 
 bool nodeText(plist_t node, std::string* out);
 
-bool flatten(plist_t dict, const std::string& prefix, std::map<std::string, std::string>* values) {
+// What a node is, in words ("an integer").
+std::string nodeKind(plist_t node) {
+    switch (plist_get_node_type(node)) {
+        case PLIST_STRING:
+            return "a string";
+        case PLIST_BOOLEAN:
+            return "a boolean";
+        case PLIST_UINT:
+            return "an integer";
+        case PLIST_REAL:
+            return "a real number";
+        case PLIST_ARRAY:
+            return "an array";
+        case PLIST_DICT:
+            return "a dictionary";
+        case PLIST_DATA:
+            return "data";
+        case PLIST_DATE:
+            return "a date";
+        default:
+            return "a value of another kind";
+    }
+}
+
+// Whether a node has the kind of value the rule asks for. Values are never part of the reason:
+// a setting may be a secret.
+bool fitsRule(const SettingRule& rule, plist_t node, const std::string& text) {
+    const plist_type type = plist_get_node_type(node);
+    switch (rule.kind) {
+        case SettingKind::Text:
+        case SettingKind::Host:
+        case SettingKind::Url:
+        case SettingKind::Choice:
+            return type == PLIST_STRING && settingTextFits(rule, text);
+        case SettingKind::Flag:
+            return type == PLIST_BOOLEAN;
+        case SettingKind::Number:
+            return (type == PLIST_REAL || type == PLIST_UINT) && settingTextFits(rule, text);
+        case SettingKind::Whole:
+            return type == PLIST_UINT && settingTextFits(rule, text);
+    }
+    return false;
+}
+
+// Flattens a dictionary into values, checking every key the program reads against its rule.
+// False with "KEY: expected ..., found ..." for a value of the wrong kind or out of range, a
+// key of the stand-in services that none of them reads, or a value no setting can hold.
+bool flatten(plist_t dict, const std::string& prefix, std::map<std::string, std::string>* values,
+             std::string* why) {
     plist_dict_iter it = nullptr;
     plist_dict_new_iter(dict, &it);
     bool ok = true;
-    for (;;) {
+    while (ok) {
         char* key = nullptr;
         plist_t node = nullptr;
         plist_dict_next_item(dict, it, &key, &node);
         if (!key) break;
         const std::string name = prefix + key;
         std::free(key);
-        if (plist_get_node_type(node) == PLIST_DICT) {
-            ok = flatten(node, name + ".", values) && ok;
+        const SettingRule* rule = settingRule(name);
+        const plist_type type = plist_get_node_type(node);
+        if (type == PLIST_DICT && !rule) {
+            ok = flatten(node, name + ".", values, why);
             continue;
         }
         std::string text;
-        if (nodeText(node, &text)) (*values)[name] = text;
+        const bool holdable = nodeText(node, &text);
+        if (rule && !(holdable && fitsRule(*rule, node, text))) {
+            const bool sameKind =
+                type == PLIST_STRING && (rule->kind == SettingKind::Text || rule->kind == SettingKind::Host ||
+                                         rule->kind == SettingKind::Url || rule->kind == SettingKind::Choice);
+            const bool number = (type == PLIST_UINT || type == PLIST_REAL) &&
+                                (rule->kind == SettingKind::Number || rule->kind == SettingKind::Whole);
+            *why = name + ": expected " + settingExpectation(*rule) + ", found " +
+                   (sameKind ? "another string"
+                    : number ? "a number out of range or not whole"
+                             : nodeKind(node));
+            ok = false;
+        } else if (!rule && name.rfind("Services.", 0) == 0) {
+            *why = name + ": no stand-in service reads this setting (a misspelt name?)";
+            ok = false;
+        } else if (!holdable) {
+            *why = name + ": expected a string, a boolean, a number or an array of them, found " +
+                   nodeKind(node);
+            ok = false;
+        } else {
+            (*values)[name] = text;
+        }
     }
     std::free(it);
     return ok;
@@ -120,7 +192,7 @@ bool nodeText(plist_t node, std::string* out) {
             const uint32_t count = plist_array_get_size(node);
             for (uint32_t i = 0; i < count; ++i) {
                 std::string item;
-                if (!nodeText(plist_array_get_item(node, i), &item)) continue;
+                if (!nodeText(plist_array_get_item(node, i), &item)) return false;
                 if (!joined.empty()) joined += ",";
                 joined += item;
             }
@@ -182,8 +254,13 @@ bool readSettingsFile(const std::string& path, std::map<std::string, std::string
     plist_t root = readDictionary(path, error);
     if (!root) return false;
     std::map<std::string, std::string> read;
-    flatten(root, std::string(), &read);
+    std::string why;
+    const bool ok = flatten(root, std::string(), &read, &why);
     plist_free(root);
+    if (!ok) {
+        *error = path + ": " + why;
+        return false;
+    }
     *values = std::move(read);
     return true;
 }

@@ -22,8 +22,10 @@ struct BundleInfo {
 
 // A settings file's values as texts: strings as they are, booleans "1"/"0", numbers as
 // their text, dictionaries flattened with "." ("Services.ads.Available"), arrays joined with
-// ",". False with an error naming the file when it is missing, unreadable, malformed or not a
-// dictionary.
+// ",". Every key the program reads is checked against its rule (settingRules()). False with
+// an error naming the file when it is missing, unreadable, malformed or not a dictionary, and
+// the file, the key and what was expected for a value of the wrong kind or range, an unknown
+// "Services." key, or a value no setting can hold (data, a date).
 bool readSettingsFile(const std::string& path, std::map<std::string, std::string>* values,
                       std::string* error);
 

@@ -6,6 +6,7 @@
 #include "BundleSettings.h"
 #include "RZKit/RZSupport/RZBridge.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "engine/platform/linux/EAGLView.h"
 #include "platform/AlertService.h"
 #include "platform/Configuration.h"
 #include "platform/Journal.h"
@@ -93,6 +94,36 @@ bool RZIsFileExistAtPath(const char* path) { return path && razorbill::pathExist
 bool RZCreateFolderAtPath(const char* path) { return path && razorbill::createFolders(path); }
 
 int RZJniGameExit(int code) { return code; }
+
+namespace {
+
+bool thumbOf(int key, engine::EAGLThumb* thumb) {
+    switch (key) {
+        case razorbill::kRZThumbKeyLeft:
+            *thumb = engine::EAGLThumb::Left;
+            return true;
+        case razorbill::kRZThumbKeyRight:
+            *thumb = engine::EAGLThumb::Right;
+            return true;
+        case razorbill::kRZThumbKeyStart:
+            *thumb = engine::EAGLThumb::Start;
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void RZSetThumbKeyPoint(int key, float x, float y) {
+    engine::EAGLThumb thumb;
+    if (thumbOf(key, &thumb)) engine::EAGLView::setThumbPoint(thumb, engine::CCPoint(x, y));
+}
+
+void RZClearThumbKeyPoint(int key) {
+    engine::EAGLThumb thumb;
+    if (thumbOf(key, &thumb)) engine::EAGLView::clearThumbPoint(thumb);
+}
 
 void RZJournal(const char* service, const char* event,
                std::initializer_list<std::pair<const char*, std::string>> fields) {

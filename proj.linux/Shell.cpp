@@ -218,6 +218,7 @@ int Shell::configure(int argc, const char* const* argv) {
 
 int Shell::readScript() {
     if (options_.scriptFile.empty()) return -1;
+    ControlScript::setFrameSize(options_.frameWidth(), options_.frameHeight());
     std::string error;
     if (!ControlScript::shared().load(options_.scriptFile, &error)) {
         std::cerr << "lanternfall: " << error << "\n";
@@ -241,7 +242,41 @@ bool Shell::openJournal() {
     return true;
 }
 
+namespace {
+
+// Whether a display or a video driver is named. SDL without one would fall back to its
+// offscreen driver and the game would run where nobody sees it.
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int Shell::openVideo() {
+    // Ours handle SIGINT and SIGTERM: the frame loop takes them through terminate.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    engine::EAGLView::setHeadless(options_.headless);
+    if (!options_.headless && !hasDisplay()) {
+        std::cerr << "lanternfall: cannot open the window: no display (DISPLAY and WAYLAND_DISPLAY are not "
+                     "set)\nlanternfall: use --headless to run without a window\n";
+        return 1;
+    }
+    if (!engine::EAGLView::openVideo()) {
+        std::cerr << "lanternfall: cannot open the window: " << engine::EAGLView::failureReason() << "\n";
+        if (!options_.headless) std::cerr << "lanternfall: use --headless to run without a window\n";
+        return 1;
+    }
+    return -1;
+}
+
 int Shell::run() {
+    // The window's system first: a program that cannot show anything ends before it writes.
+    const int video = openVideo();
+    if (video >= 0) return video;
     if (!openJournal()) return 1;
     Journal::setFrame(0);
     Journal::write(
@@ -258,11 +293,8 @@ int Shell::run() {
 
     if (options_.seedGiven) engine::CCRandomUtil::seed(options_.seed);
 
-    // Ours handle SIGINT and SIGTERM: the frame loop takes them through terminate.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     installStopSignals();
 
-    engine::EAGLView::setHeadless(options_.headless);
     const std::string title = BundleInfo::shared().displayName.empty() ? BundleInfo::shared().name
                                                                        : BundleInfo::shared().displayName;
     engine::EAGLView::setWindowTitle(title.empty() ? "Lanternfall" : title.c_str());
@@ -277,13 +309,22 @@ int Shell::run() {
 
     AppController controller;
     controller_ = &controller;
-    controller.didFinishLaunching(options_.frameWidth(), options_.frameHeight());
-    if (engine::EAGLView* view = controller.glView()) view->addPresentHook([this]() { afterFrameDrawn(); });
+    if (!controller.didFinishLaunching(options_.frameWidth(), options_.frameHeight())) {
+        std::cerr << "lanternfall: cannot open the window: " << engine::EAGLView::failureReason() << "\n";
+        controller_ = nullptr;
+        MainQueue::clear();
+        Journal::close();
+        return 1;
+    }
+    controller.glView()->addPresentHook([this]() { afterFrameDrawn(); });
 
     engine::CCDirectorCaller::runLoop();
 
     // However the loop ended, the application goes the way of a closed window.
     if (engine::CCApplicationLifecycle::getState() != engine::ApplicationState::Terminated) {
+        const bool frameLimit =
+            options_.frames != 0 && engine::CCDirectorCaller::getFrameCount() >= options_.frames;
+        if (!frameLimit) Journal::write("shell", "director-ended");
         engine::CCApplicationLifecycle::terminate();
     }
     MainQueue::drain();
@@ -310,7 +351,7 @@ void Shell::beforeFrame(uint64_t frame) {
         Journal::write("shell", "stop-signal");
         engine::CCApplicationLifecycle::terminate();
     }
-    if (options_.journalMemory) journalMemoryAtNewScene();
+    journalNewScene();
     ControlScript::shared().runFrame(frame, *this);
     // On the virtual clock an answer worked out on another thread lands on the next frame
     // however busy the machine is, so a run replays exactly.
@@ -320,13 +361,17 @@ void Shell::beforeFrame(uint64_t frame) {
 }
 
 // Once per scene that settled in (transitions pass), before the script or the player can
-// touch it: the same screen entered again should find the same counts.
-void Shell::journalMemoryAtNewScene() {
+// touch it: the screen shown, and with --journal-memory the counts, which the same screen
+// entered again should find the same.
+void Shell::journalNewScene() {
     engine::CCScene* scene = engine::CCDirector::sharedDirector()->getRunningScene();
     if (!scene || scene->m_uID == sceneId_ || dynamic_cast<engine::CCTransitionScene*>(scene)) return;
     sceneId_ = scene->m_uID;
+    const std::string name = sceneName(scene);
+    Journal::write("screen", "shown", {{"screen", name}});
+    if (!options_.journalMemory) return;
     Journal::write("shell", "memory",
-                   {{"scene", sceneName(scene)},
+                   {{"scene", name},
                     {"objects", std::to_string(engine::CCObject::liveObjectCount())},
                     {"textures", std::to_string(engine::CCTextureCache::sharedTextureCache()->count())},
                     {"rss-kib", std::to_string(residentKiB())}});
@@ -384,11 +429,19 @@ void Shell::key(const std::string& name) {
     Journal::write("script", "key", {{"key", name}});
     engine::EAGLView* view = engine::EAGLView::sharedEGLView();
     if (!view || !view->window()) return;
+    // "back" and "menu" are pressed; the others are "NAME down" or "NAME up".
+    static const std::map<std::string, SDL_Keycode> kKeys = {
+        {"back", SDLK_ESCAPE}, {"menu", SDLK_MENU},   {"left", SDLK_LEFT}, {"right", SDLK_RIGHT},
+        {"a", SDLK_a},         {"z", SDLK_z},         {"l", SDLK_l},       {"m", SDLK_m},
+        {"space", SDLK_SPACE}, {"enter", SDLK_RETURN}};
+    const size_t space = name.find(' ');
+    const auto found = kKeys.find(name.substr(0, space));
+    if (found == kKeys.end()) return;
     SDL_Event event;
     SDL_zero(event);
-    event.type = SDL_KEYDOWN;
+    event.type = space != std::string::npos && name.substr(space + 1) == "up" ? SDL_KEYUP : SDL_KEYDOWN;
     event.key.windowID = SDL_GetWindowID(view->window());
-    event.key.keysym.sym = name == "back" ? SDLK_ESCAPE : SDLK_MENU;
+    event.key.keysym.sym = found->second;
     view->handleEvent(event);
 }
 

@@ -33,7 +33,8 @@ public:
     // The control script, read once services registered their verbs. -1 or the exit status.
     int readScript();
     // Launches AppController and runs frames until the application terminates. The exit
-    // status: 0, or 1 when a screenshot could not be saved.
+    // status: 0, or 1 when the window cannot be opened (said on stderr before anything is
+    // written) or a screenshot could not be saved.
     int run();
 
     const ShellOptions& options() const { return options_; }
@@ -51,10 +52,12 @@ public:
     void quit() override;
 
 private:
+    // SDL's video for the window (or headless). -1 to go on, else 1 after saying why on stderr.
+    int openVideo();
     void beforeFrame(uint64_t frame);
     void afterFrameDrawn();
     bool openJournal();
-    void journalMemoryAtNewScene();
+    void journalNewScene();
 
     ShellOptions options_;
     AppController* controller_ = nullptr;

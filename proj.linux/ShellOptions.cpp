@@ -132,6 +132,11 @@ struct Parser {
 
 }  // namespace
 
+int refuseCommandLine(const std::string& reason) {
+    std::cerr << "lanternfall: " << reason << "\nsee lanternfall --help\n" << std::flush;
+    return kExitUsage;
+}
+
 std::string shellUsage() {
     ShellOptions unused;
     Parser parser(&unused);
@@ -148,13 +153,8 @@ int parseShellOptions(int argc, const char* const* argv, ShellOptions* options) 
         std::cout << parser.app.help() << std::flush;
         return 0;
     } catch (const CLI::ParseError& error) {
-        std::cerr << "lanternfall: " << error.what() << "\n" << parser.app.help() << std::flush;
-        return kExitUsage;
+        return refuseCommandLine(error.what());
     }
-    auto refuse = [&](const std::string& line) {
-        std::cerr << "lanternfall: " << line << "\n" << parser.app.help() << std::flush;
-        return kExitUsage;
-    };
     if (!parser.frames.empty()) parseWhole(parser.frames, static_cast<uint64_t>(INT64_MAX), &options->frames);
     if (!parser.seed.empty()) {
         uint64_t seed = 0;
@@ -168,8 +168,8 @@ int parseShellOptions(int argc, const char* const* argv, ShellOptions* options) 
         ScreenshotRequest request;
         parseScreenshot(text, &request);
         if (options->frames != 0 && request.frame >= options->frames) {
-            return refuse("--screenshot-at: frame " + std::to_string(request.frame) +
-                          " is never drawn with --frames " + std::to_string(options->frames));
+            return refuseCommandLine("--screenshot-at: frame " + std::to_string(request.frame) +
+                                     " is never drawn with --frames " + std::to_string(options->frames));
         }
         options->screenshots.push_back(request);
     }

@@ -40,9 +40,13 @@ struct ShellOptions {
 constexpr int kExitUsage = 2;
 
 // Parses the arguments. Returns -1 to go on, or the exit status after printing: the usage on
-// stdout for --help (0); one line naming the bad flag or value and the usage on stderr for a
-// refused command line (kExitUsage). Nothing else is done: no file or window is touched.
+// stdout for --help (0); for a refused command line one line naming the bad flag or value and
+// "see lanternfall --help" on stderr (kExitUsage). Nothing else is done: no file or window is
+// touched.
 int parseShellOptions(int argc, const char* const* argv, ShellOptions* options);
+
+// Prints "lanternfall: REASON" and the pointer to --help on stderr; returns kExitUsage.
+int refuseCommandLine(const std::string& reason);
 
 // The usage text --help prints.
 std::string shellUsage();

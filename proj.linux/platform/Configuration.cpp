@@ -1,12 +1,141 @@
 #include "platform/Configuration.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include "RZKit/RZSupport/RZSettings.h"
 
 namespace razorbill {
 
 namespace {
+
+// The stand-in services, each of which a setting can make unavailable.
+const char* const kServices[] = {"leaderboard", "mail",      "message", "social",        "share-sheet",
+                                 "facebook",    "twitter",   "weibo",   "store-sheet",   "analytics",
+                                 "photo-album", "messaging", "ads",     "audio-session", "waps",
+                                 "limei",       "tapjoy",    "youmi"};
+const char* const kOfferWalls[] = {"waps", "limei", "tapjoy", "youmi"};
+const char* const kComposeOutcomes = "sent|saved|cancelled|failed";
+const char* const kOfferWallOutcomes = "ok|fail|silent";
+
+std::vector<SettingRule> makeRules() {
+    using K = SettingKind;
+    std::vector<SettingRule> rules = {
+        // the store, support and promotion
+        {"kAppID", K::Text},
+        {"kAppStoreWebHost", K::Host},
+        {"kSupportEmail", K::Text},
+        {"kAppStoreHost", K::Host},
+        {"kAppStoreSecondHost", K::Host},
+        {"kFeaturedGamesHost", K::Host},
+        {"kMoreAppsUrl", K::Url},
+        {"kLeaderboardID", K::Text},
+        // analytics and online parameters
+        {"kUmentAppKey", K::Text},
+        {"kUmentAppKey_iPad", K::Text},
+        {"kOnlineConfigUrl", K::Url},
+        // advertising and offer walls
+        {"kAdmobDefaultBannerID", K::Text},
+        {"kAdmobDefaultBannerID_iPad", K::Text},
+        {"kAdmobDefaultInterstitialID", K::Text},
+        {"kAdmobDefaultInterstitialID_iPad", K::Text},
+        {"kWapsAppID", K::Text},
+        {"kLiMeiInterstitialUnitId", K::Text},
+        {"kLiMeiPointWallUnitId", K::Text},
+        {"kTapjoyAppID", K::Text},
+        {"kTapjoyAppSecret", K::Text},
+        {"kYouMiAppID", K::Text},
+        {"kYouMiAppSecret", K::Text},
+        // HTTPS, messaging, the device
+        {"kHttpCACertificateFile", K::Text},
+        {"kWeChatAppID", K::Text},
+        {"kWeChatInstallUrl", K::Url},
+        {"SystemVersion", K::Text},
+        {"InstalledSchemes", K::Text},
+        // archive and texture keys
+        {"gameSaveCipherKey", K::Text},
+        {"RZAdKitCipherKey", K::Text},
+        {"kGameTextureEncrptionEnable", K::Flag},
+        {"kGameTexturePvrSecretKey1", K::Text},
+        {"kGameTexturePvrSecretKey2", K::Text},
+        {"kGameTexturePvrSecretKey3", K::Text},
+        {"kGameTexturePvrSecretKey4", K::Text},
+        // the stand-ins' answers
+        {"Services.leaderboard.SignIn", K::Choice, 0, 0,
+         "signed-in|login-signed-in|login-cancelled|login-failed|failed"},
+        {"Services.leaderboard.ReportError", K::Text},
+        {"Services.mail.Outcome", K::Choice, 0, 0, kComposeOutcomes},
+        {"Services.message.Outcome", K::Choice, 0, 0, kComposeOutcomes},
+        {"Services.social.Outcome", K::Choice, 0, 0, kComposeOutcomes},
+        {"Services.share-sheet.Outcome", K::Choice, 0, 0, "completed|cancelled"},
+        {"Services.analytics.UpdateVersion", K::Text},
+        {"Services.analytics.UpdateLog", K::Text},
+        {"Services.analytics.UpdatePath", K::Text},
+        {"Services.photo-album.Error", K::Text},
+        {"Services.messaging.ResponseCode", K::Whole, -2147483648.0, 2147483647.0},
+        {"Services.messaging.ResponseText", K::Text},
+        {"Services.messaging.ApiSupported", K::Flag},
+        {"Services.ads.BannerError", K::Text},
+        {"Services.ads.InterstitialError", K::Text},
+        {"Services.ads.LoadDelay", K::Number, 0, 3600},
+        {"Services.audio-session.OtherAudioPlaying", K::Flag},
+        {"Services.youmi.OfferIconUrl", K::Url},
+    };
+    for (const char* network : kOfferWalls) {
+        const std::string prefix = std::string("Services.") + network + ".";
+        for (const char* answer :
+             {"Connect", "Spend", "Ad.interstitial", "Ad.wall", "Ad.fullscreen", "OffersAnswer"})
+            rules.push_back({prefix + answer, K::Choice, 0, 0, kOfferWallOutcomes});
+        // A balance, or "missing", "fail" or "silent" for what the network does instead.
+        rules.push_back({prefix + "Balance", K::Text});
+        rules.push_back({prefix + "Offers", K::Whole, 0, 1000000});
+    }
+    for (const char* service : kServices)
+        rules.push_back({std::string("Services.") + service + ".Available", K::Flag});
+    return rules;
+}
+
+bool isHost(const std::string& value) {
+    if (value.empty()) return true;
+    const size_t colon = value.find(':');
+    const std::string name = value.substr(0, colon);
+    if (name.empty()) return false;
+    for (char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
+    }
+    if (colon == std::string::npos) return true;
+    const std::string port = value.substr(colon + 1);
+    if (port.empty() || port.size() > 5) return false;
+    for (char c : port) {
+        if (c < '0' || c > '9') return false;
+    }
+    return std::atoi(port.c_str()) >= 1 && std::atoi(port.c_str()) <= 65535;
+}
+
+bool isWebAddress(const std::string& value) {
+    return value.empty() || value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0;
+}
+
+bool isChoice(const std::string& choices, const std::string& value) {
+    const std::string word = value.substr(0, value.find(' '));
+    size_t start = 0;
+    while (start <= choices.size()) {
+        const size_t bar = choices.find('|', start);
+        const size_t end = bar == std::string::npos ? choices.size() : bar;
+        if (choices.compare(start, end - start, word) == 0 && !word.empty()) return true;
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    return false;
+}
+
+std::string numberText(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+    return buffer;
+}
 
 std::string lowerCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -18,6 +147,70 @@ std::string settingName(const std::string& service, const std::string& name) {
 }
 
 }  // namespace
+
+const std::vector<SettingRule>& settingRules() {
+    static const std::vector<SettingRule> rules = makeRules();
+    return rules;
+}
+
+const SettingRule* settingRule(const std::string& key) {
+    for (const SettingRule& rule : settingRules()) {
+        if (rule.key == key) return &rule;
+    }
+    return nullptr;
+}
+
+std::string settingExpectation(const SettingRule& rule) {
+    switch (rule.kind) {
+        case SettingKind::Text:
+            return "a string";
+        case SettingKind::Host:
+            return "a string naming a host (HOST or HOST:PORT), or empty";
+        case SettingKind::Url:
+            return "a string with an http or https address, or empty";
+        case SettingKind::Choice: {
+            std::string words = rule.choices;
+            for (char& c : words) {
+                if (c == '|') c = ',';
+            }
+            return "a string starting with one of " + words;
+        }
+        case SettingKind::Flag:
+            return "<true/> or <false/>";
+        case SettingKind::Number:
+            return "a number from " + numberText(rule.min) + " to " + numberText(rule.max);
+        case SettingKind::Whole:
+            return "an integer from " + numberText(rule.min) + " to " + numberText(rule.max);
+    }
+    return std::string();
+}
+
+bool settingTextFits(const SettingRule& rule, const std::string& text) {
+    switch (rule.kind) {
+        case SettingKind::Text:
+            return true;
+        case SettingKind::Host:
+            return isHost(text);
+        case SettingKind::Url:
+            return isWebAddress(text);
+        case SettingKind::Choice:
+            return isChoice(rule.choices, text);
+        case SettingKind::Flag:
+            return text == "0" || text == "1";
+        case SettingKind::Number:
+        case SettingKind::Whole: {
+            if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+            char* end = nullptr;
+            errno = 0;
+            const double value = std::strtod(text.c_str(), &end);
+            if (errno == ERANGE || !end || *end != '\0' || !(value >= rule.min && value <= rule.max))
+                return false;
+            return rule.kind == SettingKind::Number ||
+                   value == static_cast<double>(static_cast<long long>(value));
+        }
+    }
+    return false;
+}
 
 Configuration& Configuration::shared() {
     static Configuration configuration;
@@ -72,6 +265,18 @@ std::string Configuration::answer(const std::string& service, const std::string&
 
 void Configuration::setAnswer(const std::string& service, const std::string& name, const std::string& value) {
     answers_[settingName(service, name)] = value;
+}
+
+std::string Configuration::checkAnswer(const std::string& service, const std::string& name,
+                                       const std::string& value) {
+    const SettingRule* rule = settingRule(settingName(service, name));
+    if (!rule) return "\"" + name + "\" is not an answer of " + service;
+    if (!settingTextFits(*rule, value)) {
+        std::string expected = settingExpectation(*rule);
+        if (rule->kind == SettingKind::Flag) expected = "1 or 0";
+        return name + " takes " + expected;
+    }
+    return std::string();
 }
 
 void Configuration::reset() { *this = Configuration(); }

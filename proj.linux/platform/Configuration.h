@@ -4,21 +4,58 @@
 // scripted answers. Filled from the operator settings and the command line at start-up;
 // the control script changes it while the program runs. Main thread.
 //
-// Settings read (all optional):
+// Settings read (all optional; settingRules() declares each key the program reads):
 //   SystemVersion                      the system version string (default "7.1")
 //   InstalledSchemes                   URL schemes of "installed" applications, separated by
 //                                      commas or spaces
-//   Services.<service>.Available       "0" makes a service unavailable
+//   Services.<service>.Available       <false/> makes a service unavailable
 //   Services.<service>.<answer>        an answer of a service (see each stand-in)
 // A "Services" dictionary in Settings.plist gives these names ("Services.ads.Available").
 
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/cocoa/CCGeometry.h"
 
 namespace razorbill {
+
+// What a setting holds, as a property list writes it.
+enum class SettingKind {
+    Text,    // <string>, anything
+    Host,    // <string>, empty or HOST[:PORT]
+    Url,     // <string>, empty or an http(s) address
+    Choice,  // <string> whose first word is one of the rule's choices
+    Flag,    // <true/> or <false/> (the script: 1 or 0)
+    Number,  // <real> or <integer> from min to max
+    Whole,   // <integer> from min to max
+};
+
+// One setting the program reads: its key ("kAppID", "Services.ads.LoadDelay") and what its
+// value must be.
+struct SettingRule {
+    SettingRule(std::string name, SettingKind valueKind, double least = 0, double most = 0,
+                std::string words = std::string())
+        : key(std::move(name)), kind(valueKind), min(least), max(most), choices(std::move(words)) {}
+
+    std::string key;
+    SettingKind kind = SettingKind::Text;
+    double min = 0;
+    double max = 0;
+    std::string choices;  // Choice: words separated by "|"
+};
+
+// Every setting the program reads, one rule each (with "Services.SERVICE.Available" for each
+// stand-in service).
+const std::vector<SettingRule>& settingRules();
+// The rule of a key, or null.
+const SettingRule* settingRule(const std::string& key);
+// What a value of the rule must be, in words ("a number from 0 to 3600").
+std::string settingExpectation(const SettingRule& rule);
+// Whether a value given as text (the script's) fits the rule.
+bool settingTextFits(const SettingRule& rule, const std::string& text);
 
 class Configuration {
 public:
@@ -51,6 +88,10 @@ public:
     std::string answer(const std::string& service, const std::string& name,
                        const std::string& fallback = std::string()) const;
     void setAnswer(const std::string& service, const std::string& name, const std::string& value);
+    // Empty when the settings have an answer of this name for the service and the value fits
+    // it; else what is wrong (for the script's "set" lines).
+    static std::string checkAnswer(const std::string& service, const std::string& name,
+                                   const std::string& value);
 
     // Back to the defaults (tests).
     void reset();

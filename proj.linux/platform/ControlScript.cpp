@@ -54,11 +54,56 @@ bool parseSigned(const std::string& text, int64_t min, int64_t max, int64_t* out
     return true;
 }
 
-bool parseCoordinate(const std::string& text, int* out) {
-    uint64_t value = 0;
-    if (!parseUnsigned(text, 65535, &value)) return false;
-    *out = static_cast<int>(value);
+// The frame points must lie in (ControlScript::setFrameSize).
+int s_frameWidth = 8192;
+int s_frameHeight = 8192;
+
+// "X Y" inside the frame; false with the reason.
+bool parsePoint(const std::string& xText, const std::string& yText, int* x, int* y, std::string* why) {
+    uint64_t xValue = 0;
+    uint64_t yValue = 0;
+    if (!parseUnsigned(xText, UINT32_MAX, &xValue) || !parseUnsigned(yText, UINT32_MAX, &yValue)) {
+        *why = "a point is two whole numbers from 0 (pixels of the frame)";
+        return false;
+    }
+    if (xValue >= static_cast<uint64_t>(s_frameWidth) || yValue >= static_cast<uint64_t>(s_frameHeight)) {
+        *why = "the point " + xText + " " + yText + " is outside the " + std::to_string(s_frameWidth) + "x" +
+               std::to_string(s_frameHeight) + " frame (x 0 to " + std::to_string(s_frameWidth - 1) +
+               ", y 0 to " + std::to_string(s_frameHeight - 1) + ")";
+        return false;
+    }
+    *x = static_cast<int>(xValue);
+    *y = static_cast<int>(yValue);
     return true;
+}
+
+// The length of the UTF-8 sequence starting at text[i], or 0 when it is not one.
+size_t utf8Length(const std::string& text, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    uint32_t code = 0;
+    if (c < 0x80) return 1;
+    if ((c & 0xE0) == 0xC0) {
+        length = 2;
+        code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        length = 3;
+        code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        length = 4;
+        code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
 }
 
 bool oneOf(const std::string& word, std::initializer_list<const char*> choices) {
@@ -83,6 +128,29 @@ bool hasScheme(const std::string& url) {
 std::string countText(int n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
 
 }  // namespace
+
+std::string escapeForTerminal(const std::string& text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string shown;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t length = utf8Length(text, i);
+        if (length == 0 || c < 0x20 || c == 0x7F || c == '\\') {
+            if (c == '\\') {
+                shown += "\\\\";
+            } else {
+                shown += "\\x";
+                shown += kHex[c >> 4];
+                shown += kHex[c & 15];
+            }
+            ++i;
+            continue;
+        }
+        shown.append(text, i, length);
+        i += length;
+    }
+    return shown;
+}
 
 ScriptRegistry& ScriptRegistry::shared() {
     static ScriptRegistry registry;
@@ -145,9 +213,7 @@ bool ControlScript::parseLine(const std::string& line, ScriptEvent* event, bool*
     if (verb == "tap") {
         parsed.command = ScriptCommand::Tap;
         if (!expect(2)) return false;
-        if (!parseCoordinate(rest[0], &parsed.x) || !parseCoordinate(rest[1], &parsed.y)) {
-            return fail("a point is two whole numbers from 0 (pixels)");
-        }
+        if (!parsePoint(rest[0], rest[1], &parsed.x, &parsed.y, why)) return false;
     } else if (verb == "touch") {
         parsed.command = ScriptCommand::Touch;
         if (!expect(4)) return false;
@@ -159,14 +225,18 @@ bool ControlScript::parseLine(const std::string& line, ScriptEvent* event, bool*
                          std::numeric_limits<int64_t>::max(), &parsed.id)) {
             return fail("the touch id \"" + rest[1] + "\" is not a 64-bit whole number");
         }
-        if (!parseCoordinate(rest[2], &parsed.x) || !parseCoordinate(rest[3], &parsed.y)) {
-            return fail("a point is two whole numbers from 0 (pixels)");
-        }
+        if (!parsePoint(rest[2], rest[3], &parsed.x, &parsed.y, why)) return false;
     } else if (verb == "key") {
         parsed.command = ScriptCommand::Key;
-        if (!expect(1)) return false;
-        if (!oneOf(rest[0], {"back", "menu"})) return fail("a key is back or menu");
-        parsed.word = rest[0];
+        // The keypad's keys are pressed; the keyboard's thumb keys go down and up.
+        const bool keypad = rest.size() == 1 && oneOf(rest[0], {"back", "menu"});
+        const bool thumb = rest.size() == 2 &&
+                           oneOf(rest[0], {"left", "right", "a", "z", "l", "m", "space", "enter"}) &&
+                           oneOf(rest[1], {"down", "up"});
+        if (!keypad && !thumb) {
+            return fail("a key is back or menu, or left, right, a, z, l, m, space or enter and down or up");
+        }
+        parsed.word = keypad ? rest[0] : rest[0] + " " + rest[1];
     } else if (verb == "app") {
         parsed.command = ScriptCommand::App;
         if (!expect(1)) return false;
@@ -265,11 +335,9 @@ bool ControlScript::parse(const std::string& text, const std::string& fileName, 
             events.push_back(std::move(event));
             continue;
         }
-        std::string shown = line;
-        for (char& c : shown) {
-            if (c == '\0') c = '?';
-        }
-        *error = fileName + ":" + std::to_string(number) + ": bad script line \"" + shown + "\": " + why;
+        // Bytes of a damaged file are shown escaped, never sent raw to the terminal.
+        *error = escapeForTerminal(fileName + ":" + std::to_string(number) + ": bad script line \"" + line +
+                                   "\": " + why);
         return false;
     }
     std::stable_sort(events.begin(), events.end(),
@@ -278,6 +346,11 @@ bool ControlScript::parse(const std::string& text, const std::string& fileName, 
     nextFrame_ = 0;
     started_ = false;
     return true;
+}
+
+void ControlScript::setFrameSize(int width, int height) {
+    s_frameWidth = width;
+    s_frameHeight = height;
 }
 
 void ControlScript::runFrame(uint64_t frame, ScriptTarget& target) {

@@ -1,9 +1,10 @@
 #pragma once
 // The control script (--script FILE): events fed at given frames, one a line, "#" comments.
 //
-//   at 30 tap 300 120            pixels of the frame, top-left origin
+//   at 30 tap 300 120            pixels of the frame, top-left origin, inside the frame
 //   at 31 touch down 1 300 120   touch down|move|up|cancel ID X Y
 //   at 90 key back               key back|menu
+//   at 91 key left down          key left|right|a|z|l|m|space|enter down|up (the thumb keys)
 //   at 95 app resign             app resign|active|background|foreground|memory-warning
 //   at 96 alert 1001 1           press button 1 of the open alert with tag 1001
 //   at 97 service ads banner-failed   a verb a service registered (ScriptRegistry)
@@ -72,6 +73,10 @@ struct ScriptEvent {
 };
 
 // What the built-in events act on (the shell; tests record them).
+// The text with every byte that is not printable UTF-8 written as \xNN (and "\" as "\\"), safe
+// to print on a terminal.
+std::string escapeForTerminal(const std::string& text);
+
 class ScriptTarget {
 public:
     virtual ~ScriptTarget() = default;
@@ -100,6 +105,10 @@ public:
                           const ScriptRegistry& registry = ScriptRegistry::shared());
 
     const std::vector<ScriptEvent>& events() const { return events_; }
+
+    // The frame in pixels that the points of tap and touch lines must lie in (default
+    // 8192x8192, the largest frame), set before the script is read.
+    static void setFrameSize(int width, int height);
 
     // Runs the events of the frame in file order.
     void runFrame(uint64_t frame, ScriptTarget& target);

@@ -180,6 +180,10 @@ void StandInOfferWall::registerScriptVerbs() {
         ScriptServiceVerb set;
         set.minArgs = 2;
         set.maxArgs = 2;
+        // Only the answers the settings declare for the network, with values that fit them.
+        set.check = [network](const ScriptArgs& args) {
+            return Configuration::checkAnswer(network, args[0], args[1]);
+        };
         set.run = [network](const ScriptArgs& args) {
             Configuration::shared().setAnswer(network, args[0], args[1]);
             Journal::write(network, "answer-set", {{"answer", args[0]}, {"value", args[1]}});

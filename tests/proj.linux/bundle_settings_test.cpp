@@ -38,7 +38,7 @@ protected:
 TEST_F(BundleSettingsTest, ValuesBecomeTextsAndDictionariesFlatten) {
     writePlist(temp / "s.plist",
                "{'kAppID': '42', 'on': True, 'off': False, 'count': 7, 'negative': -3, 'ratio': 0.25, "
-               "'Services': {'ads': {'Available': False, 'BannerDelay': 1.5}}, 'InstalledSchemes': "
+               "'Services': {'ads': {'Available': False, 'LoadDelay': 1.5}}, 'schemes': "
                "['weixin', 'mqq']}");
     std::map<std::string, std::string> values;
     std::string error;
@@ -51,10 +51,60 @@ TEST_F(BundleSettingsTest, ValuesBecomeTextsAndDictionariesFlatten) {
         {"negative", "-3"},
         {"ratio", "0.25"},
         {"Services.ads.Available", "0"},
-        {"Services.ads.BannerDelay", "1.5"},
-        {"InstalledSchemes", "weixin,mqq"},
+        {"Services.ads.LoadDelay", "1.5"},
+        {"schemes", "weixin,mqq"},
     };
     EXPECT_EQ(values, expected);
+}
+
+// Every key the program reads has one kind of value: a value of another kind or out of its
+// range, a key of the stand-ins that none of them reads, or a value no setting holds is
+// refused naming the file, the key and what was expected (never the value: it may be a secret).
+TEST_F(BundleSettingsTest, ValuesOfTheWrongKindAndUnknownServiceKeysAreRefused) {
+    struct Case {
+        const char* plist;
+        const char* error;  // after "FILE: "
+    };
+    const Case cases[] = {
+        {"{'kFeaturedGamesHost': 5}",
+         "kFeaturedGamesHost: expected a string naming a host (HOST or HOST:PORT), or empty, found an "
+         "integer"},
+        {"{'kFeaturedGamesHost': 'https://x.example.org/'}",
+         "kFeaturedGamesHost: expected a string naming a host"},
+        {"{'Services': {'ads': {'LoadDelay': 'fast'}}}",
+         "Services.ads.LoadDelay: expected a number from 0 to 3600, found a string"},
+        {"{'Services': {'ads': {'LoadDelay': -1}}}",
+         "Services.ads.LoadDelay: expected a number from 0 to 3600"},
+        {"{'Services': {'ads': {'BanerError': 'No fill'}}}",
+         "Services.ads.BanerError: no stand-in service reads"},
+        {"{'Services': {'waps': {'Connect': 'maybe'}}}",
+         "Services.waps.Connect: expected a string starting with one of ok,fail,silent"},
+        {"{'Services': {'waps': {'Offers': 2.5}}}",
+         "Services.waps.Offers: expected an integer from 0 to 1000000"},
+        {"{'Services': {'mail': {'Available': 'no'}}}",
+         "Services.mail.Available: expected <true/> or <false/>, found a string"},
+        {"{'kGameTextureEncrptionEnable': 1}",
+         "kGameTextureEncrptionEnable: expected <true/> or <false/>, found an integer"},
+        {"{'kAppID': b'\\x01\\x02'}", "kAppID: expected a string, found data"},
+        {"{'kOnlineConfigUrl': 'file:///etc/passwd'}",
+         "kOnlineConfigUrl: expected a string with an http or https address"},
+        {"{'extra': b'\\x01'}",
+         "extra: expected a string, a boolean, a number or an array of them, found data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plist);
+        writePlist(temp / "s.plist", c.plist);
+        std::map<std::string, std::string> values;
+        std::string error;
+        EXPECT_FALSE(razorbill::readSettingsFile(temp / "s.plist", &values, &error));
+        EXPECT_EQ(error.rfind(temp / "s.plist: " + c.error, 0), 0u) << error;
+    }
+    // The settings beside the program follow their own rules.
+    std::map<std::string, std::string> values;
+    std::string error;
+    EXPECT_TRUE(razorbill::readSettingsFile(
+        std::string(LF_TEST_SOURCE_DIR) + "/../proj.linux/Resources/Settings.plist", &values, &error))
+        << error;
 }
 
 TEST_F(BundleSettingsTest, LayersOverrideInOrder) {

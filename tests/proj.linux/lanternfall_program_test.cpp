@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,12 +52,51 @@ std::string field(const std::string& line, const std::string& name) {
     return line.substr(start + key.size(), end - start - key.size());
 }
 
+// An X server of the test's own: Xvfb on a free display, ended with the object (or the test
+// process).
+class XServer {
+public:
+    XServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // Xvfb writes the number of its display once it accepts connections.
+        std::string number;
+        char ch = 0;
+        while (pid_ > 0 && read(fds[0], &ch, 1) == 1 && ch != '\n') number.push_back(ch);
+        close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~XServer() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    // Empty when Xvfb did not start.
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
 class ProgramTest : public ::testing::Test {
 protected:
     // Starts the program with the given arguments; its home and XDG folders are in the temp
-    // folder, so nothing of the machine's user is read or written.
+    // folder, so nothing of the machine's user is read or written. The launcher's words
+    // (env -u ...) go before the program.
     void start(const std::vector<std::string>& args) {
-        std::vector<std::string> all{LF_LANTERNFALL_PROGRAM};
+        std::vector<std::string> all = launcher;
+        all.push_back(LF_LANTERNFALL_PROGRAM);
         all.insert(all.end(), args.begin(), args.end());
         const std::string home = temp / "home";
         ASSERT_TRUE(program.start(all,
@@ -117,6 +157,8 @@ protected:
         return text;
     }
 
+    // Words run before the program, e.g. {"/usr/bin/env", "-u", "DISPLAY"}.
+    std::vector<std::string> launcher;
     lftest::TempFolder temp{"lf_program"};
     // Declared after the folder, so the program is gone before its folder is removed.
     lftest::ChildProgram program;
@@ -145,6 +187,17 @@ TEST_F(ProgramTest, RefusedCommandLinesNameTheirFaultAndWriteNothing) {
         temp / "list.plist",
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>x</string></array></plist>");
     lftest::writeText(temp / "bad-script.txt", "at 1 tap 10 10\nat 2 wobble\n");
+    auto settings = [&](const std::string& name, const std::string& body) {
+        lftest::writeText(temp / name,
+                          "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + body + "</dict></plist>");
+        return temp / name;
+    };
+    const std::string services = "<key>Services</key><dict><key>ads</key><dict>";
+    lftest::writeText(temp / "set.txt", "at 5 service waps set Conect ok\n");
+    lftest::writeText(temp / "far.txt", "at 5 tap 99999 99999\n");
+    lftest::writeText(temp / "edge.txt", "at 5 tap 1136 10\n");
+    lftest::writeText(temp / "wide.txt", "at 5 tap 8193 10\n");
+    lftest::writeText(temp / "garbage.txt", "at 5 \x1b[2J\xff\xfe\x01\n");
     struct Case {
         std::vector<std::string> args;
         std::string firstLine;  // what the first line of stderr holds
@@ -170,6 +223,24 @@ TEST_F(ProgramTest, RefusedCommandLinesNameTheirFaultAndWriteNothing) {
         {{"--settings", temp / "list.plist"}, temp / "list.plist"},
         {{"--script", temp / "bad-script.txt"}, temp / "bad-script.txt:2: bad script line \"at 2 wobble\""},
         {{"--script", temp / "missing.txt"}, temp / "missing.txt"},
+        // the settings the program reads have one kind of value each; services read only known names
+        {{"--settings", settings("host.plist", "<key>kFeaturedGamesHost</key><integer>5</integer>")},
+         temp / "host.plist: kFeaturedGamesHost: expected a string naming a host"},
+        {{"--settings",
+          settings("delay.plist", services + "<key>LoadDelay</key><string>fast</string></dict></dict>")},
+         temp / "delay.plist: Services.ads.LoadDelay: expected a number from 0 to 3600, found a string"},
+        {{"--settings",
+          settings("misspelt.plist", services + "<key>BanerError</key><string>x</string></dict></dict>")},
+         temp / "misspelt.plist: Services.ads.BanerError: no stand-in service reads"},
+        {{"--settings", settings("data.plist", "<key>kAppID</key><data>AAEC</data>")},
+         temp / "data.plist: kAppID: expected a string, found data"},
+        // script lines: names and points are checked, bad bytes shown escaped
+        {{"--script", temp / "set.txt"}, "\"Conect\" is not an answer of waps"},
+        {{"--script", temp / "far.txt"}, "the point 99999 99999 is outside the 1136x640 frame"},
+        {{"--script", temp / "edge.txt"}, "the point 1136 10 is outside the 1136x640 frame"},
+        {{"--size", "8192x100", "--script", temp / "wide.txt"},
+         "the point 8193 10 is outside the 8192x100 frame"},
+        {{"--script", temp / "garbage.txt"}, "bad script line \"at 5 \\x1b[2J\\xff\\xfe\\x01\""},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -180,13 +251,95 @@ TEST_F(ProgramTest, RefusedCommandLinesNameTheirFaultAndWriteNothing) {
         const std::string first = result.err.substr(0, result.err.find('\n'));
         EXPECT_EQ(first.rfind("lanternfall: ", 0), 0u) << first;
         EXPECT_NE(first.find(c.firstLine), std::string::npos) << first;
+        EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << "raw control bytes reached the terminal";
         EXPECT_TRUE(result.out.empty());
         EXPECT_FALSE(pathExists(data())) << "the data folder was made";
         EXPECT_FALSE(pathExists(temp / "home")) << "the home folder was written";
     }
-    // A command-line fault also shows the usage.
+    // A command-line fault points to the usage in one more line instead of printing it.
     const ProgramRun bogus = run(headless({"--bogus"}));
-    EXPECT_NE(bogus.err.find("--screenshot-at"), std::string::npos);
+    EXPECT_EQ(bogus.err.substr(bogus.err.find('\n') + 1), "see lanternfall --help\n") << bogus.err;
+}
+
+// The back key on the menu ends the director, and with it the program through the close path
+// (the game saves), in a window as headless. In a window the hidden window's focus loss used
+// to wake a new director that ran on at four frames a second for good.
+TEST_F(ProgramTest, TheBackKeyOnTheMenuEndsTheProgramThroughTheClosePath) {
+    lftest::writeText(temp / "back.txt", "at 150 key back   # the menu\n");
+    XServer xserver;
+    ASSERT_FALSE(xserver.display().empty()) << "Xvfb did not start";
+    struct Case {
+        const char* name;
+        std::vector<std::string> launcher;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"window",
+         {"/usr/bin/env", "-u", "SDL_VIDEODRIVER", "-u", "WAYLAND_DISPLAY", "DISPLAY=" + xserver.display(),
+          "SDL_VIDEO_X11_FORCE_EGL=1"},
+         {"--fixed-dt", "--data-dir", data()}},
+        {"headless", {}, headless({})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::system(("rm -rf '" + data() + "'").c_str());
+        launcher = c.launcher;
+        std::vector<std::string> args = c.args;
+        // The frame limit only bounds a run whose back key never ends it.
+        args.insert(args.end(), {"--frames", "100000", "--script", temp / "back.txt"});
+        start(args);
+        // Far less than the frame limit takes, even in real time at four frames a second.
+        const int status = program.wait(120);
+        ASSERT_EQ(status, 0) << readText(temp / "stderr");
+        EXPECT_TRUE(pathExists(data() + "/Documents/userdata.bin")) << "the menu's back key saves";
+        const std::vector<std::string> seen = events({"app", "shell"});
+        ASSERT_GE(seen.size(), 5u);
+        EXPECT_EQ(std::vector<std::string>(seen.end() - 5, seen.end()),
+                  (std::vector<std::string>{"shell director-ended", "app will-resign-active",
+                                            "app did-enter-background", "app will-terminate", "shell end"}));
+        const std::vector<std::string> lines = readLines(journal());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find("\"frame\":150,"), std::string::npos) << lines.back();
+    }
+}
+
+// A program that cannot show anything says why in one line and ends with 1 before it writes
+// anything: no video driver, or no display at all where SDL would fall back to drawing
+// offscreen, unseen.
+TEST_F(ProgramTest, AWindowThatCannotBeOpenedEndsTheProgramBeforeItWrites) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> launcher;
+        std::string reason;  // in the first line
+        bool hint;           // "use --headless" follows
+    };
+    const Case cases[] = {
+        {"no such driver", {"/usr/bin/env", "SDL_VIDEODRIVER=nosuchdriver"}, "nosuchdriver", true},
+        {"no display",
+         {"/usr/bin/env", "-u", "SDL_VIDEODRIVER", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"},
+         "no display",
+         true},
+    };
+    for (const Case& c : cases) {
+        for (const std::vector<std::string>& more :
+             {std::vector<std::string>{"--frames", "5"}, std::vector<std::string>{}}) {
+            SCOPED_TRACE(std::string(c.name) + (more.empty() ? "" : " --frames 5"));
+            launcher = c.launcher;
+            std::vector<std::string> args{"--fixed-dt", "--data-dir", data()};
+            args.insert(args.end(), more.begin(), more.end());
+            const ProgramRun result = run(args);
+            EXPECT_EQ(result.status, 1);
+            const std::string first = result.err.substr(0, result.err.find('\n'));
+            EXPECT_EQ(first.rfind("lanternfall: cannot open the window: ", 0), 0u) << result.err;
+            EXPECT_NE(first.find(c.reason), std::string::npos) << first;
+            EXPECT_EQ(result.err.find("use --headless") != std::string::npos, c.hint) << result.err;
+            EXPECT_TRUE(result.out.empty()) << result.out;
+            EXPECT_FALSE(pathExists(data())) << "the data folder was made";
+        }
+    }
+    // Asked for, headless wins over a driver named in the environment.
+    launcher = {"/usr/bin/env", "SDL_VIDEODRIVER=nosuchdriver"};
+    EXPECT_EQ(run(headless({"--frames", "2"})).status, 0);
 }
 
 TEST_F(ProgramTest, ScreenshotOfTheLastFrameIsAFullFramePicture) {

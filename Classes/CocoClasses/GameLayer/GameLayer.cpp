@@ -10,6 +10,7 @@
 #include "Model/DataSource.h"
 #include "Model/GameData.h"
 #include "RZKit/RZSupport/RZAdController.h"
+#include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
@@ -192,7 +193,15 @@ bool GameLayer::createView() {
     return true;
 }
 
-void GameLayer::onEnter() { CCLayerBoard::onEnter(); }
+void GameLayer::onEnter() {
+    CCLayerBoard::onEnter();
+    // A keyboard's thumbs press the two jump buttons and the tap that starts the run.
+    if (jumpMenuItem_1)
+        RZSetThumbKeyPoint(kRZThumbKeyLeft, jumpMenuItem_1->getPositionX(), jumpMenuItem_1->getPositionY());
+    if (jumpMenuItem_2)
+        RZSetThumbKeyPoint(kRZThumbKeyRight, jumpMenuItem_2->getPositionX(), jumpMenuItem_2->getPositionY());
+    if (isStopped) RZSetThumbKeyPoint(kRZThumbKeyStart, getWinSize().width / 2, getWinSize().height / 2);
+}
 
 void GameLayer::onEnterTransitionDidFinish() {
     CCLayerBoard::onEnterTransitionDidFinish();
@@ -209,6 +218,7 @@ void GameLayer::onEnterTransitionDidFinish() {
 }
 
 void GameLayer::onExit() {
+    for (int key : {kRZThumbKeyLeft, kRZThumbKeyRight, kRZThumbKeyStart}) RZClearThumbKeyPoint(key);
     releaseJumpButtons();
     CCLayerBoard::onExit();
 }
@@ -223,6 +233,8 @@ void GameLayer::releaseJumpButtons() {
 }
 
 void GameLayer::startPlay() {
+    RZJournal("game", "start");
+    RZClearThumbKeyPoint(kRZThumbKeyStart);
     isStopped = false;
     if (readySprite) readySprite->setVisible(false);
     heroSprite_1->run();
@@ -285,6 +297,7 @@ void GameLayer::pauseMenuItemAction(CCObject*) {
         return;
     playEffect(kSoundEffectButtonTap);
     pause();
+    RZJournal("game", "pause");
     if (PauseAlert* alert = PauseAlert::create()) alert->showInNode(this, true);
 }
 
@@ -297,6 +310,7 @@ void GameLayer::pause() {
 }
 
 void GameLayer::resume() {
+    RZJournal("game", "resume");
     unscheduleUpdate();
     scheduleUpdate();
     setTouchEnabled(true);
@@ -349,6 +363,10 @@ bool GameLayer::stepHero(HeroSprite* hero, CCArray* gaps) {
             const GapWalk walk = walkGaps(gaps, footLeft, footRight, itemLayer->getItemWidth(),
                                           itemLayer->getItemLayerOffsetX());
             if (walk.falls) {
+                char time[32];
+                TimeText::formatElapsed(elapsedTime, time, sizeof time);
+                RZJournal("game", "fall",
+                          {{"pet", hero->getHeroType() == kHeroType1 ? "left" : "right"}, {"time", time}});
                 hero->die();
                 itemLayer->addBehindBlocks(hero);
                 runAction(CCSequence::create(
@@ -396,6 +414,7 @@ void GameLayer::showGameOverAlert() {
     itemLayer->pause();
     if (getChildByTag(kAlertTagGameOver)) return;
     DataSource::sharedDataSource()->getGameUser()->setTime(TimeText::toHundredths(elapsedTime));
+    RZJournal("game", "game-over");
     if (GameOverAlert* alert = GameOverAlert::create()) {
         alert->setTag(kAlertTagGameOver);
         alert->showInNode(this, true);

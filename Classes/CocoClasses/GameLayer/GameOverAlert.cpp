@@ -9,6 +9,7 @@
 #include "Model/DataSource.h"
 #include "Model/GameData.h"
 #include "RZKit/RZShareKit/RZShareKitHelper.h"
+#include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZGameCenter.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZSettings.h"
@@ -65,6 +66,11 @@ bool GameOverAlert::createView() {
     const int time = user->getTime();
     const bool newRecord = user->getTopTime() < time;
     if (newRecord) {
+        char shown[32];
+        char previous[32];
+        TimeText::formatHundredths(time, shown, sizeof shown);
+        TimeText::formatHundredths(user->getTopTime(), previous, sizeof previous);
+        RZJournal("game", "new-best", {{"time", shown}, {"previous", previous}});
         user->setTopTime(time);
         DataSource::saveDataSource();
         const std::string board = RZSettings::stringForKey(kSettingLeaderboardID);

@@ -4,6 +4,7 @@
 
 #include "EngineExtension/AnimationUtil.h"
 #include "GameSound/GameSound.h"
+#include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "engine/actions/CCActionAnimate.h"
 #include "engine/actions/CCActionInterval.h"
@@ -97,6 +98,7 @@ void HeroSprite::jump() {
         default:
             break;
     }
+    RZJournal("game", "jump", {{"pet", heroType == kHeroType1 ? "left" : "right"}});
     GameSound::sharedGameSound()->playEffect(kSoundEffectJump, false);
     heroStatus = kHeroStatusJumping;
     velocity = jumpSpeed;

@@ -17,6 +17,14 @@ enum RZIOSFilePathType {
     kRZIOSFilePathCaches = 2,
 };
 
+// The keys a desktop keyboard offers for a touch screen's thumbs (RZSetThumbKeyPoint): the
+// left and right thumb and the tap that starts a run.
+enum RZThumbKey {
+    kRZThumbKeyLeft = 0,   // Left arrow, A, Z
+    kRZThumbKeyRight = 1,  // Right arrow, L, M
+    kRZThumbKeyStart = 2,  // Space, Enter
+};
+
 }  // namespace razorbill
 
 engine::CCString* RZBundleVersion();
@@ -50,6 +58,11 @@ bool RZIsDisplayingBannerAd();
 void RZSetBannerAdHeight(float y, float height);
 void RZPostWillShowBannerAdNotification();
 void RZPostWillDismissBannerAdNotification();
+
+// Where a thumb key presses, in the game's points: while it is held the platform holds a
+// touch there, as a thumb would; released, the touch ends. Cleared, the key presses nothing.
+void RZSetThumbKeyPoint(int thumb, float x, float y);
+void RZClearThumbKeyPoint(int thumb);
 
 // Writes one line to the platform's journal: the frame, the service and the event, plus
 // fields (text values; never keys or secrets). The journal-only stand-ins of services that

@@ -41,7 +41,11 @@ void CCEGLView::setIMEKeyboardState(bool open) {
 }
 
 void CCEGLView::end() {
+    // The director ended: on a desktop that is the end of the program, which the run loop's
+    // owner closes the way a closed window does. The loop must not pump another event first:
+    // the hidden window's focus loss would wake a new director.
     CCDirectorCaller::destroy();
+    CCDirectorCaller::requestQuit();
     if (EAGLView* view = EAGLView::sharedEGLView()) view->removeFromSuperview();
 }
 

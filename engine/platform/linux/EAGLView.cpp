@@ -24,6 +24,28 @@ bool s_headless = false;
 std::string s_windowTitle = "Lanternfall";
 std::function<void(EAGLKey)> s_keyHandler;
 std::function<bool(EAGLKey)> s_keyFilter;
+bool s_thumbSet[kThumbCount] = {};
+CCPoint s_thumbPoint[kThumbCount];
+
+// The thumb a key stands for, or -1.
+int thumbOfKey(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LEFT:
+        case SDLK_a:
+        case SDLK_z:
+            return static_cast<int>(EAGLThumb::Left);
+        case SDLK_RIGHT:
+        case SDLK_l:
+        case SDLK_m:
+            return static_cast<int>(EAGLThumb::Right);
+        case SDLK_SPACE:
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return static_cast<int>(EAGLThumb::Start);
+        default:
+            return -1;
+    }
+}
 
 enum TouchPhase { kPhaseBegan, kPhaseMoved, kPhaseEnded, kPhaseCancelled };
 
@@ -36,6 +58,8 @@ void passKey(EAGLKey key) {
     if (s_keyHandler) s_keyHandler(key);
 }
 
+std::string s_failureReason;
+
 bool ensureVideo() {
     static bool ready = false;
     if (ready) return true;
@@ -44,14 +68,20 @@ bool ensureVideo() {
     // Fingers arrive as finger events only, and the click that focuses the window counts.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (s_headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Asked for headless, the offscreen driver wins over a driver named in the environment.
+    if (s_headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    // A failure is the caller's to report (the program says it once on stderr).
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        CCLog("EAGLView::initWithFrame(): no video: %s", SDL_GetError());
+        s_failureReason = SDL_GetError();
         return false;
     }
     // Loaded once for the process: unloading EGL with the last window would unload the
     // driver too, and a context made later would start from nothing.
-    SDL_GL_LoadLibrary(nullptr);
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        s_failureReason = std::string("no OpenGL ES library: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     ready = true;
     return true;
 }
@@ -113,6 +143,10 @@ bool EAGLView::isHeadless() {
     return s_headless;
 }
 
+bool EAGLView::openVideo() { return ensureVideo(); }
+
+const std::string& EAGLView::failureReason() { return s_failureReason; }
+
 void EAGLView::setWindowTitle(const char* title) {
     s_windowTitle = title ? title : "";
     if (s_sharedView && s_sharedView->window_) {
@@ -123,6 +157,13 @@ void EAGLView::setWindowTitle(const char* title) {
 void EAGLView::setKeyHandler(std::function<void(EAGLKey)> handler) { s_keyHandler = std::move(handler); }
 
 void EAGLView::setKeyFilter(std::function<bool(EAGLKey)> filter) { s_keyFilter = std::move(filter); }
+
+void EAGLView::setThumbPoint(EAGLThumb thumb, const CCPoint& point) {
+    s_thumbSet[static_cast<int>(thumb)] = true;
+    s_thumbPoint[static_cast<int>(thumb)] = point;
+}
+
+void EAGLView::clearThumbPoint(EAGLThumb thumb) { s_thumbSet[static_cast<int>(thumb)] = false; }
 
 EAGLView::EAGLView() = default;
 
@@ -206,10 +247,11 @@ bool EAGLView::setupSurfaceWithSharegroup(void* sharegroup) {
         SDL_DestroyWindow(window);
     }
     if (!renderer_) {
-        // The engine cannot draw at all without a context.
+        // The engine cannot draw at all without a context: the caller reports it and ends.
+        s_failureReason = std::string("no OpenGL ES 2.0 context: ") + SDL_GetError();
         CCLog("%s", "OpenGL ES 2.O is required.");
-        CCLog("EAGLView::setupSurfaceWithSharegroup(): %s", SDL_GetError());
-        std::abort();
+        CCLog("EAGLView::setupSurfaceWithSharegroup(): %s", s_failureReason.c_str());
+        return false;
     }
 
     vsync_ = false;
@@ -402,10 +444,39 @@ void EAGLView::resignFirstResponder() {
     CCIMEDispatcher::sharedDispatcher()->dispatchKeyboardDidHide(info);
 }
 
+bool EAGLView::pressThumbKey(int keycode, bool down) {
+    const int thumb = thumbOfKey(keycode);
+    if (thumb < 0) return false;
+    int& held = thumbKeysHeld_[thumb];
+    held = down ? held + 1 : std::max(0, held - 1);
+    if (down && held == 1 && s_thumbSet[thumb]) {
+        // The game's point to the view's: the inverse of what the GL view does to a touch.
+        CCEGLView* glView = CCEGLView::sharedOpenGLView();
+        const CCPoint& point = s_thumbPoint[thumb];
+        const float height = CCDirector::sharedDirector()->getWinSize().height;
+        const CCRect& viewport = glView->getViewPortRect();
+        const EAGLTouch touch{
+            thumbTouchId(static_cast<EAGLThumb>(thumb)),
+            (point.x * glView->getScaleX() + viewport.origin.x) / contentScaleFactor_,
+            ((height - point.y) * glView->getScaleY() + viewport.origin.y) / contentScaleFactor_};
+        thumbTouching_[thumb] = true;
+        thumbTouch_[thumb] = touch;
+        touchesBegan(&touch, 1);
+    } else if (!down && held == 0 && thumbTouching_[thumb]) {
+        thumbTouching_[thumb] = false;
+        touchesEnded(&thumbTouch_[thumb], 1);
+    }
+    return true;
+}
+
 bool EAGLView::handleEvent(const SDL_Event& event) {
     const Uint32 ownId = window_ ? SDL_GetWindowID(window_) : 0;
     auto cancelTouches = [this]() {
         mouseDown_ = false;
+        for (int i = 0; i < kThumbCount; ++i) {
+            thumbKeysHeld_[i] = 0;
+            thumbTouching_[i] = false;
+        }
         CCEGLView::sharedOpenGLView()->cancelAllTouches();
     };
 
@@ -472,8 +543,11 @@ bool EAGLView::handleEvent(const SDL_Event& event) {
                 passKey(EAGLKey::Menu);
                 return true;
             }
-            return false;
+            return !isKeyboardShown_ && pressThumbKey(key, true);
         }
+        case SDL_KEYUP:
+            if (event.key.repeat) return false;
+            return pressThumbKey(event.key.keysym.sym, false);
         case SDL_TEXTINPUT: {
             if (!isKeyboardShown_) return false;
             const char* text = event.text.text;

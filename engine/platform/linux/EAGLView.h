@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,16 @@ enum class EAGLKey {
     Menu,
 };
 
+// The keyboard's stand-ins for a touch screen's thumbs (see EAGLView::setThumbPoint).
+enum class EAGLThumb {
+    Left,   // Left arrow, A, Z
+    Right,  // Right arrow, L, M
+    Start,  // Space, Enter
+};
+constexpr int kThumbCount = 3;
+// The touch id a thumb key holds; SDL finger ids and the mouse never take these values.
+constexpr int64_t thumbTouchId(EAGLThumb thumb) { return kMouseTouchId + 1 + static_cast<int>(thumb); }
+
 // The platform view: an SDL2 window with an OpenGL ES 2.0 context through EGL, exactly the
 // frame size in pixels and not resizable. Headless, SDL's offscreen driver gives the same
 // context on Mesa without a display. It presents frames, turns mouse and finger events into
@@ -57,19 +68,30 @@ public:
     // Before the first view: SDL's offscreen driver instead of a window on the display.
     static void setHeadless(bool headless);
     static bool isHeadless();
+    // Starts SDL's video for the first view (done by the first view when not called before).
+    // False with failureReason() when there is no video driver or no OpenGL ES library.
+    static bool openVideo();
+    // Why the video, the window or its context could not be made (SDL's words); empty before.
+    static const std::string& failureReason();
     static void setWindowTitle(const char* title);
     // Also told of the back and menu keys, after the director's keypad dispatcher.
     static void setKeyHandler(std::function<void(EAGLKey)> handler);
     // Sees the back and menu keys before the director's keypad dispatcher; a key it answers
     // true for goes no further (what covers the whole frame takes its keys).
     static void setKeyFilter(std::function<bool(EAGLKey)> filter);
+    // Where a thumb's keys press, in the game's points (origin bottom left, as nodes are
+    // placed): while one of them is held, a touch is held there, as a thumb on a touch screen
+    // would; released, the touch ends. A thumb without a point does nothing.
+    static void setThumbPoint(EAGLThumb thumb, const CCPoint& point);
+    static void clearThumbPoint(EAGLThumb thumb);
 
     EAGLView();
     ~EAGLView() override;
 
     bool initWithFrame(const CCRect& frame);
     bool initWithFrame(const CCRect& frame, const char* format);
-    // Stops the process with "OpenGL ES 2.O is required." when no GL context can be made.
+    // False when no window or GL context can be made (logs "OpenGL ES 2.O is required.";
+    // failureReason() says why).
     bool initWithFrame(const CCRect& frame, const char* format, GLuint depth, bool retained, void* sharegroup,
                        bool multisampling, unsigned int samples);
 
@@ -128,7 +150,12 @@ public:
 private:
     bool setupSurfaceWithSharegroup(void* sharegroup);
     void passTouches(int phase, const EAGLTouch* touches, int count);
+    // A thumb key went down or up; true when it is one.
+    bool pressThumbKey(int keycode, bool down);
     bool mouseDown_ = false;
+    int thumbKeysHeld_[kThumbCount] = {};
+    bool thumbTouching_[kThumbCount] = {};
+    EAGLTouch thumbTouch_[kThumbCount] = {};
 
     CCES2Renderer* renderer_ = nullptr;
     SDL_Window* window_ = nullptr;

@@ -84,8 +84,8 @@ TEST_F(ApplicationLoopTest, RunLaunchesAndThePacerDrivesTheDirectorWithAFixedSte
     EXPECT_EQ(CCDirectorCaller::sharedDirectorCaller()->getInterval(), 1);
 }
 
-// The director's end purges it from inside its own frame: the pacer stops with it and the
-// platform view closes.
+// The director's end purges it from inside its own frame: the pacer stops with it, the
+// platform view closes and the loop is asked to quit.
 TEST_F(ApplicationLoopTest, DirectorEndStopsTheLoopFromInsideAFrame) {
     LoopApplication app;
     ASSERT_EQ(app.run(), 0);
@@ -100,6 +100,9 @@ TEST_F(ApplicationLoopTest, DirectorEndStopsTheLoopFromInsideAFrame) {
     EXPECT_EQ(CCDirectorCaller::runLoop(), 0);
     EXPECT_EQ(frames, 3);
     EXPECT_FALSE(SDL_GetWindowFlags(EAGLView::sharedEGLView()->window()) & SDL_WINDOW_SHOWN);
+    // The end asks the loop to quit, so no event pumped after it (the hidden window's focus
+    // loss, which wakes a new director and its caller) keeps the program running.
+    EXPECT_TRUE(CCDirectorCaller::isQuitRequested());
 }
 
 }  // namespace

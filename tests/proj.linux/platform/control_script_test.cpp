@@ -146,6 +146,47 @@ TEST_F(ControlScriptTest, BadLinesAreRefusedWithAReason) {
     }
 }
 
+// Points of taps and touches lie inside the frame the program draws.
+TEST_F(ControlScriptTest, PointsLieInsideTheFrame) {
+    ControlScript::setFrameSize(1136, 640);
+    struct Case {
+        const char* line;
+        bool good;
+    };
+    const Case cases[] = {
+        {"at 3 tap 0 0", true},
+        {"at 3 tap 1135 639", true},
+        {"at 3 touch down 1 1135 639", true},
+        {"at 3 tap 1136 0", false},
+        {"at 3 tap 0 640", false},
+        {"at 3 tap 8193 10", false},
+        {"at 3 tap 99999 99999", false},
+        {"at 3 touch move 1 5000 1", false},
+        {"at 3 tap 99999999999999999999 1", false},
+    };
+    for (const Case& c : cases) {
+        ScriptEvent event;
+        bool empty = true;
+        std::string why;
+        EXPECT_EQ(ControlScript::parseLine(c.line, &event, &empty, &why, registry), c.good) << c.line;
+        if (!c.good && std::string(c.line).find("999999999999") == std::string::npos) {
+            EXPECT_NE(why.find("outside the 1136x640 frame"), std::string::npos) << why;
+        }
+    }
+    ControlScript::setFrameSize(8192, 8192);
+}
+
+// A damaged file's bytes never reach the terminal raw: what is not printable UTF-8 is \xNN.
+TEST_F(ControlScriptTest, BadBytesOfALineAreShownEscaped) {
+    ControlScript script;
+    std::string error;
+    ASSERT_FALSE(script.parse(std::string("at 1 \x1b[2J\xff\xc3\xa9\\\0x\n", 16), "d\x07.txt", &error));
+    EXPECT_EQ(error.rfind("d\\x07.txt:1: bad script line \"at 1 \\x1b[2J\\xff\xc3\xa9\\\\\\x00x\": ", 0), 0u)
+        << error;
+    EXPECT_EQ(razorbill::escapeForTerminal("\xe4\xb8\xad \xed\xa0\x80 \xc0\xaf"),
+              "\xe4\xb8\xad \\xed\\xa0\\x80 \\xc0\\xaf");
+}
+
 TEST_F(ControlScriptTest, AFileWithABadLineNamesFileLineAndText) {
     ControlScript script;
     std::string error;
