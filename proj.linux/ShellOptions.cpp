@@ -124,6 +124,11 @@ struct Parser {
             "--journal-memory", o->journalMemory,
             "Journal the live engine objects, cached textures and resident memory at each new scene");
         app.footer(
+            "Keys: Escape is the back key. The keyboard stands in for a touch screen's two thumbs: Left, A "
+            "or Z\n"
+            "holds the left jump button, Right, L or M the right one; Space or Enter is the tap that starts "
+            "a\n"
+            "run. The left mouse button and touches are fingers.\n"
             "Folders: documents $XDG_DATA_HOME/lanternfall, caches $XDG_CACHE_HOME/lanternfall, tmp $TMPDIR\n"
             "(--data-dir puts Documents/, Caches/, tmp/ and journal.jsonl under DIR). Settings: Resources/\n"
             "Settings.plist, then $XDG_CONFIG_HOME/lanternfall/Settings.plist, then --settings FILE.");

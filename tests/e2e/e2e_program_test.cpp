@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "play_through.h"
 
@@ -82,6 +83,46 @@ TEST_F(EndToEnd, WithoutAnAudioDeviceOneLineSaysSoAndTheGameRunsSilent) {
         EXPECT_TRUE(lfe2e::contains(audioLines[0], "no audio device opens")) << audioLines[0];
         EXPECT_TRUE(lfe2e::contains(audioLines[0], "running silent")) << audioLines[0];
     }
+}
+
+// Events of one service, "event field=value" for the named field, in journal order.
+std::vector<std::string> eventsOf(const std::string& journal, const std::string& service, const char* field) {
+    std::vector<std::string> found;
+    std::istringstream lines(journal);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (lfe2e::journalField(line, "service") != service) continue;
+        std::string text = lfe2e::journalField(line, "event");
+        const std::string value = lfe2e::journalField(line, field);
+        if (!value.empty()) text += " " + value;
+        found.push_back("@" + lfe2e::journalField(line, "frame") + " " + text);
+    }
+    return found;
+}
+
+// The keyboard plays as two thumbs would: the start key starts the run, each thumb key holds
+// its jump button down until released, and on the menu they press nothing. The journal alone
+// tells the run: the screens, the start, each jump, the fall with its time and the new best.
+TEST_F(EndToEnd, TheKeyboardsThumbsPlayAndTheJournalTellsTheRun) {
+    const ProgramRun result = runScript("keys_play.txt");
+    ASSERT_TRUE(result.exitedCleanly()) << "status " << result.status << "\n" << result.err;
+    std::vector<std::string> screens;
+    for (const std::string& line : lfe2e::journalLines(result.journal, "screen", "shown"))
+        screens.push_back(lfe2e::journalField(line, "screen"));
+    EXPECT_EQ(screens, (std::vector<std::string>{"SplashLayer", "MainMenuLayer", "GameLayer"}));
+    const std::vector<std::string> game = eventsOf(result.journal, "game", "pet");
+    ASSERT_GE(game.size(), 5u) << ::testing::PrintToString(game);
+    EXPECT_EQ(std::vector<std::string>(game.begin(), game.begin() + 3),
+              (std::vector<std::string>{"@200 start", "@220 jump left", "@280 jump right"}));
+    const std::vector<std::string> falls = lfe2e::journalLines(result.journal, "game", "fall");
+    // The run's time stops at the first fall; the other pet may fall after it.
+    ASSERT_GE(falls.size(), 1u) << ::testing::PrintToString(game);
+    const std::string time = lfe2e::journalField(falls[0], "time");
+    EXPECT_EQ(time.size(), 8u) << time;  // 00:05.67
+    const std::vector<std::string> best = lfe2e::journalLines(result.journal, "game", "new-best");
+    ASSERT_EQ(best.size(), 1u);
+    EXPECT_EQ(lfe2e::journalField(best[0], "time"), time);
+    EXPECT_EQ(lfe2e::journalLines(result.journal, "game", "game-over").size(), 1u);
 }
 
 }  // namespace

@@ -172,6 +172,9 @@ TEST_F(ProgramTest, HelpListsEveryFlag) {
           "--lang", "--data-dir", "--resources", "--settings", "--script", "--screenshot-at"}) {
         EXPECT_NE(result.out.find(flag), std::string::npos) << flag;
     }
+    // and the keys that play
+    for (const char* key : {"Escape", "Left, A or Z", "Right, L or M", "Space or Enter"})
+        EXPECT_NE(result.out.find(key), std::string::npos) << key;
     EXPECT_TRUE(result.err.empty()) << result.err;
 }
 

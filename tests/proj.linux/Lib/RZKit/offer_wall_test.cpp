@@ -387,6 +387,12 @@ TEST_F(OfferWallTest, StandInTakesItsAnswersFromTheScript) {
     const ScriptServiceVerb* set = ScriptRegistry::shared().find({"limei", "set", "Balance", "8"}, &words);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(words, 2u);
+    // Only the answers the settings declare, with values of their kind.
+    ASSERT_TRUE(set->check);
+    EXPECT_EQ(set->check({"Connect", "silent"}), "");
+    EXPECT_NE(set->check({"Conect", "ok"}).find("\"Conect\" is not an answer of limei"), std::string::npos);
+    EXPECT_NE(set->check({"Connect", "maybe"}), "");
+    EXPECT_NE(set->check({"Offers", "many"}), "");
     set->run({"Balance", "8"});
     EXPECT_EQ(Configuration::shared().answer("limei", "Balance"), "8");
     RZLiMeiHelper_Linux::sharedLiMeiHelper()->checkPoints();
