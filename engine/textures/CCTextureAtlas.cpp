@@ -270,11 +270,11 @@ bool CCTextureAtlas::resizeCapacity(unsigned int newCapacity) {
 }
 
 void CCTextureAtlas::uploadQuads(unsigned int count) {
-    // Written in place into the storage the buffer has (capacity quads since setup or the
-    // last resize): re-specifying it on every upload makes the driver allocate and clear a new
-    // buffer each frame, on the main thread of a software rasterizer. A driver still drawing
-    // from the old contents copies or renames on its own.
+    // A new store for the whole buffer before each upload (orphaning): the driver keeps the
+    // old one for the frame still drawing from it. Writing in place into a buffer that frame
+    // still references makes a software rasterizer copy the whole buffer on the main thread.
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * m_uCapacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(kQuadBytes * count), m_pQuads);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     m_uUploadedQuads = count;
