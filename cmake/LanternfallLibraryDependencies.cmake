@@ -6,8 +6,8 @@ macro(lanternfall_find_library_dependencies found)
   set(${found} TRUE)
   foreach(_lf_dep IN ITEMS
       "SDL2 sdl2" "EGL egl" "GLESV2 glesv2" "PNG libpng" "JPEG libjpeg" "TIFF libtiff-4"
-      "WEBP libwebp" "ZLIB zlib" "PLIST libplist-2.0" "MINIZIP minizip" "FREETYPE freetype2"
-      "FONTCONFIG fontconfig" "SODIUM libsodium" "CURL libcurl" "OPENAL openal" "SNDFILE sndfile"
+      "WEBP libwebp" "ZLIB zlib" "PLIST libplist-2.0" "LIBXML2 libxml-2.0" "MINIZIP minizip"
+      "FREETYPE freetype2" "FONTCONFIG fontconfig" "SODIUM libsodium" "CURL libcurl" "OPENAL openal" "SNDFILE sndfile"
       "MPG123 libmpg123")
     separate_arguments(_lf_dep)
     list(GET _lf_dep 0 _lf_prefix)

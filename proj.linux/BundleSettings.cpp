@@ -34,9 +34,10 @@ plist_t readDictionary(const std::string& path, std::string* error) {
         *error = path + ": cannot read the file";
         return nullptr;
     }
-    plist_t root = bytes.empty() ? nullptr : engine::ccParsePlist(bytes.data(), bytes.size());
+    std::string reason = "empty file";
+    plist_t root = bytes.empty() ? nullptr : engine::ccParsePlist(bytes.data(), bytes.size(), &reason);
     if (!root) {
-        *error = path + ": not a valid property list";
+        *error = path + ": not a valid property list: " + reason;
         return nullptr;
     }
     if (plist_get_node_type(root) != PLIST_DICT) {

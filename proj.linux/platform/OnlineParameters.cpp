@@ -8,12 +8,17 @@
 #include <vector>
 
 #include "engine/platform/CCFileUtils.h"
+#include "engine/platform/CCPlatformMacros.h"
 #include "engine/platform/linux/CCPlistSupport.h"
 
 bool OnlineParameters::parse(const char* bytes, std::size_t length, Values* values) {
     if (!bytes || length == 0 || length > kMaxBytes) return false;
-    plist_t root = engine::ccParsePlist(bytes, length);
-    if (!root) return false;
+    std::string reason;
+    plist_t root = engine::ccParsePlist(bytes, length, &reason);
+    if (!root) {
+        engine::CCLog("OnlineParameters::parse(): %s", reason.c_str());
+        return false;
+    }
     const bool dictionary = plist_get_node_type(root) == PLIST_DICT;
     if (dictionary) {
         Values parsed;

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/platform/CCPlatformMacros.h"
 #include "engine/platform/linux/CCPlistSupport.h"
 #include "platform/PathRules.h"
 
@@ -57,8 +58,12 @@ void UserDefaults::load() {
     std::ifstream in(file_, std::ios::binary);
     if (!in) return;
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    plist_t root = engine::ccParsePlist(bytes.data(), bytes.size());
-    if (!root) return;
+    std::string reason;
+    plist_t root = engine::ccParsePlist(bytes.data(), bytes.size(), &reason);
+    if (!root) {
+        engine::CCLog("UserDefaults::load(): %s: %s", file_.c_str(), reason.c_str());
+        return;
+    }
     if (plist_get_node_type(root) == PLIST_DICT) {
         plist_dict_iter it = nullptr;
         plist_dict_new_iter(root, &it);

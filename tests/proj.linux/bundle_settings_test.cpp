@@ -11,6 +11,8 @@
 
 using razorbill::RZSettings;
 
+using namespace std::string_literals;
+
 namespace {
 
 void createFolderForTest(const std::string& path) { ASSERT_TRUE(razorbill::createFolders(path)); }
@@ -128,15 +130,23 @@ TEST_F(BundleSettingsTest, ARefusedLayerNamesItsFileAndFeedsNothing) {
     lftest::writeText(temp / "broken.plist",
                       "<?xml version=\"1.0\"?><plist><dict><key>kAppID</key><string>9");
     lftest::writeText(temp / "empty.plist", "");
-    for (const std::string& file :
-         {temp / "broken.plist", temp / "empty.plist", temp / "missing.plist", temp.path()}) {
+    // A zero byte in a text once aborted the program when the value was read.
+    lftest::writeText(temp / "zero.plist",
+                      "<plist><dict><key>kAppID</key><string>1\0</string></dict></plist>"s);
+    for (const std::string& file : {temp / "broken.plist", temp / "empty.plist", temp / "zero.plist",
+                                    temp / "missing.plist", temp.path()}) {
         std::string error;
         EXPECT_FALSE(razorbill::loadLayeredSettings(temp / "resources/", file, &error)) << file;
         EXPECT_EQ(error.rfind(file + ": ", 0), 0u) << error;
         EXPECT_EQ(RZSettings::stringForKey("kAppID"), "") << "nothing is fed before every layer reads";
     }
-    // The settings beside the program must be there.
     std::string error;
+    razorbill::loadLayeredSettings(temp / "resources/", temp / "zero.plist", &error);
+    EXPECT_EQ(error, temp / "zero.plist" +
+                         ": not a valid property list: XML property list damaged: line 1: " +
+                         "Char 0x0 out of allowed range")
+        << error;
+    // The settings beside the program must be there.
     EXPECT_FALSE(razorbill::loadLayeredSettings(temp / "nowhere/", "", &error));
     EXPECT_NE(error.find("nowhere/Settings.plist"), std::string::npos);
 }

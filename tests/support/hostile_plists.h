@@ -8,10 +8,10 @@
 
 namespace hostile_plists {
 
-// One object of a binary list: an ASCII text, an array of references, or a dictionary
-// (references to keys, then to values).
+// One object of a binary list: an ASCII text, a UTF-16 text (`text` holds its big-endian
+// units), an array of references, or a dictionary (references to keys, then to values).
 struct Object {
-    enum Kind { Text, Array, Dict } kind;
+    enum Kind { Text, Utf16Text, Array, Dict } kind;
     std::vector<uint32_t> refs;
     std::string text;
 };
@@ -37,6 +37,10 @@ inline std::vector<char> encode(const std::vector<Object>& objects) {
         switch (object.kind) {
             case Object::Text:
                 marker(0x5, object.text.size());
+                bytes.insert(bytes.end(), object.text.begin(), object.text.end());
+                break;
+            case Object::Utf16Text:
+                marker(0x6, object.text.size() / 2);
                 bytes.insert(bytes.end(), object.text.begin(), object.text.end());
                 break;
             case Object::Array:

@@ -1,4 +1,5 @@
-// Property-list files through libplist: XML and binary read, XML written.
+// Property-list files: XML read through libxml2, binary read through libplist, XML written
+// through libplist.
 #include "engine/platform/linux/CCPlistSupport.h"
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include "engine/cocoa/CCString.h"
 #include "engine/platform/CCPlatformMacros.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "engine/platform/linux/CCPlistXml.h"
 
 namespace engine {
 
@@ -63,87 +65,7 @@ bool readRegularFile(const std::string& path, std::vector<char>* out, std::strin
     return ok;
 }
 
-// ---- nesting checks made before libplist sees the bytes (its parsers recurse freely)
-
-bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '_' || c == ':' || c == '.';
-}
-
-// Index just past the first `terminator` at or after `from`, or `length` when there is none.
-size_t skipPast(const char* data, size_t length, size_t from, const char* terminator) {
-    const size_t size = std::strlen(terminator);
-    for (size_t i = from; i + size <= length; ++i) {
-        if (std::memcmp(data + i, terminator, size) == 0) return i + size;
-    }
-    return length;
-}
-
-bool startsWith(const char* data, size_t length, size_t at, const char* prefix) {
-    const size_t size = std::strlen(prefix);
-    return at + size <= length && std::memcmp(data + at, prefix, size) == 0;
-}
-
-// Index just past the '>' that ends the markup starting at `from`; quoted texts (attribute
-// values, DOCTYPE identifiers) may hold '>' and are skipped whole.
-size_t skipMarkup(const char* data, size_t length, size_t from) {
-    char quote = 0;
-    for (size_t i = from; i < length; ++i) {
-        if (quote) {
-            if (data[i] == quote) quote = 0;
-        } else if (data[i] == '"' || data[i] == '\'') {
-            quote = data[i];
-        } else if (data[i] == '>') {
-            return i + 1;
-        }
-    }
-    return length;
-}
-
-// Counts array and dict element nesting. Only real tags count: a tag inside a comment,
-// a CDATA section, a processing instruction or a quoted text is text to the parser, and
-// counting a closing one there would let unbounded real nesting through.
-bool xmlNestingWithin(const char* data, size_t length, int limit) {
-    int depth = 0;
-    size_t i = 0;
-    while (i < length) {
-        if (data[i] != '<') {
-            ++i;
-            continue;
-        }
-        if (startsWith(data, length, i, "<!--")) {
-            i = skipPast(data, length, i + 4, "-->");
-            continue;
-        }
-        if (startsWith(data, length, i, "<![CDATA[")) {
-            i = skipPast(data, length, i + 9, "]]>");
-            continue;
-        }
-        if (startsWith(data, length, i, "<?")) {
-            i = skipPast(data, length, i + 2, "?>");
-            continue;
-        }
-        const bool closing = i + 1 < length && data[i + 1] == '/';
-        const size_t nameStart = i + (closing ? 2 : 1);
-        size_t nameEnd = nameStart;
-        while (nameEnd < length && isNameChar(data[nameEnd])) ++nameEnd;
-        const size_t end = skipMarkup(data, length, nameEnd);
-        const size_t nameLength = nameEnd - nameStart;
-        const bool container = (nameLength == 5 && std::memcmp(data + nameStart, "array", 5) == 0) ||
-                               (nameLength == 4 && std::memcmp(data + nameStart, "dict", 4) == 0);
-        if (container) {
-            const bool selfClosing =
-                end <= length && end >= nameEnd + 2 && data[end - 2] == '/' && data[end - 1] == '>';
-            if (closing) {
-                if (depth > 0) --depth;
-            } else if (!selfClosing && ++depth > limit) {
-                return false;
-            }
-        }
-        i = end;
-    }
-    return true;
-}
+// ---- checks made before libplist sees binary bytes (its parser recurses freely)
 
 uint64_t readBigEndian(const unsigned char* p, size_t width) {
     uint64_t value = 0;
@@ -167,16 +89,19 @@ bool readObjectCount(const unsigned char* data, uint64_t offset, uint64_t tableO
     return true;
 }
 
-// True unless the object at offset is a UTF-16 string holding a zero unit (or one that
-// runs past the objects).
-bool utf16TextWithoutZero(const unsigned char* data, uint64_t offset, uint64_t tableOffset) {
-    if ((data[offset] >> 4) != 0x6) return true;
+// True unless the object at offset is a text (ASCII or UTF-16) holding a zero byte or unit
+// (or one that runs past the objects). libplist keeps a zero inside a text and later
+// asserts on it when the text is read.
+bool textWithoutZero(const unsigned char* data, uint64_t offset, uint64_t tableOffset) {
+    const unsigned type = data[offset] >> 4;
+    if (type != 0x5 && type != 0x6) return true;
+    const uint64_t width = type == 0x6 ? 2 : 1;
     uint64_t units = 0;
     uint64_t start = 0;
     if (!readObjectCount(data, offset, tableOffset, &units, &start)) return false;
-    if (units > (tableOffset - start) / 2) return false;
+    if (units > (tableOffset - start) / width) return false;
     for (uint64_t i = 0; i < units; ++i) {
-        if (data[start + 2 * i] == 0 && data[start + 2 * i + 1] == 0) return false;
+        if (data[start + width * i] == 0 && data[start + width * i + width - 1] == 0) return false;
     }
     return true;
 }
@@ -190,7 +115,8 @@ bool isTextObject(const unsigned char* data, uint64_t offset) {
 // Walks the object graph of a binary list without recursion: the nesting stays within
 // the limit, references stay inside the file, and shared objects cannot multiply the
 // tree beyond maxNodes. Keys are walked like values (libplist reads a key whole before
-// it looks at its kind), and a key that is not a text refuses the list.
+// it looks at its kind), and a key that is not a text refuses the list, as does a text
+// holding a zero.
 bool binaryNestingWithin(const unsigned char* data, size_t length, int limit, size_t maxNodes) {
     if (length < 8 + 32) return false;
     const unsigned char* trailer = data + length - 32;
@@ -223,11 +149,12 @@ bool binaryNestingWithin(const unsigned char* data, size_t length, int limit, si
         if (!objectOffset(item.index, &offset)) return false;
         if (item.isKey) {
             // libplist aborts the process on a UTF-16 key holding a zero unit.
-            if (!isTextObject(data, offset) || !utf16TextWithoutZero(data, offset, tableOffset)) return false;
+            if (!isTextObject(data, offset) || !textWithoutZero(data, offset, tableOffset)) return false;
             continue;
         }
         const unsigned char marker = data[offset];
         const unsigned type = marker >> 4;
+        if (!textWithoutZero(data, offset, tableOffset)) return false;
         if (type != 0xA && type != 0xC && type != 0xD) continue;  // not a container
         uint64_t count = 0;
         uint64_t cursor = 0;
@@ -239,6 +166,45 @@ bool binaryNestingWithin(const unsigned char* data, size_t length, int limit, si
             const uint64_t child = readBigEndian(data + cursor + r * refSize, refSize);
             if (child >= objectCount) return false;
             stack.push_back({child, item.depth + 1, r < keys});
+        }
+    }
+    return true;
+}
+
+// libplist asserts that a text's length is its C length when one is read, so a text holding
+// a zero byte (a UTF-16 zero unit becomes one) must never leave the parser. Walks the tree
+// without recursion.
+bool textsWithoutZeroBytes(plist_t root) {
+    std::vector<plist_t> pending = {root};
+    while (!pending.empty()) {
+        plist_t node = pending.back();
+        pending.pop_back();
+        switch (plist_get_node_type(node)) {
+            case PLIST_STRING: {
+                uint64_t length = 0;
+                const char* text = plist_get_string_ptr(node, &length);
+                if (!text || std::strlen(text) != length) return false;
+                break;
+            }
+            case PLIST_ARRAY: {
+                const uint32_t count = plist_array_get_size(node);
+                for (uint32_t i = 0; i < count; ++i) pending.push_back(plist_array_get_item(node, i));
+                break;
+            }
+            case PLIST_DICT: {
+                plist_dict_iter iterator = nullptr;
+                plist_dict_new_iter(node, &iterator);
+                for (plist_t value = nullptr; iterator;) {
+                    // Keys are checked before parsing; reading one here could abort.
+                    plist_dict_next_item(node, iterator, nullptr, &value);
+                    if (!value) break;
+                    pending.push_back(value);
+                }
+                std::free(iterator);
+                break;
+            }
+            default:
+                break;
         }
     }
     return true;
@@ -386,20 +352,24 @@ plist_t ccParsePlist(const char* data, size_t length, std::string* reason) {
         return nullptr;
     }
     const bool binary = length >= 8 && std::memcmp(data, "bplist00", 8) == 0;
+    if (!binary) return ccPlistFromXml(data, length, kPlistMaxDepth, reason);
     const size_t maxNodes = std::min(kMaxExpandedNodes, length * kMaxExpansionPerByte);
-    if (binary ? !binaryNestingWithin(reinterpret_cast<const unsigned char*>(data), length, kPlistMaxDepth,
-                                      maxNodes)
-               : !xmlNestingWithin(data, length, kPlistMaxDepth)) {
-        *reason = binary ? "binary property list damaged, nested too deep or expanding too far"
-                         : "XML property list nested deeper than 512 levels";
+    if (!binaryNestingWithin(reinterpret_cast<const unsigned char*>(data), length, kPlistMaxDepth,
+                             maxNodes)) {
+        *reason =
+            "binary property list damaged, nested too deep, expanding too far or holding a zero in a text";
         return nullptr;
     }
     plist_t root = nullptr;
-    plist_from_memory(data, static_cast<uint32_t>(length), &root);
+    plist_from_bin(data, static_cast<uint32_t>(length), &root);
     // This libplist reports no error of its own: only that nothing came out.
-    if (!root)
-        *reason = binary ? "libplist cannot parse this binary property list"
-                         : "libplist cannot parse this as an XML or binary property list";
+    if (!root) {
+        *reason = "libplist cannot parse this binary property list";
+    } else if (!textsWithoutZeroBytes(root)) {
+        plist_free(root);
+        root = nullptr;
+        *reason = "binary property list holds a text with a zero byte";
+    }
     return root;
 }
 

@@ -9,13 +9,14 @@ namespace engine {
 
 class CCObject;
 
-// Deepest nesting of dictionaries and arrays read or written.
-constexpr int kPlistMaxDepth = 512;
+// Deepest nesting of dictionaries and arrays read or written (below libxml2's own limit of
+// 256 elements).
+constexpr int kPlistMaxDepth = 200;
 
-// Parses XML or binary property-list bytes after checking that their nesting stays
-// within kPlistMaxDepth (and, for binary lists, that shared objects do not expand
-// without bound). Returns a libplist tree the caller frees, or null.
-// On failure `reason`, when given, says why.
+// Parses XML property-list bytes with libxml2's reader (ccPlistFromXml) or binary ones with
+// libplist after checking that their nesting stays within kPlistMaxDepth, that shared
+// objects do not expand without bound and that no text holds a zero byte. Returns a
+// libplist tree the caller frees, or null. On failure `reason`, when given, says why.
 plist_t ccParsePlist(const char* data, size_t length, std::string* reason = nullptr);
 
 // The bytes as engine containers: dictionaries, arrays and texts (numbers as their text;

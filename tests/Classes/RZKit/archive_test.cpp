@@ -297,12 +297,12 @@ TEST_F(ArchiveTest, ReadsFilesMadeByTheIndependentWriter) {
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(static_cast<RZCoder*>(fresh->objectForKey("gameUser"))->decodeIntForKey("bestTime"), 7);
 
-    // An entry ending in a stray letter and a zero byte: the text ends at the zero and the
-    // letter is skipped like any byte outside the alphabet.
+    // An entry ending in a stray letter and a zero byte: a property list whose text holds a
+    // zero is refused whole (libplist aborts when such a text is read), never read.
     ASSERT_NE(runTool("encode " + shellQuoted(dir + "/stray.bin") +
                       " kTorchLedgerCipherZ '{\"k\":2}' --binary --stray"),
               "<tool failed>");
-    EXPECT_EQ(dump(RZKeyedArchiver::unarchiveFromFile(key(), path("stray.bin"))), "{\"k\":i:2}");
+    EXPECT_EQ(dump(RZKeyedArchiver::unarchiveFromFile(key(), path("stray.bin"))), "<nil>");
 }
 
 TEST_F(ArchiveTest, ReadFailures) {

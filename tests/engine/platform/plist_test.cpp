@@ -272,7 +272,7 @@ TEST_F(PlistTest, FailuresLogOneLineWithTheFileAndTheReason) {
     } cases[] = {
         {temp / "missing.plist", "No such file or directory"},
         {temp / "empty.plist", "empty file"},
-        {temp / "junk.plist", "libplist cannot parse"},
+        {temp / "junk.plist", "XML property list damaged: line 1: "},
         {temp / "truncated.plist", "binary property list damaged"},
         {temp / "huge.plist", "file too large for a property list"},
         {temp / "array.plist", "the top object is not a dictionary"},

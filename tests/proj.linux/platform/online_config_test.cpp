@@ -22,6 +22,8 @@
 #include "support/TestCertificateAuthority.h"
 #include "support/temp_files.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 // An online parameter list as Python's plistlib writes it.
@@ -35,6 +37,10 @@ std::string pythonPlist(const std::string& pythonDict) {
     const std::vector<unsigned char> bytes = lftest::readFile(path);
     return std::string(bytes.begin(), bytes.end());
 }
+
+// A parameter list whose text holds a zero byte: the XML parser libplist used to read it
+// with aborted the program when the text was read.
+std::string zeroInAText() { return "<plist><dict><key>A</key><string>a\0b</string></dict></plist>"s; }
 
 // Counts the finished notifications and the threads they came on.
 class NotificationCounter {
@@ -161,6 +167,9 @@ TEST_F(OnlineConfigTest, FailedFetchesKeepTheCacheAndNeverAnnounce) {
                                           return false;  // the connection drops mid-body
                                       });
     });
+    server->server().Get("/zero", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(zeroInAText(), "application/xml");
+    });
     server->server().Get("/oversized", [](const httplib::Request&, httplib::Response& response) {
         std::string big = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>A</key><string>";
         big += std::string(OnlineParameters::kMaxBytes, 'a') + "</string></dict></plist>";
@@ -178,8 +187,9 @@ TEST_F(OnlineConfigTest, FailedFetchesKeepTheCacheAndNeverAnnounce) {
 
     const std::string refused =
         "https://127.0.0.1:" + std::to_string(lftest::closedLoopbackPort()) + "/config";
-    for (const std::string& url : {refused, server->url("/error"), server->url("/garbage"),
-                                   server->url("/truncated"), server->url("/oversized")}) {
+    for (const std::string& url :
+         {refused, server->url("/error"), server->url("/garbage"), server->url("/truncated"),
+          server->url("/oversized"), server->url("/zero")}) {
         makeService(url);
         ASSERT_TRUE(fetch()) << url;
         EXPECT_EQ(param("InterstitialAdPriority"), "2") << url;
@@ -211,11 +221,14 @@ TEST_F(OnlineConfigTest, AParameterFileInTheConfigFolderWinsOverTheAddress) {
     EXPECT_EQ(param("InHouseAd"), "x");
     EXPECT_EQ(counter->count, 1);
 
-    lftest::writeText(file, "not a list");  // a broken file keeps the cache
-    makeService(server->url("/config"), file);
-    ASSERT_TRUE(fetch());
-    EXPECT_EQ(param("InHouseAd"), "x");
-    EXPECT_EQ(counter->count, 1);
+    // A broken file keeps the cache.
+    for (const std::string& broken : {std::string("not a list"), zeroInAText()}) {
+        lftest::writeText(file, broken);
+        makeService(server->url("/config"), file);
+        ASSERT_TRUE(fetch());
+        EXPECT_EQ(param("InHouseAd"), "x");
+        EXPECT_EQ(counter->count, 1);
+    }
 }
 
 TEST_F(OnlineConfigTest, UpdateCheckAnswersLaterFromTheSettings) {

@@ -20,6 +20,8 @@
 
 using namespace razorbill;
 
+using namespace std::string_literals;
+
 namespace {
 
 std::vector<std::string> journalLines(const std::string& path) {
@@ -234,6 +236,27 @@ TEST_F(ServiceTest, UserDefaultsSurviveAReloadAndAreWrittenWhole) {
         file + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
     UserDefaults::standard().reset();
+}
+
+// A preferences file with a zero byte in a text (it once aborted the program) is refused with
+// its reason; the defaults start empty and are written anew.
+TEST_F(ServiceTest, UserDefaultsRefuseAFileWithAZeroInAText) {
+    const std::string file = temp / "zero.plist";
+    lftest::writeText(file, "<plist><dict><key>name</key><string>a\0b</string></dict></plist>"s);
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.reset();
+    testing::internal::CaptureStdout();
+    defaults.setFile(file);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("UserDefaults::load(): " + file + ": XML property list damaged: line 1: "),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(defaults.hasKey("name"));
+    defaults.setString("name", "b");
+    defaults.reset();
+    defaults.setFile(file);
+    EXPECT_EQ(defaults.stringForKey("name"), "b");
+    defaults.reset();
 }
 
 }  // namespace
