@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "RZKit/RZCoder/RZEncryptRC4.h"
+#include "RZKit/RZCoder/RZKeyedArchiver.h"
 #include "engine/cocoa/CCAutoreleasePool.h"
 
 namespace fuzz {
@@ -78,6 +80,25 @@ uint8_t InputCursor::takeByte() {
     ++m_data;
     --m_size;
     return byte;
+}
+
+std::string archiveFileFromInput(const uint8_t* data, size_t size, const std::string& key) {
+    InputCursor input(data, size);
+    const bool wholeFile = (input.takeByte() & 1) != 0;
+    const std::string rest(reinterpret_cast<const char*>(input.rest()), input.restSize());
+    if (wholeFile) return rest;
+    std::string base64;
+    razorbill::RZEncryptRC4::encryptBytes(rest, key, &base64);
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n") +
+           "<key>" + razorbill::kRZKeyedArchiverKey + "</key>\n<string>" + base64 +
+           "</string>\n</dict>\n</plist>\n";
+}
+
+bool writeWholeFile(const std::string& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace fuzz

@@ -48,4 +48,12 @@ private:
     size_t m_size;
 };
 
+// The bytes of an archive file (as RZKeyedArchiver reads) from the input: after a first byte
+// that is odd, the rest is the whole file; after an even one, the rest is the plain text,
+// enciphered with `key` into a well-formed file.
+std::string archiveFileFromInput(const uint8_t* data, size_t size, const std::string& key);
+
+// Writes the bytes to the path, replacing it; false when it cannot.
+bool writeWholeFile(const std::string& path, const std::string& bytes);
+
 }  // namespace fuzz

@@ -16,7 +16,6 @@ import sys
 import tempfile
 import zlib
 
-from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
@@ -88,6 +87,98 @@ def plist_seeds():
     put("plist", "shared.bin", plistlib.dumps({"x": shared, "y": shared}, fmt=plistlib.FMT_BINARY))
 
 
+SAVE_KEY = b"kTorchLedgerCipherZ"  # the settings' default keys of the save file and the kit state
+ADKIT_KEY = b"kWxFeedArchivePass"
+
+
+def coded(value):
+    return {"CodingClass": "RZCoder", "CodingValue": value}
+
+
+def settings_seeds():
+    settings = {"kAppID": "123456789", "kSupportEmail": "help@example.org", "kLeaderboardID": "best",
+                "kAdUnits": {"banner": "b-1", "interstitial": "i-2"}, "kOn": True, "kCount": 3, "kRatio": 0.25}
+    put("settings", "settings.xml", plistlib.dumps(settings, fmt=plistlib.FMT_XML))
+    put("settings", "settings.bin", plistlib.dumps(settings, fmt=plistlib.FMT_BINARY))
+    info = {"CFBundleName": "Lanternfall", "CFBundleDisplayName": "Lanternfall", "CFBundleVersion": "1.0",
+            "CFBundleIdentifier": "org.example.lanternfall",
+            "CFBundleURLTypes": [{"CFBundleURLSchemes": ["lanternfall", "lf"]}]}
+    put("settings", "info.xml", plistlib.dumps(info, fmt=plistlib.FMT_XML))
+
+
+def online_parameters_seeds():
+    values = {"InterstitialAdPriority": "2", "NewVersion": "{}", "RZAdKitFeatureAlertDisplay": "1", "Ignored": 5}
+    put("online_parameters", "values.xml", plistlib.dumps(values, fmt=plistlib.FMT_XML))
+    put("online_parameters", "values.bin", plistlib.dumps(values, fmt=plistlib.FMT_BINARY))
+    put("online_parameters", "empty.xml", plistlib.dumps({}, fmt=plistlib.FMT_XML))
+
+
+def save_file_seeds():
+    save = {"appInfo": coded({"version": "1.0", "launches": 12}),
+            "appSetting": coded({"music": True, "sound": False}),
+            "gameUser": coded({"topTime": 4125, "bestTime": 7})}
+    plain = json.dumps(save, separators=(",", ":")).encode()
+    # First byte even: the rest is the plain text the target enciphers; odd: the whole file.
+    put("save_file", "plain", b"\x00" + plain)
+    put("save_file", "file", b"\x01" + archive_file(plain, SAVE_KEY))
+    put("save_file", "file_binary_plist", b"\x01" + plistlib.dumps(
+        {"kRZKeyedArchiverKey": base64.b64encode(rc4(SAVE_KEY, plain)).decode()}, fmt=plistlib.FMT_BINARY))
+
+
+def featured_state_seeds():
+    unit = coded({"appID": "987654321", "appUrl": "https://apps.example.org/app/id987654321", "price": 0.99,
+                  "iconVersion": 2, "adType": 1, "name": "Other game", "urlScheme": "othergame"})
+    state = {"clickedUnits": {"987654321": unit}, "rewardedUnitIDs": ["111", "222"],
+             "featureUnitList": [unit, unit], "wallUnitList": [],
+             "updateFeatureListDate": coded({"seconds": 1700000000}),
+             "showFeatureAlertDate": coded({"seconds": 1700003600})}
+    plain = json.dumps(state, separators=(",", ":")).encode()
+    put("featured_state", "plain", b"\x00" + plain)
+    put("featured_state", "file", b"\x01" + archive_file(plain, ADKIT_KEY))
+
+
+def featured_list_seeds():
+    game = {"AppID": "987654321", "Name": "Other game", "NameZh": "\u53e6\u4e00\u4e2a", "BundleID": "org.example.other",
+            "UrlScheme": "othergame", "AppUrl": "https://apps.example.org/app/id987654321",
+            "IconUrl": "https://icons.example.org/other.png", "IconVersion": 3, "Price": 1.99}
+    put("featured_list", "two_games", json.dumps({"FeaturedGames": [game, dict(game, AppID="1", Price=0)]}))
+    put("featured_list", "empty", '{"FeaturedGames":[]}')
+    put("featured_list", "odd_fields", '{"FeaturedGames":[{"AppID":5,"Price":"x","IconVersion":-1},"text",null]}')
+
+
+def leaderboard_queue_seeds():
+    def entry(identifier, value):
+        return bytes([len(identifier)]) + identifier + struct.pack("<q", value)
+    put("leaderboard_queue", "two", b"LFLBQ001" + bytes([2]) + entry(b"best", 4125) + entry(b"best", -1))
+    put("leaderboard_queue", "empty", b"LFLBQ001" + bytes([0]))
+    put("leaderboard_queue", "full", b"LFLBQ001" + bytes([10]) + b"".join(entry(b"b%d" % i, i) for i in range(10)))
+
+
+def control_script_seeds():
+    put("control_script", "every_event", "\n".join([
+        "# every kind of line", "at 30 tap 300 120", "at 31 touch down 1 300 120", "at 32 touch move 1 301 121",
+        "at 33 touch up 1 301 121", "at 34 touch cancel 2 0 0", "at 90 key back", "at 95 app resign",
+        "at 96 app memory-warning", "at 96 alert 1001 1", "at 97 service ads banner-failed",
+        "at 98 service scheme-installed foo", "at 99 open-url lanternfall://share-result",
+        "at 120 screenshot shots/menu.png", "at 600 quit", ""]))
+    put("control_script", "bad_line", "at 10 tap 1 2\nat x tap\n")
+    put("control_script", "blank", "\n  # only a comment\n\n")
+
+
+def url_seeds():
+    put("url", "store", b"itms-apps://itunes.apple.com/app/id123456789\x00apps.example.org")
+    put("url", "web", b"https://example.org/path?q=1#f\x00123")
+    put("url", "mail", b"mailto:help@example.org?subject=Hi")
+    put("url", "scheme_only", b"lanternfall:\x00")
+
+
+def command_line_seeds():
+    put("command_line", "headless", b"--headless\x00--fixed-dt\x00--frames\x0010\x00--seed\x001\x00--size\x00568x320")
+    put("command_line", "paths", b"--data-dir\x00/tmp/lf\x00--resources\x00r\x00--settings\x00s.plist\x00--script\x00a")
+    put("command_line", "shots", b"--screenshot-at\x005:a.png\x00--screenshot-at\x009:b.png\x00--device\x00tablet\x00--lang\x00zh")
+    put("command_line", "help", b"--help")
+
+
 def sheet(frames, fmt, texture="sheet.png"):
     return {"frames": frames, "metadata": {"format": fmt, "textureFileName": texture,
                                            "size": "{64,64}"}}
@@ -119,6 +210,8 @@ def encoded(image, fmt, **options):
 
 
 def image_seeds():
+    from PIL import Image  # only this target needs it
+
     rgba = Image.new("RGBA", (3, 2))
     rgba.putdata([(255, 0, 0, 255), (0, 255, 0, 128), (0, 0, 255, 0),
                   (255, 255, 255, 64), (10, 20, 30, 255), (200, 100, 50, 200)])
@@ -261,9 +354,25 @@ def text_seeds():
     put("text", "empty_lines", b"\x0c\x13\x00" + b"\n\n\n")
 
 
+SEEDS = {
+    "settings": settings_seeds, "online_parameters": online_parameters_seeds, "save_file": save_file_seeds,
+    "featured_state": featured_state_seeds, "featured_list": featured_list_seeds,
+    "leaderboard_queue": leaderboard_queue_seeds, "control_script": control_script_seeds, "url": url_seeds,
+    "command_line": command_line_seeds,
+}
+
+
 def main():
+    # With target names, only their seeds are made again.
+    if len(sys.argv) > 1:
+        for target in sys.argv[1:]:
+            shutil.rmtree(os.path.join(CORPUS, target), ignore_errors=True)
+            SEEDS[target]()
+        return 0
     if os.path.isdir(CORPUS):
         shutil.rmtree(CORPUS)
+    for make in SEEDS.values():
+        make()
     json_seeds()
     keyed_archive_seeds()
     plist_seeds()

@@ -1,0 +1,58 @@
+// The save file (Documents/userdata.bin) as the game loads it at start: any file, or any text
+// enciphered into a well-formed one, gives the records or fresh ones with the file kept aside.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Model/DataSource.h"
+#include "Model/GameData.h"
+#include "RZKit/RZSupport/RZSettings.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "fuzz_support.h"
+
+namespace {
+
+std::string g_folder;
+
+void removeFolder() {
+    std::error_code ignored;
+    if (!g_folder.empty()) std::filesystem::remove_all(g_folder, ignored);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lf_save_fuzz_XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    g_folder = pattern;
+    std::atexit(removeFolder);
+    engine::CCFileUtilsLinux::setDataDirectory(g_folder);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::AutoreleaseScope scope;
+    const std::string key = razorbill::RZSettings::stringForKey(razorbill::kRZSettingGameSaveCipherKey);
+    const std::string path = DataSource::saveFilePath();
+    if (!fuzz::writeWholeFile(path, fuzz::archiveFileFromInput(data, size, key))) {
+        std::perror(path.c_str());
+        std::abort();
+    }
+    DataSource::purgeDataSource();
+    if (DataSource* source = DataSource::sharedDataSource()) {
+        if (source->getGameUser()) source->getGameUser()->getTopTime();
+    }
+    DataSource::purgeDataSource();
+    std::error_code ignored;
+    std::filesystem::remove_all(engine::CCFileUtilsLinux::getDocumentsPath(), ignored);
+    return 0;
+}
