@@ -6,6 +6,7 @@
 #include "Lib/MoreApp/MoreAppViewController.h"
 #include "Lib/RZKit/AdConfig.h"
 #include "Lib/RZKit/AdModel.h"
+#include "Lib/RZKit/CCImage_Linux.h"
 #include "Lib/RZKit/RZShareKitHelper_Linux.h"
 #include "Lib/RZKit/Util/RZImageCache.h"
 #include "PhoneServices.h"
@@ -180,6 +181,13 @@ void AppController::onMessagingResponse(const razorbill::MessagingResponse& resp
 void AppController::showViewController(std::shared_ptr<razorbill::ViewController> controller) {
     if (!controller || !viewController_) return;
     viewController_->presentViewController(std::move(controller), true);
+}
+
+void AppController::shareGame(const std::optional<std::string>& title,
+                              const std::optional<std::string>& message, engine::CCImage* image,
+                              const std::optional<std::string>& url) {
+    if (RZShareKitHelper_Linux* shareKit = RZShareKitHelper_Linux::sharedShareKit())
+        shareKit->shareGame(title, message, CCImage_Linux(image), url);
 }
 
 void AppController::showMoreApps() {

@@ -8,6 +8,7 @@
 // "notification", and told to the audio engine) follows it.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "RootViewController.h"
@@ -17,6 +18,10 @@
 #include "platform/InterstitialProvider.h"
 #include "platform/MessagingClient.h"
 #include "platform/ViewModel.h"
+
+namespace engine {
+class CCImage;
+}
 
 namespace engine {
 class CCObject;
@@ -65,6 +70,10 @@ public:
     void showViewController(std::shared_ptr<razorbill::ViewController> controller);
     // The more-apps screen (nothing calls it).
     void showMoreApps();
+    // Shares a title, message, picture and link through the share sheet (else by mail),
+    // reporting nothing back. Nothing in the game calls it.
+    void shareGame(const std::optional<std::string>& title, const std::optional<std::string>& message,
+                   engine::CCImage* image, const std::optional<std::string>& url);
 
     razorbill::Window* window() const { return window_.get(); }
     RootViewController* viewController() const { return viewController_.get(); }

@@ -136,19 +136,34 @@ void RZShareKitHelper_Linux::shareToSystem(const Text& title, const Text& messag
         });
 }
 
-void RZShareKitHelper_Linux::shareToEmail(const Text& title, const Text& message, const CCImage_Linux& image,
-                                          const Text& url) {
+void RZShareKitHelper_Linux::shareGame(const Text& title, const Text& message, const CCImage_Linux& image,
+                                       const Text& url) {
+    if (_host.shareSheet && _host.shareSheet->isAvailable()) {
+        _host.shareSheet->present(shareSheetItems(message, image, url), textOf(title), nullptr);
+        return;
+    }
+    composeMail(title, message, image, url, nullptr);
+}
+
+bool RZShareKitHelper_Linux::composeMail(const Text& title, const Text& message, const CCImage_Linux& image,
+                                         const Text& url, ComposeCompletion completion) {
     const bool zh = _host.chinese;
     if (!_host.mail || !_host.mail->canSendMail()) {
         alert(zh ? "友情提示" : "No Email Account",
               zh ? "请先设置您的邮件帐号。" : "Please set your email account first.", zh ? "确定" : "OK");
-        return;
+        return false;
     }
     MailComposer::Mail mail;
     mail.subject = textOf(title);
     mail.body = messageAndLink(message, url);
     if (!image.empty()) mail.attachments.push_back({"attach.jpg", "jpg", image.encodeJpeg(80)});
-    _host.mail->compose(mail, [](const ComposeOutcome& outcome) {
+    _host.mail->compose(mail, std::move(completion));
+    return true;
+}
+
+void RZShareKitHelper_Linux::shareToEmail(const Text& title, const Text& message, const CCImage_Linux& image,
+                                          const Text& url) {
+    composeMail(title, message, image, url, [](const ComposeOutcome& outcome) {
         if (outcome.kind == ComposeOutcome::kSent) {
             RZShareKitCallback::didShare(razorbill::kRZShareKitPlatformEmail);
         } else if (outcome.kind == ComposeOutcome::kFailed) {

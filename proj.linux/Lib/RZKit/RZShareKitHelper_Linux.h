@@ -60,6 +60,9 @@ public:
 
     void shareContent(int platform, const Text& title, const Text& message, const CCImage_Linux& image,
                       const Text& url);
+    // The application controller's own share: the share sheet with the title as its subject,
+    // else the mail composer (or its no-account alert); the outcome only closes the screen.
+    void shareGame(const Text& title, const Text& message, const CCImage_Linux& image, const Text& url);
     bool checkWechat();
     void didShareWechat(int errorCode, const std::string& errorText);
     // Keeps lastSharePlatform for the answer that arrives when the player comes back.
@@ -76,6 +79,9 @@ public:
 private:
     void shareToSystem(const Text& title, const Text& message, const CCImage_Linux& image, const Text& url);
     void shareToEmail(const Text& title, const Text& message, const CCImage_Linux& image, const Text& url);
+    // The mail of platform 4, or the no-account alert (then false).
+    bool composeMail(const Text& title, const Text& message, const CCImage_Linux& image, const Text& url,
+                     ComposeCompletion completion);
     void shareToMessage(const Text& title, const Text& message, const CCImage_Linux& image, const Text& url);
     void shareToSocial(int platform, const Text& message, const CCImage_Linux& image, const Text& url);
     void shareToWechat(int platform, const Text& title, const Text& message, const CCImage_Linux& image,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AppController.h"
 #include "Lib/RZKit/CCImage_Linux.h"
 #include "Lib/RZKit/RZShareKitHelper_Linux.h"
 #include "engine/CCDirector.h"
@@ -173,6 +174,35 @@ TEST_F(ShareTest, UnavailableServicesAreExplained) {
     EXPECT_EQ(drain(), "Engine: RZShareKitCallback::didShare: 6\n");
     const std::vector<unsigned char> post = lftest::readFile(folder / "Shared/facebook-post.txt");
     EXPECT_EQ(std::string(post.begin(), post.end()), "m\nhttps://a.example");
+}
+
+// The application controller's own share takes the sheet (title as subject) or, without one, the
+// mail composer, and reports no outcome either way; with no mail account it explains.
+TEST_F(ShareTest, TheControllersShareReportsNothing) {
+    AppController controller;
+    ASSERT_TRUE(sheet->setOutcome("completed mail"));
+    RZShareKitHelper_Linux::setShared(helper(true));
+    engine::CCImage* image = redImage();
+    controller.shareGame(Text("Lanternfall"), Text("I ran"), image, Text("https://a.example"));
+    const std::vector<unsigned char> text = lftest::readFile(folder / "Shared/share-text.txt");
+    EXPECT_EQ(std::string(text.begin(), text.end()), "Subject: Lanternfall\nI ran\nhttps://a.example\n");
+    EXPECT_EQ(drain(), "");
+
+    ASSERT_TRUE(mail->setOutcome("sent"));
+    RZShareKitHelper_Linux::setShared(helper(false));
+    controller.shareGame(Text("Lanternfall"), Text("I ran"), image, Text("https://a.example"));
+    EXPECT_EQ(python("import sys, email\n"
+                     "m = email.message_from_bytes(open(sys.argv[1], \"rb\").read())\n"
+                     "print(m[\"Subject\"], [p.get_filename() for p in m.walk() if p.get_filename()])",
+                     folder / "Shared/mail.eml"),
+              "Lanternfall ['attach.jpg']\n");
+    EXPECT_EQ(drain(), "");
+
+    mail->setAvailable(false);
+    controller.shareGame(std::nullopt, Text("m"), nullptr, std::nullopt);
+    EXPECT_EQ(alerts, std::vector<std::string>{"Please set your email account first."});
+    image->release();
+    RZShareKitHelper_Linux::setShared(nullptr);
 }
 
 // The messaging client's thumbnail is the picture fitted into 120 x 120 points: twice the pixels
