@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -28,14 +29,17 @@ namespace {
 
 CCHttpClient* s_pHttpClient = nullptr;
 
-// Set by the main thread to stop the worker; also aborts a transfer in progress.
+// Set by the main thread to stop the worker; transfers in progress are dropped.
 std::atomic<bool> need_quit{false};
 
 // The request queue and the worker's sleep share one mutex, so a request appended between
-// the worker's check and its wait cannot be missed.
+// the worker's check and its wait cannot be missed. While transfers run the worker sleeps in
+// libcurl instead and is woken through its multi handle (published under the same mutex: it
+// is the worker's and goes when the worker ends).
 CCArray* s_requestQueue = nullptr;
 std::mutex s_requestQueueMutex;
 std::condition_variable s_SleepCondition;
+CURLM* s_multi = nullptr;
 
 CCArray* s_responseQueue = nullptr;
 std::mutex s_responseQueueMutex;
@@ -47,9 +51,6 @@ bool s_exitHandlerRegistered = false;
 
 // Requests sent and not yet dispatched. Main thread only.
 int s_asyncRequestCount = 0;
-
-// libcurl's error text of the current transfer. Worker only.
-char s_errorBuffer[CURL_ERROR_SIZE];
 
 // What a transfer needs from the client, read once as it starts.
 struct TransferSettings {
@@ -83,11 +84,6 @@ size_t writeData(char* ptr, size_t size, size_t nmemb, void* userdata) {
 
 size_t writeHeaderData(char* ptr, size_t size, size_t nmemb, void* userdata) {
     return appendBytes(ptr, size, nmemb, userdata);
-}
-
-// Lets a quitting client abort a transfer instead of waiting out its timeout.
-int progressCallback(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return need_quit.load() ? 1 : 0;
 }
 
 // A header line must stay one line: CR or LF would smuggle in further headers, and NUL
@@ -181,7 +177,7 @@ public:
 
     // Prepares the handle; on failure *error names the reason.
     bool init(CCHttpRequest* request, const TransferSettings& settings, ByteSink* body, ByteSink* header,
-              RedirectPolicy* redirects, std::string* error) {
+              RedirectPolicy* redirects, char* errorBuffer, std::string* error) {
         if (!_curl) {
             *error = "Could not create a transfer handle";
             return false;
@@ -189,7 +185,7 @@ public:
         redirects->handle = _curl;
         redirects->httpsOnly =
             originOf(request->getUrl(), &redirects->origin) && redirects->origin.scheme == "https";
-        if (!configureCURL(settings, *redirects)) {
+        if (!configureCURL(settings, *redirects, errorBuffer)) {
             *error = "Could not configure the transfer";
             return false;
         }
@@ -219,9 +215,8 @@ public:
         return true;
     }
 
-    // Performs the transfer; true only when it completed with status 200.
-    bool perform(int* responseCode, CURLcode* result) {
-        *result = curl_easy_perform(_curl);
+    // After the transfer ended with *result: true only when it completed with status 200.
+    bool completed(int* responseCode, CURLcode* result) {
         if (*result != CURLE_OK) return false;
         long code = 0;
         *result = curl_easy_getinfo(_curl, CURLINFO_RESPONSE_CODE, &code);
@@ -231,10 +226,10 @@ public:
     }
 
 private:
-    bool configureCURL(const TransferSettings& settings, RedirectPolicy& redirects) {
+    bool configureCURL(const TransferSettings& settings, RedirectPolicy& redirects, char* errorBuffer) {
         // Every transfer starts with an empty error text.
-        s_errorBuffer[0] = '\0';
-        bool ok = setOption(CURLOPT_ERRORBUFFER, s_errorBuffer) &&
+        errorBuffer[0] = '\0';
+        bool ok = setOption(CURLOPT_ERRORBUFFER, errorBuffer) &&
                   setOption(CURLOPT_TIMEOUT, settings.timeoutForRead) &&
                   setOption(CURLOPT_CONNECTTIMEOUT, settings.timeoutForConnect) &&
                   setOption(CURLOPT_SSL_VERIFYPEER, 1L) && setOption(CURLOPT_SSL_VERIFYHOST, 2L) &&
@@ -246,8 +241,7 @@ private:
                   setOption(CURLOPT_PREREQDATA, &redirects) &&
                   setOption(CURLOPT_MAXREDIRS, CCHttpClient::kMaxRedirects) &&
                   // Refuses an announced oversized body before it is read.
-                  setOption(CURLOPT_MAXFILESIZE_LARGE, announcedSizeLimit(settings)) &&
-                  setOption(CURLOPT_NOPROGRESS, 0L) && setOption(CURLOPT_XFERINFOFUNCTION, progressCallback);
+                  setOption(CURLOPT_MAXFILESIZE_LARGE, announcedSizeLimit(settings));
         if (ok && !settings.caCertificateFile.empty()) {
             ok = setOption(CURLOPT_CAINFO, settings.caCertificateFile.c_str());
         }
@@ -314,8 +308,31 @@ CURLcode curlGlobalInit() {
     return result;
 }
 
-// Performs the response's request and records the outcome in the response. Worker only.
-void processRequest(CCHttpResponse* response, const TransferSettings& settings) {
+// One request in flight: its response (the worker's reference), its handle and what the
+// handle's callbacks write to. Worker only; never moved once started.
+struct Transfer {
+    Transfer(CCHttpResponse* transferResponse, const TransferSettings& transferSettings)
+        : response(transferResponse),
+          settings(transferSettings),
+          body{transferResponse->getResponseData(), transferSettings.maxResponseSize, false},
+          header{transferResponse->getResponseHeader(), transferSettings.maxResponseSize, false} {
+        errorBuffer[0] = '\0';
+    }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    CCHttpResponse* response;
+    TransferSettings settings;
+    ByteSink body;
+    ByteSink header;
+    RedirectPolicy redirects;
+    CURLRaii curl;
+    char errorBuffer[CURL_ERROR_SIZE];
+};
+
+// Sets up the transfer's handle; false, with the reason in the response, when it cannot run.
+bool prepareTransfer(Transfer& transfer) {
+    CCHttpResponse* response = transfer.response;
     CCHttpRequest* request = response->getHttpRequest();
     response->setResponseCode(-1);
     response->setSucceed(false);
@@ -323,47 +340,48 @@ void processRequest(CCHttpResponse* response, const TransferSettings& settings) 
     if (curlGlobalInit() != CURLE_OK) {
         response->setErrorBuffer(
             (std::string("libcurl is not set up: ") + curl_easy_strerror(curlGlobalInit())).c_str());
-        return;
+        return false;
     }
     const CCHttpRequest::HttpRequestType type = request->getRequestType();
     if (!isKnownType(type)) {
         char text[64];
         std::snprintf(text, sizeof text, "Unknown request type %d", static_cast<int>(type));
         response->setErrorBuffer(text);
-        return;
+        return false;
     }
-
-    ByteSink body{response->getResponseData(), settings.maxResponseSize, false};
-    ByteSink header{response->getResponseHeader(), settings.maxResponseSize, false};
-    RedirectPolicy redirects;
-    CURLRaii curl;
     std::string error;
-    if (!curl.init(request, settings, &body, &header, &redirects, &error)) {
+    if (!transfer.curl.init(request, transfer.settings, &transfer.body, &transfer.header, &transfer.redirects,
+                            transfer.errorBuffer, &error)) {
         response->setErrorBuffer(error.c_str());
-        return;
+        return false;
     }
-    if (!applyTypeOptions(curl, request)) {
+    if (!applyTypeOptions(transfer.curl, request)) {
         response->setErrorBuffer("Could not set up the request method");
-        return;
+        return false;
     }
+    return true;
+}
 
+// Records the outcome of a transfer that ended with result in its response.
+void finishTransfer(Transfer& transfer, CURLcode result) {
+    CCHttpResponse* response = transfer.response;
     int responseCode = -1;
-    CURLcode result = CURLE_OK;
-    const bool succeeded = curl.perform(&responseCode, &result);
+    const bool succeeded = transfer.curl.completed(&responseCode, &result);
     response->setResponseCode(responseCode);
     response->setSucceed(succeeded);
     if (succeeded) return;
 
-    if (body.overflowed || header.overflowed || result == CURLE_FILESIZE_EXCEEDED) {
+    const RedirectPolicy& redirects = transfer.redirects;
+    if (transfer.body.overflowed || transfer.header.overflowed || result == CURLE_FILESIZE_EXCEEDED) {
         char text[96];
-        std::snprintf(text, sizeof text, "Response larger than %zu bytes", settings.maxResponseSize);
+        std::snprintf(text, sizeof text, "Response larger than %zu bytes", transfer.settings.maxResponseSize);
         response->setErrorBuffer(text);
     } else if (result == CURLE_UNSUPPORTED_PROTOCOL && redirects.httpsOnly) {
         // The address itself was https: what libcurl refused was a redirect's.
         char* target = nullptr;
         Origin hop;
-        if (curl_easy_getinfo(curl.handle(), CURLINFO_REDIRECT_URL, &target) != CURLE_OK || !target ||
-            !originOf(target, &hop)) {
+        if (curl_easy_getinfo(transfer.curl.handle(), CURLINFO_REDIRECT_URL, &target) != CURLE_OK ||
+            !target || !originOf(target, &hop)) {
             hop.scheme = "another protocol";
         }
         response->setErrorBuffer(refusalOf(hop, redirects.origin).c_str());
@@ -371,12 +389,31 @@ void processRequest(CCHttpResponse* response, const TransferSettings& settings) 
         response->setErrorBuffer(redirects.refusal.c_str());
     } else if (result != CURLE_OK) {
         // Not every failure leaves a message in the error buffer.
-        response->setErrorBuffer(s_errorBuffer[0] != '\0' ? s_errorBuffer : curl_easy_strerror(result));
+        response->setErrorBuffer(transfer.errorBuffer[0] != '\0' ? transfer.errorBuffer
+                                                                 : curl_easy_strerror(result));
     } else {
         char text[32];
         std::snprintf(text, sizeof text, "HTTP status %d", responseCode);
         response->setErrorBuffer(text);
     }
+}
+
+// Hands a response to the main thread, giving up the worker's reference.
+void queueResponse(CCHttpResponse* response) {
+    std::lock_guard<std::mutex> lock(s_responseQueueMutex);
+    s_responseQueue->addObject(response);
+    // Let go before the main thread can take it from the queue: the last release frees the
+    // request and releases its target, which must happen on the main thread.
+    response->release();
+}
+
+// Logs a failed response and hands it to the main thread.
+void deliverResponse(CCHttpResponse* response) {
+    if (!response->isSucceed()) {
+        CCLog("CCHttpClient::send(): %s: %s", hostOf(response->getHttpRequest()->getUrl()).c_str(),
+              response->getErrorBuffer());
+    }
+    queueResponse(response);
 }
 
 TransferSettings currentSettings(CCHttpClient* client, CCHttpRequest* request) {
@@ -388,35 +425,85 @@ TransferSettings currentSettings(CCHttpClient* client, CCHttpRequest* request) {
     return settings;
 }
 
-// The worker: takes requests in order, performs them and queues their responses.
-void networkThread(CCHttpClient* client) {
-    for (;;) {
-        CCHttpRequest* request = nullptr;
-        {
-            std::unique_lock<std::mutex> lock(s_requestQueueMutex);
-            s_SleepCondition.wait(lock, [] { return need_quit.load() || s_requestQueue->count() > 0; });
-            if (need_quit.load()) break;
-            // The queue's reference becomes the worker's.
-            request = static_cast<CCHttpRequest*>(s_requestQueue->objectAtIndex(0));
-            s_requestQueue->removeObjectAtIndex(0, false);
-        }
-
-        CCHttpResponse* response = new CCHttpResponse(request);
-        request->release();
-        processRequest(response, currentSettings(client, response->getHttpRequest()));
-        if (!response->isSucceed()) {
-            CCLog("CCHttpClient::send(): %s: %s", hostOf(response->getHttpRequest()->getUrl()).c_str(),
-                  response->getErrorBuffer());
-        }
-
-        {
-            std::lock_guard<std::mutex> lock(s_responseQueueMutex);
-            s_responseQueue->addObject(response);
-            // Let go before the main thread can take it from the queue: the last release frees
-            // the request and releases its target, which must happen on the main thread.
-            response->release();
-        }
+// Takes the requests queued so far, in order, each with the queue's reference; waits for one
+// first when idle. None when the worker is to quit.
+std::vector<CCHttpRequest*> takeRequests(bool idle) {
+    std::vector<CCHttpRequest*> requests;
+    std::unique_lock<std::mutex> lock(s_requestQueueMutex);
+    if (idle) s_SleepCondition.wait(lock, [] { return need_quit.load() || s_requestQueue->count() > 0; });
+    if (need_quit.load()) return requests;
+    while (s_requestQueue->count() > 0) {
+        requests.push_back(static_cast<CCHttpRequest*>(s_requestQueue->objectAtIndex(0)));
+        s_requestQueue->removeObjectAtIndex(0, false);
     }
+    return requests;
+}
+
+// The worker: runs every request sent side by side through one libcurl multi handle, so a
+// slow or stuck server holds up only its own transfers, and queues each response as its
+// transfer ends.
+void networkThread(CCHttpClient* client) {
+    CURLM* multi = curlGlobalInit() == CURLE_OK ? curl_multi_init() : nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_requestQueueMutex);
+        s_multi = multi;
+    }
+    std::vector<std::unique_ptr<Transfer>> transfers;
+    while (!need_quit.load()) {
+        for (CCHttpRequest* request : takeRequests(transfers.empty())) {
+            auto* response = new CCHttpResponse(request);
+            request->release();
+            auto transfer = std::make_unique<Transfer>(response, currentSettings(client, request));
+            if (!prepareTransfer(*transfer)) {
+                deliverResponse(response);
+            } else if (!multi || curl_multi_add_handle(multi, transfer->curl.handle()) != CURLM_OK) {
+                response->setErrorBuffer("Could not start the transfer");
+                deliverResponse(response);
+            } else {
+                transfers.push_back(std::move(transfer));
+            }
+        }
+        if (transfers.empty() || need_quit.load()) continue;
+
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            CURL* handle = message->easy_handle;
+            const CURLcode result = message->data.result;
+            auto done = std::find_if(
+                transfers.begin(), transfers.end(),
+                [handle](const std::unique_ptr<Transfer>& t) { return t->curl.handle() == handle; });
+            if (done == transfers.end()) continue;
+            curl_multi_remove_handle(multi, handle);
+            finishTransfer(**done, result);
+            deliverResponse((*done)->response);
+            transfers.erase(done);
+        }
+        // Sleeps until a socket is ready, one of libcurl's timers is due or send() wakes it.
+        if (!transfers.empty()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+
+    // Quitting: transfers in progress are dropped unanswered; their responses go to the main
+    // thread with the rest of the queue.
+    for (const std::unique_ptr<Transfer>& transfer : transfers) {
+        curl_multi_remove_handle(multi, transfer->curl.handle());
+        transfer->response->setErrorBuffer("Aborted: the client was stopped");
+        queueResponse(transfer->response);
+    }
+    transfers.clear();
+    {
+        std::lock_guard<std::mutex> lock(s_requestQueueMutex);
+        s_multi = nullptr;
+    }
+    if (multi) curl_multi_cleanup(multi);
+}
+
+// Wakes the worker wherever it sleeps. The request queue's mutex is held.
+void wakeWorker() {
+    s_SleepCondition.notify_all();
+    if (s_multi) curl_multi_wakeup(s_multi);
 }
 
 // Stops and joins the worker; what it left queued stays for the caller to drop.
@@ -425,8 +512,8 @@ void stopNetworkThread() {
     {
         std::lock_guard<std::mutex> lock(s_requestQueueMutex);
         need_quit.store(true);
+        wakeWorker();
     }
-    s_SleepCondition.notify_all();
     s_networkThread.join();
 }
 
@@ -507,11 +594,9 @@ void CCHttpClient::send(CCHttpRequest* request) {
 
     ++s_asyncRequestCount;
     if (workerRunning) {
-        {
-            std::lock_guard<std::mutex> lock(s_requestQueueMutex);
-            s_requestQueue->addObject(request);
-        }
-        s_SleepCondition.notify_one();
+        std::lock_guard<std::mutex> lock(s_requestQueueMutex);
+        s_requestQueue->addObject(request);
+        wakeWorker();
     } else {
         // Without a worker the request fails at once and is answered like any other.
         CCHttpResponse* response = new CCHttpResponse(request);

@@ -9,9 +9,10 @@
 
 namespace engine {
 
-// Performs HTTP requests on one worker thread, in the order they were sent, and hands the
-// responses to their targets on the main thread, one per frame, from a scheduler callback
-// that pauses itself while nothing is outstanding.
+// Performs HTTP requests side by side on one worker thread (libcurl's multi interface), so a
+// slow or stuck server holds up only its own requests, and hands the responses to their
+// targets on the main thread in the order their transfers ended, one per frame, from a
+// scheduler callback that pauses itself while nothing is outstanding.
 //
 // Only http and https are spoken, redirects are limited, TLS peers are always verified
 // and response sizes are capped: URLs may come from outside data. An https request is
@@ -26,7 +27,7 @@ public:
     // The client, created on first use. Main thread only.
     static CCHttpClient* getInstance();
 
-    // Stops the worker (a transfer in progress is aborted), drops every request and response
+    // Stops the worker (transfers in progress are aborted), drops every request and response
     // still queued without calling back, and destroys the client. Main thread only. The
     // worker is also stopped at process exit.
     static void destroyInstance();

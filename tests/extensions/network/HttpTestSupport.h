@@ -116,6 +116,17 @@ protected:
         return client->getPendingResponseCount() >= count;
     }
 
+    // The response to the request of the tag: requests run side by side, so responses come in
+    // the order their transfers end.
+    const ReceivedResponse& byTag(const std::string& tag) {
+        static const ReceivedResponse none;
+        for (const ReceivedResponse& response : recorder->responses) {
+            if (response.tag == tag) return response;
+        }
+        ADD_FAILURE() << "no response tagged " << tag;
+        return none;
+    }
+
     // The one response the recorder holds.
     const ReceivedResponse& only() {
         static const ReceivedResponse none;

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,34 @@ TEST_F(HttpClientTest, ClosedPortFailsWithoutStatusAndWithLibcurlText) {
                        response.error + "\n");
 }
 
+// A server that holds its answer holds up only its own request: others, to another server or
+// to the same one, are answered meanwhile.
+TEST_F(HttpClientTest, StuckTransferDoesNotHoldUpOtherRequests) {
+    lftest::LoopbackHttpServer other;
+    other.server().Get("/quick", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("quick", "text/plain");
+    });
+    ASSERT_TRUE(other.start());
+    send(CCHttpRequest::kHttpGet, server.url("/slow"), "slow");
+    ASSERT_TRUE(waitUntilSlowEntered());
+    send(CCHttpRequest::kHttpGet, other.url("/quick"), "other server");
+    send(CCHttpRequest::kHttpGet, server.url("/hello"), "same server");
+    ASSERT_TRUE(runUntilResponses(2));
+    EXPECT_EQ(byTag("other server").body, "quick");
+    for (const ReceivedResponse& response : recorder->responses) {
+        EXPECT_TRUE(response.succeed) << response.tag << ": " << response.error;
+        EXPECT_NE(response.tag, "slow");
+    }
+    {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        EXPECT_FALSE(slowFinished);
+    }
+    openGate();
+    ASSERT_TRUE(runUntilResponses(3));
+    EXPECT_EQ(recorder->responses[2].tag, "slow");
+    EXPECT_EQ(recorder->responses[2].body, "late");
+}
+
 TEST_F(HttpClientTest, SlowServerHitsTheReadTimeout) {
     client->setTimeoutForRead(1);
     EXPECT_EQ(client->getTimeoutForRead(), 1);
@@ -216,7 +245,9 @@ TEST_F(HttpClientTest, DefaultTimeoutsAndSizeLimit) {
     EXPECT_EQ(client->getCACertificateFile(), "");
 }
 
-TEST_F(HttpClientTest, RequestsOfOneFrameAreHandedOutOnePerFrameInSendingOrder) {
+// Requests run side by side: each response is handed out in its own frame, in the order the
+// transfers finished.
+TEST_F(HttpClientTest, RequestsOfOneFrameAreHandedOutOnePerFrame) {
     std::vector<CCHttpRequest*> requests;
     for (const char* name : {"a", "b", "c"}) {
         requests.push_back(
@@ -229,14 +260,17 @@ TEST_F(HttpClientTest, RequestsOfOneFrameAreHandedOutOnePerFrameInSendingOrder) 
 
     ASSERT_EQ(recorder->responses.size(), 3u);
     const int first = recorder->responses[0].frame;
+    std::set<std::string> tags;
     for (size_t i = 0; i < 3; ++i) {
         const ReceivedResponse& response = recorder->responses[i];
-        EXPECT_EQ(response.tag, std::string(1, static_cast<char>('a' + i)));
+        tags.insert(response.tag);
         EXPECT_EQ(response.body, response.tag);
         EXPECT_EQ(response.frame, first + static_cast<int>(i));
     }
-    EXPECT_EQ(servedRequests(),
-              (std::vector<std::string>{"GET /ordered/a", "GET /ordered/b", "GET /ordered/c"}));
+    EXPECT_EQ(tags, (std::set<std::string>{"a", "b", "c"}));
+    const std::vector<std::string> log = servedRequests();
+    EXPECT_EQ(std::set<std::string>(log.begin(), log.end()),
+              (std::set<std::string>{"GET /ordered/a", "GET /ordered/b", "GET /ordered/c"}));
     EXPECT_EQ(client->getPendingResponseCount(), 0u);
     for (CCHttpRequest* request : requests) {
         EXPECT_EQ(request->retainCount(), 1u);
@@ -244,7 +278,7 @@ TEST_F(HttpClientTest, RequestsOfOneFrameAreHandedOutOnePerFrameInSendingOrder) 
     }
 }
 
-TEST_F(HttpClientTest, ResponsesArrivingWhileFramesRunKeepOrderAndOnePerFrame) {
+TEST_F(HttpClientTest, ResponsesArrivingWhileFramesRunComeOnePerFrame) {
     for (int i = 0; i < 6; ++i) {
         const std::string name = "r" + std::to_string(i);
         engine::CCHttpRequest* request =
@@ -254,12 +288,14 @@ TEST_F(HttpClientTest, ResponsesArrivingWhileFramesRunKeepOrderAndOnePerFrame) {
         frame();
     }
     ASSERT_TRUE(runUntilResponses(6));
+    std::set<std::string> tags;
     for (size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(recorder->responses[i].tag, "r" + std::to_string(i));
+        tags.insert(recorder->responses[i].tag);
         if (i > 0) {
             EXPECT_GT(recorder->responses[i].frame, recorder->responses[i - 1].frame);
         }
     }
+    EXPECT_EQ(tags.size(), 6u);
 }
 
 TEST_F(HttpClientTest, MethodsSendTheirBodyAndHeaderLines) {
@@ -277,8 +313,9 @@ TEST_F(HttpClientTest, MethodsSendTheirBodyAndHeaderLines) {
         {CCHttpRequest::kHttpPut, "new contents", "PUT|42|application/octet-stream|new contents"},
         {CCHttpRequest::kHttpDelete, "", "DELETE|42|application/octet-stream|"},
     };
-    for (const Case& c : cases) {
-        CCHttpRequest* request = makeRequest(c.type, server.url("/echo"));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        CCHttpRequest* request = makeRequest(c.type, server.url("/echo"), std::to_string(i).c_str());
         request->setRequestData(c.body.data(), static_cast<unsigned int>(c.body.size()));
         request->setHeaders({"X-Token: 42", "Content-Type: application/octet-stream"});
         client->send(request);
@@ -286,7 +323,7 @@ TEST_F(HttpClientTest, MethodsSendTheirBodyAndHeaderLines) {
     }
     ASSERT_TRUE(runUntilResponses(cases.size()));
     for (size_t i = 0; i < cases.size(); ++i) {
-        const ReceivedResponse& response = recorder->responses[i];
+        const ReceivedResponse& response = byTag(std::to_string(i));
         EXPECT_TRUE(response.succeed) << i << ": " << response.error;
         EXPECT_EQ(response.body, cases[i].expected) << i;
     }
@@ -351,20 +388,24 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsAreSpokenAlsoOnRedirects) {
         EXPECT_TRUE(response.body.empty()) << response.tag;
     }
     // Only the two redirecting pages were ever asked for.
-    EXPECT_EQ(servedRequests(), (std::vector<std::string>{"GET /to-file", "GET /to-ftp"}));
+    const std::vector<std::string> log = servedRequests();
+    EXPECT_EQ(std::set<std::string>(log.begin(), log.end()),
+              (std::set<std::string>{"GET /to-file", "GET /to-ftp"}));
+    EXPECT_EQ(log.size(), 2u);
 }
 
 TEST_F(HttpClientTest, AtMostFiveRedirectsAreFollowed) {
     send(CCHttpRequest::kHttpGet, server.url("/hop/5"), "five");
     send(CCHttpRequest::kHttpGet, server.url("/hop/6"), "six");
     ASSERT_TRUE(runUntilResponses(2));
-    const auto& responses = recorder->responses;
-    EXPECT_TRUE(responses[0].succeed) << responses[0].error;
-    EXPECT_EQ(responses[0].code, 200);
-    EXPECT_EQ(responses[0].body, "arrived");
-    EXPECT_FALSE(responses[1].succeed);
-    EXPECT_EQ(responses[1].code, -1);
-    EXPECT_NE(responses[1].error.find("redirects"), std::string::npos) << responses[1].error;
+    const ReceivedResponse& five = byTag("five");
+    EXPECT_TRUE(five.succeed) << five.error;
+    EXPECT_EQ(five.code, 200);
+    EXPECT_EQ(five.body, "arrived");
+    const ReceivedResponse& six = byTag("six");
+    EXPECT_FALSE(six.succeed);
+    EXPECT_EQ(six.code, -1);
+    EXPECT_NE(six.error.find("redirects"), std::string::npos) << six.error;
 }
 
 TEST_F(HttpClientTest, BodiesPastTheSizeLimitAreAborted) {
@@ -382,7 +423,7 @@ TEST_F(HttpClientTest, BodiesPastTheSizeLimitAreAborted) {
     for (const Case& c : cases) send(CCHttpRequest::kHttpGet, server.url(c.path), c.path);
     ASSERT_TRUE(runUntilResponses(cases.size()));
     for (size_t i = 0; i < cases.size(); ++i) {
-        const ReceivedResponse& response = recorder->responses[i];
+        const ReceivedResponse& response = byTag(cases[i].path);
         EXPECT_EQ(response.succeed, cases[i].succeed) << response.tag;
         if (cases[i].succeed) {
             EXPECT_EQ(response.body.size(), 1024u) << response.tag;
@@ -404,25 +445,25 @@ TEST_F(HttpClientTest, UnboundedSizeLimitStillTransfers) {
 TEST_F(HttpClientTest, DefaultSizeLimitIsEightMebibytes) {
     const std::string limit = std::to_string(8 * 1024 * 1024);
     const std::string past = std::to_string(8 * 1024 * 1024 + 1);
-    send(CCHttpRequest::kHttpGet, server.url("/stream/" + limit));
-    send(CCHttpRequest::kHttpGet, server.url("/stream/" + past));
+    send(CCHttpRequest::kHttpGet, server.url("/stream/" + limit), "limit");
+    send(CCHttpRequest::kHttpGet, server.url("/stream/" + past), "past");
     ASSERT_TRUE(runUntilResponses(2));
-    EXPECT_TRUE(recorder->responses[0].succeed) << recorder->responses[0].error;
-    EXPECT_EQ(recorder->responses[0].body.size(), 8u * 1024 * 1024);
-    EXPECT_FALSE(recorder->responses[1].succeed);
-    EXPECT_EQ(recorder->responses[1].error, "Response larger than " + limit + " bytes");
+    EXPECT_TRUE(byTag("limit").succeed) << byTag("limit").error;
+    EXPECT_EQ(byTag("limit").body.size(), 8u * 1024 * 1024);
+    EXPECT_FALSE(byTag("past").succeed);
+    EXPECT_EQ(byTag("past").error, "Response larger than " + limit + " bytes");
 }
 
 TEST_F(HttpClientTest, EachTransferStartsWithAnEmptyErrorText) {
     const int port = lftest::closedLoopbackPort();
     ASSERT_GT(port, 0);
-    send(CCHttpRequest::kHttpGet, "http://127.0.0.1:" + std::to_string(port) + "/");
-    send(CCHttpRequest::kHttpGet, server.url("/missing"));
-    send(CCHttpRequest::kHttpGet, server.url("/hello"));
+    send(CCHttpRequest::kHttpGet, "http://127.0.0.1:" + std::to_string(port) + "/", "closed");
+    send(CCHttpRequest::kHttpGet, server.url("/missing"), "missing");
+    send(CCHttpRequest::kHttpGet, server.url("/hello"), "hello");
     ASSERT_TRUE(runUntilResponses(3));
-    EXPECT_FALSE(recorder->responses[0].error.empty());
-    EXPECT_EQ(recorder->responses[1].error, "HTTP status 404");
-    EXPECT_EQ(recorder->responses[2].error, "");
+    EXPECT_FALSE(byTag("closed").error.empty());
+    EXPECT_EQ(byTag("missing").error, "HTTP status 404");
+    EXPECT_EQ(byTag("hello").error, "");
 }
 
 TEST_F(HttpClientTest, RequestWithoutTargetIsPerformedAndItsResponseDropped) {

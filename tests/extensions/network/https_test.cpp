@@ -129,8 +129,7 @@ TEST_F(HttpsTest, RedirectsOfAnHttpsRequestStayWithItsServer) {
         send(CCHttpRequest::kHttpGet, server->url(std::string("/go/") + c.name), c.name);
     ASSERT_TRUE(runUntilResponses(cases.size()));
     for (size_t i = 0; i < cases.size(); ++i) {
-        const ReceivedResponse& response = recorder->responses[i];
-        EXPECT_EQ(response.tag, cases[i].name);
+        const ReceivedResponse& response = byTag(cases[i].name);
         EXPECT_EQ(response.succeed, cases[i].followed) << response.tag << ": " << response.error;
         if (cases[i].followed) {
             EXPECT_EQ(response.body, "over TLS") << response.tag;

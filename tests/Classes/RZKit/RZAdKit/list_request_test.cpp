@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -288,6 +291,43 @@ TEST_F(ListRequestTest, StalledServerKeepsFramesRunningAndOneRequestInFlight) {
     // Idle again: the next call asks the server anew.
     load();
     EXPECT_EQ(server.hits(kPhonePath), 2);
+}
+
+// An online-parameters server that never answers does not keep the list from arriving.
+TEST_F(ListRequestTest, HungServerElsewhereDoesNotHoldUpTheList) {
+    // Declared before the server, so they outlive its handler.
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool entered = false;
+    bool released = false;
+    lftest::LoopbackHttpServer hung;
+    hung.server().Get("/online-config.plist", [&](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock<std::mutex> lock(mutex);
+        entered = true;
+        condition.notify_all();
+        condition.wait_for(lock, std::chrono::seconds(60), [&] { return released; });
+        response.set_content("<plist/>", "text/xml");
+    });
+    ASSERT_TRUE(hung.start());
+    auto* parameters = new engine::CCHttpRequest();
+    parameters->setRequestType(engine::CCHttpRequest::kHttpGet);
+    parameters->setUrl(hung.url("/online-config.plist").c_str());
+    CCHttpClient::getInstance()->send(parameters);
+    parameters->release();
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(condition.wait_for(lock, std::chrono::seconds(30), [&] { return entered; }));
+    }
+    server.setBody(kPhonePath, R"({"FeaturedGames":[{"AppID":"12"}]})");
+    load();
+    ASSERT_EQ(outcomes.lists.size(), 1u);
+    EXPECT_EQ(outcomes.lists[0], std::vector<std::string>{"12"});
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_FALSE(released);
+        released = true;
+        condition.notify_all();
+    }
 }
 
 TEST_F(ListRequestTest, StalledServerTimesOut) {
