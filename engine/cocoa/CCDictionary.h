@@ -58,8 +58,9 @@ public:
     // missing or not a dictionary. The thread-safe form is not autoreleased.
     static CCDictionary* createWithContentsOfFile(const char* fileName);
     static CCDictionary* createWithContentsOfFileThreadSafe(const char* fileName);
-    // Writes this text-keyed dictionary as an XML property list at fullPath.
-    bool writeToFile(const char* fullPath);
+    // Writes this text-keyed dictionary as an XML property list at fullPath; on failure
+    // `reason`, when given, says why (the system's reason for a failed write).
+    bool writeToFile(const char* fullPath, std::string* reason = nullptr);
 
     unsigned int count() const;
     CCDictType getKeyType() const { return m_eDictType; }

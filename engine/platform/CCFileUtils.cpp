@@ -1,5 +1,6 @@
 #include "engine/platform/CCFileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <set>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/platform/CCCommon.h"
 
@@ -42,43 +44,185 @@ bool ccIsSafeRelativeName(const std::string& name) {
     return true;
 }
 
-bool ccWriteFileAtomically(const std::string& path, const void* data, size_t length) {
-    if (path.empty() || path.find('\0') != std::string::npos || endsWithSlash(path)) return false;
-    if (!data && length > 0) return false;
+namespace {
+
+constexpr char kTemporaryMark[] = ".tmp-";
+constexpr size_t kTemporaryRandomLength = 6;  // mkstemp's XXXXXX
+
+bool isRandomPart(const std::string& text, size_t from) {
+    if (text.size() - from != kTemporaryRandomLength) return false;
+    for (size_t i = from; i < text.size(); ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(text[i]))) return false;
+    }
+    return true;
+}
+
+// Earlier builds named the temporary file "<target>.XXXXXX". Only such a name beside its
+// target and with a capital or a digit in its random part counts (an ordinary suffix such
+// as ".backup" does not).
+bool isEarlierTemporaryName(const std::string& folder, const std::string& name) {
+    if (name.size() <= kTemporaryRandomLength + 1) return false;
+    const size_t dot = name.size() - kTemporaryRandomLength - 1;
+    if (name[dot] != '.' || !isRandomPart(name, dot + 1)) return false;
+    bool mixed = false;
+    for (size_t i = dot + 1; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (std::isupper(c) || std::isdigit(c)) mixed = true;
+    }
+    struct stat info;
+    return mixed && ::lstat((folder + name.substr(0, dot)).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string systemReason(int error) { return std::strerror(error); }
+
+bool fail(std::string* reason, const std::string& text) {
+    if (reason) *reason = text;
+    return false;
+}
+
+}  // namespace
+
+bool ccWriteFileAtomically(const std::string& path, const void* data, size_t length, std::string* reason) {
+    if (path.empty() || path.find('\0') != std::string::npos || endsWithSlash(path))
+        return fail(reason, "not a file name");
+    if (!data && length > 0) return fail(reason, "no bytes to write");
 
     const size_t slash = path.rfind('/');
-    const std::string folder = (slash == std::string::npos) ? std::string(".") : path.substr(0, slash + 1);
-    std::string temp = path + ".XXXXXX";
+    const std::string folder = (slash == std::string::npos) ? std::string("./") : path.substr(0, slash + 1);
+    const std::string name = (slash == std::string::npos) ? path : path.substr(slash + 1);
+    // A hidden name of our own shape, so a save killed half-way is found and removed later.
+    std::string temp = folder + "." + name + kTemporaryMark + "XXXXXX";
     int fd = mkstemp(&temp[0]);
-    if (fd < 0) return false;
+    if (fd < 0) return fail(reason, systemReason(errno));
 
-    bool ok = true;
+    int error = 0;
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     size_t written = 0;
-    while (ok && written < length) {
+    while (!error && written < length) {
         const ssize_t n = ::write(fd, bytes + written, length - written);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
+            if (errno != EINTR) error = errno;
         } else {
             written += static_cast<size_t>(n);
         }
     }
     // New files get the usual permissions rather than mkstemp's owner-only ones.
-    if (ok && fchmod(fd, 0644) != 0) ok = false;
-    if (ok && fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
+    if (!error && fchmod(fd, 0644) != 0) error = errno;
+    if (!error && fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error) {
         ::unlink(temp.c_str());
-        return false;
+        return fail(reason, systemReason(error));
     }
     // Make the rename itself durable.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         fsync(dirFd);
         ::close(dirFd);
     }
+    return true;
+}
+
+bool ccIsTemporarySaveName(const std::string& name) {
+    const size_t markLength = sizeof(kTemporaryMark) - 1;
+    if (name.size() < 2 + markLength + kTemporaryRandomLength || name[0] != '.') return false;
+    const size_t mark = name.size() - kTemporaryRandomLength - markLength;
+    return name.compare(mark, markLength, kTemporaryMark) == 0 && isRandomPart(name, mark + markLength);
+}
+
+int ccRemoveStaleTemporaryFiles(const std::string& folder) {
+    if (folder.empty()) return 0;
+    const std::string base = endsWithSlash(folder) ? folder : folder + "/";
+    DIR* dir = ::opendir(base.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!ccIsTemporarySaveName(name) && !isEarlierTemporaryName(base, name)) continue;
+        struct stat info;
+        if (::lstat((base + name).c_str(), &info) != 0) continue;
+        if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) stale.push_back(name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& name : stale) {
+        if (::unlink((base + name).c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+namespace {
+
+// Opens a file for a whole read as ccReadDataFile describes; the descriptor and its size, or
+// -1 with the error number and reason.
+int openDataFile(const std::string& path, size_t maxLength, bool followLinks, size_t* size, int* error,
+                 std::string* reason) {
+    *error = 0;
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        *error = ENOENT;
+        *reason = systemReason(ENOENT);
+        return -1;
+    }
+    // Non-blocking: opening a named pipe for reading would otherwise wait for a writer.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW);
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) {
+        *error = errno;
+        *reason = !followLinks && *error == ELOOP ? "a symbolic link, not a file" : systemReason(*error);
+        return -1;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+        *error = EINVAL;
+        *reason = "not a regular file";
+    } else if (static_cast<unsigned long long>(info.st_size) > maxLength) {
+        *error = EFBIG;
+        *reason = "larger than " + std::to_string(maxLength) + " bytes";
+    } else {
+        *size = static_cast<size_t>(info.st_size);
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+// Reads up to size bytes; the count read (less when the file shrank) or -1 with errno.
+ssize_t readUpTo(int fd, void* buffer, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, static_cast<char*>(buffer) + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+}  // namespace
+
+bool ccReadDataFile(const std::string& path, size_t maxLength, std::string* bytes, std::string* reason,
+                    int* error, bool followLinks) {
+    int code = 0;
+    std::string why;
+    size_t size = 0;
+    const int fd = openDataFile(path, maxLength, followLinks, &size, &code, &why);
+    std::string content;
+    if (fd >= 0) {
+        content.resize(size);
+        const ssize_t got = readUpTo(fd, content.data(), size);
+        if (got < 0) {
+            code = errno;
+            why = systemReason(code);
+        } else {
+            content.resize(static_cast<size_t>(got));
+        }
+        ::close(fd);
+    }
+    if (error) *error = code;
+    if (code) return fail(reason, why);
+    if (bytes) *bytes = std::move(content);
     return true;
 }
 
@@ -122,25 +266,21 @@ unsigned char* CCFileUtils::getFileData(const char* pszFileName, const char* psz
     // A relative name that came back unchanged was found nowhere: opening it would read from
     // the process's current folder instead, and let a ".." climb out of the resources.
     const bool found = !path.empty() && (isAbsolutePath(pszFileName) || path != pszFileName);
-    FILE* file = found ? std::fopen(path.c_str(), pszMode) : nullptr;
-    if (file) {
-        // Only regular files have a size worth trusting; folders and devices fail here.
-        struct stat info;
-        if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-            static_cast<unsigned long long>(info.st_size) <= 0x7fffffffull) {
-            const size_t size = static_cast<size_t>(info.st_size);
-            buffer = new (std::nothrow) unsigned char[size ? size : 1];
-            if (buffer) {
-                const size_t got = std::fread(buffer, 1, size, file);
-                if (std::ferror(file)) {
-                    delete[] buffer;
-                    buffer = nullptr;
-                } else if (pSize) {
-                    *pSize = got;
-                }
-            }
+    // Only regular files have a size worth trusting; folders, devices and pipes fail here.
+    int error = 0;
+    std::string reason;
+    size_t size = 0;
+    const int fd = found ? openDataFile(path, 0x7fffffffu, true, &size, &error, &reason) : -1;
+    if (fd >= 0) {
+        buffer = new (std::nothrow) unsigned char[size ? size : 1];
+        const ssize_t got = buffer ? readUpTo(fd, buffer, size) : -1;
+        if (got < 0) {
+            delete[] buffer;
+            buffer = nullptr;
+        } else if (pSize) {
+            *pSize = static_cast<unsigned long>(got);
         }
-        std::fclose(file);
+        ::close(fd);
     }
     if (!buffer) CCLog("Get data from file(%s) failed!", pszFileName);
     return buffer;
@@ -310,7 +450,10 @@ bool CCFileUtils::isPopupNotify() { return s_bPopupNotify; }
 
 CCDictionary* CCFileUtils::createCCDictionaryWithContentsOfFile(const std::string&) { return nullptr; }
 
-bool CCFileUtils::writeToFile(CCDictionary*, const std::string&) { return false; }
+bool CCFileUtils::writeToFile(CCDictionary*, const std::string&, std::string* reason) {
+    if (reason) *reason = "this platform writes no property lists";
+    return false;
+}
 
 CCArray* CCFileUtils::createCCArrayWithContentsOfFile(const std::string&) { return nullptr; }
 

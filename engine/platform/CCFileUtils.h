@@ -83,7 +83,8 @@ public:
     // Property-list files: the platform reads XML and binary lists and writes XML.
     // Returned containers carry one reference that the caller owns.
     virtual CCDictionary* createCCDictionaryWithContentsOfFile(const std::string& filename);
-    virtual bool writeToFile(CCDictionary* dict, const std::string& fullPath);
+    // On failure `reason`, when given, says why (the system's reason for a failed write).
+    virtual bool writeToFile(CCDictionary* dict, const std::string& fullPath, std::string* reason = nullptr);
     virtual CCArray* createCCArrayWithContentsOfFile(const std::string& filename);
 
 protected:
@@ -103,8 +104,28 @@ protected:
 // byte and no ".." component.
 bool ccIsSafeRelativeName(const std::string& name);
 
-// Writes the bytes to a temporary file in the target's folder, syncs it and renames it
-// over the target, so a failed write never damages the old file.
-bool ccWriteFileAtomically(const std::string& path, const void* data, size_t length);
+// Writes the bytes to a new temporary file in the target's folder (made with mkstemp, so
+// never through a planted link), syncs it and renames it over the target, so a failed write
+// never damages the old file. On failure `reason`, when given, holds the system's reason
+// ("No space left on device").
+bool ccWriteFileAtomically(const std::string& path, const void* data, size_t length,
+                           std::string* reason = nullptr);
+
+// Whether a file name is one of ccWriteFileAtomically's temporary files: "." + the target's
+// name + ".tmp-" + six letters or digits.
+bool ccIsTemporarySaveName(const std::string& name);
+
+// Removes the temporary files that saves killed part-way left in the folder (only names
+// ccIsTemporarySaveName accepts, and only regular files or links, never followed). Returns
+// how many went.
+int ccRemoveStaleTemporaryFiles(const std::string& folder);
+
+// Reads a whole data file (a save, a queue, settings) without trusting what is at the path:
+// it is opened without blocking, so a named pipe or device in its place never stalls the
+// caller, it must be a regular file of at most maxLength bytes, checked before any byte is
+// read, and with followLinks false a symbolic link in its place is refused. On failure
+// false; `reason` holds why and `error` the system's error number (ENOENT: no file).
+bool ccReadDataFile(const std::string& path, size_t maxLength, std::string* bytes,
+                    std::string* reason = nullptr, int* error = nullptr, bool followLinks = true);
 
 }  // namespace engine

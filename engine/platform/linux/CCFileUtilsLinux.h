@@ -23,7 +23,7 @@ public:
                                                    const std::string& strFilename) override;
 
     CCDictionary* createCCDictionaryWithContentsOfFile(const std::string& filename) override;
-    bool writeToFile(CCDictionary* dict, const std::string& fullPath) override;
+    bool writeToFile(CCDictionary* dict, const std::string& fullPath, std::string* reason = nullptr) override;
     CCArray* createCCArrayWithContentsOfFile(const std::string& filename) override;
 
     // The resources folder, always ending in "/".

@@ -35,36 +35,6 @@ constexpr size_t kMaxPlistFileLength = 64u * 1024u * 1024u;
 constexpr size_t kMaxExpansionPerByte = 256;
 constexpr size_t kMaxExpandedNodes = 1u << 20;
 
-bool readRegularFile(const std::string& path, std::vector<char>* out, std::string* reason) {
-    if (path.empty() || path.find('\0') != std::string::npos) {
-        *reason = std::strerror(ENOENT);
-        return false;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *reason = std::strerror(errno);
-        return false;
-    }
-    struct stat info;
-    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0;
-    bool ok = regular && static_cast<unsigned long long>(info.st_size) <= kMaxPlistFileLength;
-    if (!ok) {
-        *reason = regular ? "file too large for a property list" : "not a regular file";
-    } else {
-        out->resize(static_cast<size_t>(info.st_size));
-        size_t got = 0;
-        while (got < out->size()) {
-            const ssize_t n = ::read(fd, out->data() + got, out->size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        out->resize(got);
-    }
-    ::close(fd);
-    return ok;
-}
-
 // ---- checks made before libplist sees binary bytes (its parser recurses freely)
 
 uint64_t readBigEndian(const unsigned char* p, size_t width) {
@@ -388,11 +358,11 @@ CCObject* readPlistFile(const char* where, const std::string& filename) {
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
     const std::string path = files->fullPathForFilename(filename.c_str());
     std::string reason;
-    std::vector<char> bytes;
+    std::string bytes;
     // Found nowhere: never read from the current folder in its place.
     if (filename.empty() || (!files->isAbsolutePath(filename) && path == filename)) {
         reason = std::strerror(ENOENT);
-    } else if (readRegularFile(path, &bytes, &reason)) {
+    } else if (ccReadDataFile(path, kMaxPlistFileLength, &bytes, &reason)) {
         if (plist_t root = ccParsePlist(bytes.data(), bytes.size(), &reason)) {
             CCObject* object = convertNode(root, 1);
             plist_free(root);
@@ -429,20 +399,26 @@ CCArray* CCFileUtilsLinux::createCCArrayWithContentsOfFile(const std::string& fi
     return new CCArray();
 }
 
-bool CCFileUtilsLinux::writeToFile(CCDictionary* dict, const std::string& fullPath) {
-    if (!dict || fullPath.empty()) return false;
-    bool tooDeep = false;
-    plist_t root = toPlist(dict, 1, &tooDeep);
-    if (!root || tooDeep) {
+bool CCFileUtilsLinux::writeToFile(CCDictionary* dict, const std::string& fullPath, std::string* reason) {
+    std::string why;
+    bool ok = false;
+    if (!dict || fullPath.empty()) {
+        why = "no dictionary or no path";
+    } else {
+        bool tooDeep = false;
+        plist_t root = toPlist(dict, 1, &tooDeep);
+        char* xml = nullptr;
+        uint32_t length = 0;
+        if (root && !tooDeep) plist_to_xml(root, &xml, &length);
         if (root) plist_free(root);
-        return false;
+        if (!xml || length == 0) {
+            why = tooDeep ? "nested too deeply for a property list" : "cannot be written as a property list";
+        } else {
+            ok = ccWriteFileAtomically(fullPath, xml, length, &why);
+        }
+        if (xml) plist_to_xml_free(xml);
     }
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root, &xml, &length);
-    plist_free(root);
-    const bool ok = xml && length > 0 && ccWriteFileAtomically(fullPath, xml, length);
-    if (xml) plist_to_xml_free(xml);
+    if (!ok && reason) *reason = why;
     return ok;
 }
 
@@ -459,8 +435,12 @@ CCDictionary* CCDictionary::createWithContentsOfFile(const char* fileName) {
     return dict;
 }
 
-bool CCDictionary::writeToFile(const char* fullPath) {
-    return fullPath && CCFileUtils::sharedFileUtils()->writeToFile(this, fullPath);
+bool CCDictionary::writeToFile(const char* fullPath, std::string* reason) {
+    if (!fullPath) {
+        if (reason) *reason = "no path";
+        return false;
+    }
+    return CCFileUtils::sharedFileUtils()->writeToFile(this, fullPath, reason);
 }
 
 CCArray* CCArray::createWithContentsOfFileThreadSafe(const char* fileName) {

@@ -1,9 +1,14 @@
 // File lookup against real folders under a temporary resources folder.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -15,6 +20,7 @@
 #include "engine/platform/CCPlatformMacros.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "engine/platform/resource_test_util.h"
+#include "support/pipe_rescue.h"
 
 using engine::CCFileUtils;
 using engine::CCFileUtilsLinux;
@@ -287,14 +293,169 @@ TEST_F(FileUtilsTest, WritableAndDataFolders) {
     unsetenv("XDG_DATA_HOME");
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> folderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST_F(FileUtilsTest, AtomicWrites) {
     const std::string target = m_temp / "file.bin";
     ASSERT_TRUE(engine::ccWriteFileAtomically(target, "first", 5));
     ASSERT_TRUE(engine::ccWriteFileAtomically(target, "second", 6));
     EXPECT_EQ(resource_test::readFile(target), (std::vector<unsigned char>{'s', 'e', 'c', 'o', 'n', 'd'}));
+    EXPECT_EQ(folderNames(m_temp.path()), (std::vector<std::string>{"file.bin", "res"}));
+}
+
+// Every failed write says why in the system's words, and leaves the old file and no
+// temporary file behind.
+TEST_F(FileUtilsTest, FailedWritesGiveTheSystemsReasonAndKeepTheOldFile) {
+    makeFolder(m_temp / "folder");
+    writeText(m_temp / "plain", "a file");
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    for (const Case& c :
+         {Case{m_temp / "missing/file.bin", std::strerror(ENOENT)},
+          Case{m_temp / "plain/file.bin", std::strerror(ENOTDIR)},
+          Case{m_temp / "folder", std::strerror(EISDIR)}, Case{m_temp.path(), "not a file name"},
+          Case{std::string("a\0b", 3), "not a file name"}}) {
+        std::string reason;
+        EXPECT_FALSE(engine::ccWriteFileAtomically(c.path, "x", 1, &reason)) << c.path;
+        EXPECT_EQ(reason, c.reason) << c.path;
+    }
     EXPECT_FALSE(engine::ccWriteFileAtomically(m_temp / "missing/file.bin", "x", 1));
-    EXPECT_FALSE(engine::ccWriteFileAtomically(m_temp.path(), "x", 1));
-    EXPECT_FALSE(engine::ccWriteFileAtomically(std::string("a\0b", 3), "x", 1));
+
+    // A full disk: the file-size limit makes the write fail half-way, as running out of
+    // space does, for any user.
+    const std::string target = m_temp / "save.bin";
+    ASSERT_TRUE(engine::ccWriteFileAtomically(target, "old", 3));
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 4;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string reason;
+    const bool written = engine::ccWriteFileAtomically(target, "a longer text", 13, &reason);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(reason, std::strerror(EFBIG));
+    EXPECT_EQ(resource_test::readFile(target), (std::vector<unsigned char>{'o', 'l', 'd'}));
+    EXPECT_EQ(folderNames(m_temp.path()), (std::vector<std::string>{"folder", "plain", "res", "save.bin"}));
+}
+
+// A link planted at the target is never written through: the link is replaced, the file it
+// points at is left as it was.
+TEST_F(FileUtilsTest, AtomicWritesNeverFollowALink) {
+    writeText(m_temp / "victim", "keep");
+    ASSERT_EQ(symlink((m_temp / "victim").c_str(), (m_temp / "save.bin").c_str()), 0);
+    ASSERT_TRUE(engine::ccWriteFileAtomically(m_temp / "save.bin", "new", 3));
+    EXPECT_EQ(resource_test::readFile(m_temp / "victim"), (std::vector<unsigned char>{'k', 'e', 'e', 'p'}));
+    struct stat info;
+    ASSERT_EQ(lstat((m_temp / "save.bin").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+}
+
+TEST_F(FileUtilsTest, StaleTemporaryFilesOfKilledSavesAreRemovedAndNothingElse) {
+    const std::string folder = m_temp / "docs/";
+    makeFolder(folder);
+    writeText(folder + "userdata.bin", "save");
+    writeText(folder + "victim", "keep");
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".userdata.bin.tmp-a1B2c3", true},  // ours
+        {".leaderboard.arch.tmp-ZZZZZZ", true},
+        {".x.tmp-abcdef", true},
+        {"userdata.bin.Ab3xYz", true},     // an earlier build's, beside its target
+        {"userdata.bin.backup", false},    // an ordinary suffix
+        {"missing.bin.Ab3xYz", false},     // no target beside it
+        {".userdata.bin.tmp-abc", false},  // too short a random part
+        {".userdata.bin.tmp-abc-ef", false},
+        {"userdata.bin.tmp-a1B2c3", false},  // not hidden
+        {"notes.txt", false},
+    };
+    for (const Case& c : cases) writeText(folder + c.name, "x");
+    ASSERT_EQ(symlink((folder + "victim").c_str(), (folder + ".link.tmp-Q1w2E3").c_str()), 0);
+    makeFolder(folder + ".folder.tmp-Q1w2E3");
+    EXPECT_EQ(engine::ccRemoveStaleTemporaryFiles(folder), 5);
+    for (const Case& c : cases) {
+        EXPECT_EQ(access((folder + c.name).c_str(), F_OK) != 0, c.removed) << c.name;
+        EXPECT_EQ(engine::ccIsTemporarySaveName(c.name), c.removed && c.name[0] == '.') << c.name;
+    }
+    EXPECT_EQ(resource_test::readFile(folder + "victim"), (std::vector<unsigned char>{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(access((folder + ".folder.tmp-Q1w2E3").c_str(), F_OK), 0);
+    EXPECT_EQ(engine::ccRemoveStaleTemporaryFiles(m_temp / "absent/"), 0);
+}
+
+// Whatever sits where a data file should be, the read neither waits nor takes more than
+// the cap: pipes, folders, devices, links (when refused) and oversized files are turned
+// down with a reason, before a byte is read.
+TEST_F(FileUtilsTest, DataFilesAreReadOnlyWhenTheyAreRegularFilesWithinTheirCap) {
+    writeText(m_temp / "small.plist", "0123456789");
+    ASSERT_TRUE(lftest::makePipe(m_temp / "pipe.plist"));
+    makeFolder(m_temp / "folder.plist");
+    ASSERT_EQ(symlink((m_temp / "small.plist").c_str(), (m_temp / "link.plist").c_str()), 0);
+    // 80 MB that take no room: a sparse file.
+    writeText(m_temp / "huge.plist", "");
+    ASSERT_EQ(truncate((m_temp / "huge.plist").c_str(), 80 << 20), 0);
+
+    struct Case {
+        std::string path;
+        bool followLinks;
+        int error;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {m_temp / "small.plist", false, 0, ""},
+        {m_temp / "link.plist", true, 0, ""},
+        {m_temp / "link.plist", false, ELOOP, "a symbolic link, not a file"},
+        {m_temp / "pipe.plist", true, EINVAL, "not a regular file"},
+        {m_temp / "folder.plist", true, EINVAL, "not a regular file"},
+        {"/dev/zero", true, EINVAL, "not a regular file"},
+        {m_temp / "huge.plist", true, EFBIG, "larger than 1048576 bytes"},
+        {m_temp / "missing.plist", true, ENOENT, std::strerror(ENOENT)},
+        {"", true, ENOENT, std::strerror(ENOENT)},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = "before";
+        std::string reason;
+        int error = -1;
+        bool ok = false;
+        EXPECT_TRUE(lftest::returnsWithoutWaitingOnPipe(m_temp / "pipe.plist", [&] {
+            ok = engine::ccReadDataFile(c.path, 1 << 20, &bytes, &reason, &error, c.followLinks);
+        })) << c.path;
+        EXPECT_EQ(ok, c.error == 0) << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
+        EXPECT_EQ(reason, c.reason) << c.path;
+        EXPECT_EQ(bytes, ok ? "0123456789" : "before") << c.path;
+    }
+    std::string bytes;
+    EXPECT_FALSE(engine::ccReadDataFile(m_temp / "small.plist", 9, &bytes));
+    EXPECT_TRUE(engine::ccReadDataFile(m_temp / "small.plist", 10, &bytes));
+
+    // The engine's own whole-file read does not wait on a pipe either.
+    unsigned long size = 99;
+    unsigned char* data = nullptr;
+    EXPECT_TRUE(lftest::returnsWithoutWaitingOnPipe(m_temp / "pipe.plist", [&] {
+        data = files->getFileData((m_temp / "pipe.plist").c_str(), "rb", &size);
+    }));
+    EXPECT_EQ(data, nullptr);
+    delete[] data;
+    EXPECT_EQ(size, 0u);
 }
 
 // The audio engine's loader thread asks for the resource root while the main thread may set

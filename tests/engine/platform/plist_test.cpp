@@ -274,7 +274,7 @@ TEST_F(PlistTest, FailuresLogOneLineWithTheFileAndTheReason) {
         {temp / "empty.plist", "empty file"},
         {temp / "junk.plist", "XML property list damaged: line 1: "},
         {temp / "truncated.plist", "binary property list damaged"},
-        {temp / "huge.plist", "file too large for a property list"},
+        {temp / "huge.plist", "larger than 67108864 bytes"},
         {temp / "array.plist", "the top object is not a dictionary"},
     };
     for (const auto& c : cases) {
