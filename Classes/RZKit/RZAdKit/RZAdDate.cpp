@@ -1,5 +1,6 @@
 #include "RZKit/RZAdKit/RZAdDate.h"
 
+#include <climits>
 #include <ctime>
 #include <string>
 
@@ -36,7 +37,11 @@ RZAdDate* RZAdDate::create() {
 
 long long RZAdDate::secondsSinceDate(RZAdDate* other) const {
     if (!other) return m_seconds;
-    return m_seconds - other->m_seconds;
+    // Dates made in memory may lie anywhere in 64 bits: a difference past them saturates.
+    long long difference = 0;
+    if (__builtin_sub_overflow(m_seconds, other->m_seconds, &difference))
+        return other->m_seconds > 0 ? LLONG_MIN : LLONG_MAX;
+    return difference;
 }
 
 void RZAdDate::encodeWithCoder(RZCoder* coder) {
@@ -55,7 +60,12 @@ void RZAdDate::initWithCoder(RZCoder* coder) {
     if (!number) return;
     if (number->valueType() == kRZNumberTypeBool) return;
     // Fractions are dropped; out-of-range values saturate and NaN reads as 0.
-    m_seconds = number->int64Value();
+    const long long seconds = number->int64Value();
+    if (seconds < kEarliestSeconds || seconds > kLatestSeconds) {
+        m_decodedOutOfRange = true;
+        return;
+    }
+    m_seconds = seconds;
 }
 
 }  // namespace razorbill

@@ -66,6 +66,18 @@ RZAdDate* decodeDate(CCDictionary* root, const char* key) {
     return date;  // one reference for the caller
 }
 
+// Whether every stamp the state holds is a date a file may hold.
+bool datesInRange(CCDictionary* root) {
+    for (const char* key : {"updateFeatureListDate", "showFeatureAlertDate"}) {
+        auto* coder = dynamic_cast<RZCoder*>(root->objectForKey(key));
+        if (!coder) continue;
+        RZAdDate probe;
+        probe.initWithCoder(coder);
+        if (probe.decodedOutOfRange()) return false;
+    }
+    return true;
+}
+
 // A new array of the units decoded from the entry's records, in order: no more than a
 // downloaded list keeps, whatever the file holds.
 CCArray* decodeUnitList(CCDictionary* root, const char* key) {
@@ -151,7 +163,13 @@ void RZAdKitHelper::load() {
 
     const std::string path = dataFilePath();
     CCDictionary* root = RZKeyedArchiver::unarchiveFromFile(cipherKey(), CCString::create(path));
-    if (!root && engine::CCFileUtils::sharedFileUtils()->isFileExist(path)) moveAside(path);
+    if (root && !datesInRange(root)) {
+        // A stamp no clock can give: the file is damaged, and kept aside like any other.
+        root = nullptr;
+        moveAside(path);
+    } else if (!root && engine::CCFileUtils::sharedFileUtils()->isFileExist(path)) {
+        moveAside(path);
+    }
 
     m_clickedUnits = new CCDictionary();
     m_featureCursor = 0;
@@ -354,9 +372,14 @@ bool RZAdKitHelper::save() {
     if (m_wallUnitList) coder->encodeArrayForKeyTo(m_wallUnitList, "wallUnitList", root);
     if (m_updateFeatureListDate) coder->encodeObjectForKey(m_updateFeatureListDate, "updateFeatureListDate");
     if (m_showFeatureAlertDate) coder->encodeObjectForKey(m_showFeatureAlertDate, "showFeatureAlertDate");
+    const std::string path = dataFilePath();
+    std::string reason;
     const bool saved =
-        RZKeyedArchiver::archiveDictionarytoFile(root, cipherKey(), CCString::create(dataFilePath()));
-    if (!saved) engine::CCLog("RZAdKitHelper: the featured-games state could not be saved");
+        RZKeyedArchiver::archiveDictionarytoFile(root, cipherKey(), CCString::create(path), &reason);
+    if (!saved) {
+        engine::CCLog("RZAdKitHelper::save(): %s: %s", path.c_str(), reason.c_str());
+        RZJournal("save", "failed", {{"file", path}, {"error", reason}});
+    }
     return saved;
 }
 

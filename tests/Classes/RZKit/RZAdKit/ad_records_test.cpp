@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -253,6 +255,45 @@ TEST_F(AdRecordsTest, DateSecondsAre64Bit) {
     RZAdDate::create()->encodeWithCoder(small);
     EXPECT_EQ(static_cast<RZNumber*>(small->getEncodeDic()->objectForKey("seconds"))->valueType(),
               kRZNumberTypeInt);
+}
+
+// Ages between any two 64-bit dates: the difference saturates instead of overflowing.
+TEST_F(AdRecordsTest, AgesAcrossTheWhole64BitRangeSaturate) {
+    struct Case {
+        long long now;
+        long long then;
+        long long age;
+    };
+    for (const Case& c : {Case{1700000000, LLONG_MIN, LLONG_MAX}, Case{-1, LLONG_MAX, LLONG_MIN},
+                          Case{LLONG_MAX, -1, LLONG_MAX}, Case{LLONG_MIN, 1, LLONG_MIN},
+                          Case{0, LLONG_MIN + 1, LLONG_MAX}, Case{1700000000, 1699913600, 86400}}) {
+        adkit_test::fakeNow() = c.then;
+        RZAdDate* then = RZAdDate::create();
+        adkit_test::fakeNow() = c.now;
+        EXPECT_EQ(RZAdDate::create()->secondsSinceDate(then), c.age) << c.now << " - " << c.then;
+    }
+}
+
+// Dates read back must be ones a clock of the years 1970-9999 gives; others mark the
+// decode as damaged and leave the date at now.
+TEST_F(AdRecordsTest, DecodedDatesOutsideTheYearsAFileMayHoldAreRefused) {
+    struct Case {
+        const char* seconds;
+        bool inRange;
+    };
+    for (const Case& c : {Case{"0", true}, Case{"253402300799", true}, Case{"1699990000", true},
+                          Case{"-1", false}, Case{"253402300800", false}, Case{"-9223372036854775808", false},
+                          Case{"9223372036854775807", false}, Case{"99999999999999", false}}) {
+        RZCoder* coder = RZCoder::create(nullptr);
+        auto* number = new RZNumber();
+        number->initWithText(c.seconds, std::strlen(c.seconds));
+        coder->getEncodeDic()->setObject(number, "seconds");
+        number->release();
+        RZAdDate* date = RZAdDate::create();
+        date->initWithCoder(coder);
+        EXPECT_EQ(date->decodedOutOfRange(), !c.inRange) << c.seconds;
+        EXPECT_EQ(date->getSeconds(), c.inRange ? std::stoll(c.seconds) : 1700000000) << c.seconds;
+    }
 }
 
 TEST_F(AdRecordsTest, StoreIdsAndSchemesAreCheckedBeforeUse) {

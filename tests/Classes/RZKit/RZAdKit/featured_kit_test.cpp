@@ -169,6 +169,26 @@ TEST_F(FeaturedKitTest, UnreadableStateFileIsMovedAsideNotOverwritten) {
     EXPECT_EQ(stat((statePath() + ".unreadable-1700000001").c_str(), &info), 0);
 }
 
+// A stamp outside the years a clock can give (here the smallest 64-bit number, whose age
+// once overflowed) makes the state unreadable: kept aside, and the kit starts empty.
+TEST_F(FeaturedKitTest, StateWithADateNoClockGivesIsMovedAside) {
+    for (const std::string key : {"updateFeatureListDate", "showFeatureAlertDate"}) {
+        writeState("\"rewardedUnitIDs\":[\"55\"],\"" + key +
+                   "\":{\"CodingClass\":\"RZCoder\","
+                   "\"CodingValue\":{\"seconds\":-9223372036854775808}}");
+        RZAdKitHelper* helper = kit();
+        EXPECT_EQ(helper->getRewardedUnitIDs()->count(), 0u) << key;
+        EXPECT_EQ(helper->getUpdateFeatureListDate(), nullptr) << key;
+        EXPECT_EQ(helper->getShowFeatureAlertDate(), nullptr) << key;
+        struct stat info;
+        EXPECT_NE(stat(statePath().c_str(), &info), 0) << key;
+        const std::string aside = statePath() + ".unreadable-" + std::to_string(adkit_test::fakeNow());
+        EXPECT_EQ(stat(aside.c_str(), &info), 0) << key;
+        RZAdKitHelper::purgeSharedAdKitHelper();
+        adkit_test::fakeNow() += 1;
+    }
+}
+
 TEST_F(FeaturedKitTest, SaveFailureIsReported) {
     kit();
     // A folder where the file should be: nothing can replace it.
