@@ -1,11 +1,13 @@
 #include "GameCenter/GameCenterManager.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
 #include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZGameCenter.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
+#include "engine/platform/CCCommon.h"
 
 namespace {
 
@@ -76,10 +78,15 @@ void GameCenterManager::didAuthenticateLocalUser(const LeaderboardService::SignI
 
 void GameCenterManager::reportScore(int64_t score, const std::string& identifier) {
     if (identifier.empty() || score == 0 || !isGameCenterAvailable() || !authenticated()) return;
-    sendScore({identifier, score});
+    // Queued (and saved) before it is sent: a run that ends before the answer keeps it.
+    const LeaderboardQueue::Entry entry{identifier, score};
+    _queue.push(entry);
+    saveQueue();
+    sendScore(entry);
 }
 
 void GameCenterManager::sendScore(const LeaderboardQueue::Entry& entry) {
+    _inFlight.push_back(entry);
     std::weak_ptr<GameCenterManager*> self = _self;
     auto post = _host.postToMainThread;
     _service->reportScore(entry.identifier, entry.value,
@@ -92,26 +99,46 @@ void GameCenterManager::sendScore(const LeaderboardQueue::Entry& entry) {
                           });
 }
 
+bool GameCenterManager::nextWaiting(LeaderboardQueue::Entry* waiting) const {
+    // The newest queued entry with more copies in the queue (from it on) than are in flight.
+    const std::vector<LeaderboardQueue::Entry>& entries = _queue.entries();
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        const std::size_t queued =
+            static_cast<std::size_t>(std::count(entries.begin() + i, entries.end(), entries[i]));
+        const std::size_t sent =
+            static_cast<std::size_t>(std::count(_inFlight.begin(), _inFlight.end(), entries[i]));
+        if (queued > sent) {
+            *waiting = entries[i];
+            return true;
+        }
+    }
+    return false;
+}
+
 void GameCenterManager::didReportScore(const LeaderboardQueue::Entry& entry, bool ok,
                                        const std::string& errorText) {
+    const auto sent = std::find(_inFlight.begin(), _inFlight.end(), entry);
+    if (sent != _inFlight.end()) _inFlight.erase(sent);
     RZJournal("leaderboard", ok ? "report-accepted" : "report-failed",
               {{"board", entry.identifier}, {"score", std::to_string(entry.value)}, {"error", errorText}});
     if (!ok) {
-        _queue.push(entry);
-        saveQueue();
+        // It stays queued, on disk since it was sent.
         razorbill::RZGameCenter::didReportScoreFailed(errorText.c_str(), entry.identifier.c_str());
         return;
     }
+    // Only an accepted score leaves the file.
+    if (_queue.remove(entry)) saveQueue();
     LeaderboardQueue::Entry waiting;
-    if (_queue.popNewest(&waiting)) {
-        saveQueue();
-        sendScore(waiting);
-    }
+    if (nextWaiting(&waiting)) sendScore(waiting);
     razorbill::RZGameCenter::didReportScore(static_cast<int>(entry.value), entry.identifier.c_str());
 }
 
 void GameCenterManager::saveQueue() {
-    if (!_host.queueFilePath.empty()) _queue.save(_host.queueFilePath);
+    if (_host.queueFilePath.empty()) return;
+    std::string reason;
+    if (_queue.save(_host.queueFilePath, &reason)) return;
+    engine::CCLog("GameCenterManager::saveQueue(): %s: %s", _host.queueFilePath.c_str(), reason.c_str());
+    RZJournal("leaderboard", "queue-save-failed", {{"file", _host.queueFilePath}, {"error", reason}});
 }
 
 void GameCenterManager::showLeaderboard() {

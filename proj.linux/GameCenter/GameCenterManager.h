@@ -3,14 +3,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GameCenter/LeaderboardQueue.h"
 #include "platform/LeaderboardService.h"
 
-// Signs the player in to the leaderboard service, reports scores, keeps refused reports
-// in a queue file and sends them again after a later success, and shows the leaderboard
-// or explains why it cannot. Main thread only, but for the service's report completions,
-// which are handed back to the main thread before any state is touched.
+// Signs the player in to the leaderboard service, reports scores, keeps every score not yet
+// accepted in a queue file (saved before the report is sent; a score leaves it only once
+// its report is answered accepted, so a run ending at any point loses none), sends a waiting
+// one again after each success, and shows the leaderboard or explains why it cannot. Main thread only, but
+// for the service's report completions, which are handed back to the main thread before any state is touched.
 class GameCenterManager {
 public:
     // What the manager needs of the platform besides the service.
@@ -53,11 +55,15 @@ private:
     void sendScore(const LeaderboardQueue::Entry& entry);
     void didAuthenticateLocalUser(const LeaderboardService::SignInAnswer* answer);
     void didReportScore(const LeaderboardQueue::Entry& entry, bool ok, const std::string& errorText);
+    // The newest queued score that is not already being sent; false when there is none.
+    bool nextWaiting(LeaderboardQueue::Entry* waiting) const;
     void saveQueue();
 
     std::shared_ptr<LeaderboardService> _service;
     Host _host;
     LeaderboardQueue _queue;
+    // Sent and not yet answered (each also in _queue while it fits there).
+    std::vector<LeaderboardQueue::Entry> _inFlight;
     bool _userCancelled = false;
     bool _isAuthenticating = false;
     // Lets report completions that arrive after the manager is gone find nobody.

@@ -1,7 +1,7 @@
 #include "GameCenter/LeaderboardQueue.h"
 
-#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "engine/platform/CCFileUtils.h"
 
@@ -19,6 +19,16 @@ void LeaderboardQueue::push(const Entry& entry) {
     if (entry.identifier.empty() || entry.identifier.size() > kMaxIdentifierLength) return;
     _entries.push_back(entry);
     while (_entries.size() > kCapacity) _entries.erase(_entries.begin());
+}
+
+bool LeaderboardQueue::remove(const Entry& entry) {
+    for (auto it = _entries.rbegin(); it != _entries.rend(); ++it) {
+        if (*it == entry) {
+            _entries.erase(std::next(it).base());
+            return true;
+        }
+    }
+    return false;
 }
 
 bool LeaderboardQueue::popNewest(Entry* entry) {
@@ -67,16 +77,14 @@ LeaderboardQueue LeaderboardQueue::deserialize(const unsigned char* bytes, std::
 }
 
 LeaderboardQueue LeaderboardQueue::load(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return LeaderboardQueue();
-    // One byte more than the largest valid file tells an oversized one without reading it all.
-    std::vector<unsigned char> bytes(kMaxFileSize + 1);
-    const std::size_t length = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    return deserialize(bytes.data(), length);
+    // Never waits on a pipe, never follows a planted link, never reads past a full queue.
+    std::string bytes;
+    if (!engine::ccReadDataFile(path, kMaxFileSize, &bytes, nullptr, nullptr, false))
+        return LeaderboardQueue();
+    return deserialize(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
-bool LeaderboardQueue::save(const std::string& path) const {
+bool LeaderboardQueue::save(const std::string& path, std::string* reason) const {
     const std::vector<unsigned char> bytes = serialize();
-    return engine::ccWriteFileAtomically(path, bytes.data(), bytes.size());
+    return engine::ccWriteFileAtomically(path, bytes.data(), bytes.size(), reason);
 }

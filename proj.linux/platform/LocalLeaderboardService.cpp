@@ -1,9 +1,17 @@
 #include "platform/LocalLeaderboardService.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
 #include <utility>
 
 #include "RZKit/RZSupport/RZBridge.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCFileUtils.h"
 #include "platform/Configuration.h"
 #include "platform/MainQueue.h"
 
@@ -66,6 +74,43 @@ bool LocalLeaderboardService::isAvailable() {
 }
 
 namespace {
+
+// Appends one line to the board, never through a planted link; false with the system's
+// reason when the line is not all there (a line cut short is taken back, so the board stays
+// whole lines).
+bool appendLine(const std::string& path, const std::string& text, std::string* reason) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *reason = errno == ELOOP ? "a symbolic link, not a file" : std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!ok) *reason = "not a regular file";
+    const std::string line = text + '\n';
+    size_t done = 0;
+    while (ok && done < line.size()) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *reason = std::strerror(errno);
+            ok = false;
+        } else {
+            done += static_cast<size_t>(n);
+        }
+    }
+    if (!ok && done > 0) {
+        // Even when taking the part line back fails, the score is still not accepted.
+        const int undone = ::ftruncate(fd, info.st_size);
+        static_cast<void>(undone);
+    }
+    if (::close(fd) != 0 && ok) {
+        *reason = std::strerror(errno);
+        ok = false;
+    }
+    return ok;
+}
 
 // The configured sign-in; unknown words sign in.
 LocalLeaderboardService::SignInOutcome configuredSignIn(std::string* errorText) {
@@ -164,10 +209,16 @@ void LocalLeaderboardService::workerLoop() {
         Report report = std::move(_reports.front());
         _reports.pop_front();
         _busy = true;
-        const std::string failure = report.failure;
+        std::string failure = report.failure;
         if (failure.empty() && !_options.boardFilePath.empty()) {
-            std::ofstream board(_options.boardFilePath, std::ios::app);
-            board << report.identifier << ' ' << report.value << '\n';
+            // Accepted only once the line is on the board.
+            std::string reason;
+            if (!appendLine(_options.boardFilePath, report.identifier + ' ' + std::to_string(report.value),
+                            &reason)) {
+                engine::CCLog("LocalLeaderboardService::workerLoop(): %s: %s", _options.boardFilePath.c_str(),
+                              reason.c_str());
+                failure = reason;
+            }
         }
         lock.unlock();
         if (report.completion) report.completion(failure.empty(), failure);
@@ -186,7 +237,10 @@ void LocalLeaderboardService::waitForReports() {
 std::vector<std::string> LocalLeaderboardService::boardLines() const {
     std::vector<std::string> lines;
     std::lock_guard<std::mutex> guard(_mutex);
-    std::ifstream board(_options.boardFilePath);
+    std::string text;
+    if (!engine::ccReadDataFile(_options.boardFilePath, kMaxBoardFileSize, &text, nullptr, nullptr, false))
+        return lines;
+    std::istringstream board(text);
     for (std::string line; std::getline(board, line);) lines.push_back(line);
     return lines;
 }

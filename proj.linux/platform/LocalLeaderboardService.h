@@ -12,7 +12,8 @@
 // The leaderboard stand-in: availability, sign-in and report outcomes come from the
 // configuration (settings Services.leaderboard.Available, .SignIn and .ReportError, changed
 // by the control script), reports are answered on a worker thread of its own, accepted
-// scores are appended to a local board file ("identifier value" lines), and every step is
+// scores are appended to a local board file ("identifier value" lines; a report whose line
+// cannot be written is answered as failed with the system's reason), and every step is
 // journaled.
 class LocalLeaderboardService : public LeaderboardService {
 public:
@@ -26,6 +27,8 @@ public:
     };
 
     static constexpr const char* kService = "leaderboard";
+    // The board is read back only up to this size.
+    static constexpr size_t kMaxBoardFileSize = 16u * 1024u * 1024u;
 
     struct Options {
         std::string boardFilePath;  // empty: accepted scores are only journaled

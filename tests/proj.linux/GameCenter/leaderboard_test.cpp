@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,6 +17,7 @@
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "platform/Configuration.h"
 #include "platform/LocalLeaderboardService.h"
+#include "support/pipe_rescue.h"
 #include "support/temp_files.h"
 
 namespace {
@@ -60,6 +67,33 @@ TEST(LeaderboardQueue, DamagedOrOversizedFilesGiveAnEmptyQueue) {
         EXPECT_TRUE(LeaderboardQueue::load(folder / "q.arch").empty()) << "case " << i;
     }
     EXPECT_TRUE(LeaderboardQueue::load(folder / "missing.arch").empty());
+}
+
+// A pipe or a link planted in place of the queue file reads as an empty queue, at once.
+TEST(LeaderboardQueue, PlantedPipesAndLinksReadAsAnEmptyQueue) {
+    lftest::TempFolder folder;
+    lftest::writeFile(folder / "real.arch", queueFile({{"board", 42}}));
+    ASSERT_EQ(symlink((folder / "real.arch").c_str(), (folder / "link.arch").c_str()), 0);
+    ASSERT_TRUE(lftest::makePipe(folder / "pipe.arch"));
+    for (const std::string name : {"pipe.arch", "link.arch"}) {
+        LeaderboardQueue queue;
+        queue.push({"old", 1});
+        EXPECT_TRUE(lftest::returnsWithoutWaitingOnPipe(folder / "pipe.arch", [&] {
+            queue = LeaderboardQueue::load(folder / name);
+        })) << name;
+        EXPECT_TRUE(queue.empty()) << name;
+    }
+    std::string reason;
+    EXPECT_FALSE(LeaderboardQueue().save(folder / "missing/q.arch", &reason));
+    EXPECT_EQ(reason, std::strerror(ENOENT));
+}
+
+TEST(LeaderboardQueue, RemoveTakesTheNewestEqualEntryOnly) {
+    LeaderboardQueue queue;
+    for (const Entry& entry : {Entry{"a", 1}, Entry{"b", 1}, Entry{"a", 1}, Entry{"a", 2}}) queue.push(entry);
+    EXPECT_TRUE(queue.remove({"a", 1}));
+    EXPECT_EQ(queue.entries(), (std::vector<Entry>{{"a", 1}, {"b", 1}, {"a", 2}}));
+    EXPECT_FALSE(queue.remove({"c", 1}));
 }
 
 TEST(LeaderboardQueue, KeepsTheTenNewestAndHandsOutTheNewestFirst) {
@@ -230,6 +264,142 @@ TEST_F(LeaderboardTest, OldSystemsHaveNoService) {
     settle();
     EXPECT_FALSE(manager->isAuthenticating());
     EXPECT_FALSE(manager->authenticated());
+}
+
+// A leaderboard service whose reports wait until the test answers them, one by one: the
+// order of the queue file's saves against the answers is the test's to set.
+class HeldLeaderboardService : public LeaderboardService {
+public:
+    struct Report {
+        Entry entry;
+        ReportCompletion completion;
+    };
+    bool isAvailable() override { return true; }
+    bool isAuthenticated() override { return true; }
+    void authenticate(SignInHandler) override {}
+    void loginScreenPresented() override {}
+    void reportScore(const std::string& identifier, int64_t value, ReportCompletion completion) override {
+        held.push_back({{identifier, value}, std::move(completion)});
+    }
+    void showLeaderboard(std::function<void()>) override {}
+    void showNotificationBanner(const std::string&, const std::string&) override {}
+
+    std::vector<Report> held;
+};
+
+// A run may be killed at any point: between any two steps, every score reported is either
+// accepted or in the queue file. Steps: reports, failures, successes that send waiting
+// scores again, answers in any order.
+TEST(LeaderboardKill, EveryScoreIsInTheQueueFileUntilItsReportIsAccepted) {
+    lftest::TempFolder folder;
+    const std::string queueFile = folder / "leaderboard.arch";
+    auto service = std::make_shared<HeldLeaderboardService>();
+    std::vector<std::function<void()>> mainQueue;
+    GameCenterManager::Host host;
+    host.postToMainThread = [&](std::function<void()> job) { mainQueue.push_back(std::move(job)); };
+    host.showAlert = [](const std::string&, const std::string&, const std::string&) {};
+    host.systemVersionAtLeast = [](float) { return true; };
+    host.queueFilePath = queueFile;
+    auto manager = std::make_unique<GameCenterManager>(service, host);
+
+    std::vector<Entry> reported;
+    std::vector<Entry> accepted;
+    int step = 0;
+    // What a run killed now would find: each score on the board or in the file.
+    auto checkKilledHere = [&] {
+        ++step;
+        std::vector<Entry> onDisk = LeaderboardQueue::load(queueFile).entries();
+        for (const Entry& entry : reported) {
+            auto at = std::find(onDisk.begin(), onDisk.end(), entry);
+            if (at != onDisk.end()) {
+                onDisk.erase(at);
+                continue;
+            }
+            auto done = std::find(accepted.begin(), accepted.end(), entry);
+            EXPECT_NE(done, accepted.end()) << "a kill at step " << step << " loses " << entry.value;
+        }
+    };
+    auto report = [&](int64_t value) {
+        manager->reportScore(value, "board");
+        reported.push_back({"board", value});
+        checkKilledHere();
+    };
+    // Answers the held report of that value; its answer reaches the manager through the main
+    // queue, one step later.
+    auto answer = [&](int64_t value, bool ok) {
+        auto held =
+            std::find_if(service->held.begin(), service->held.end(),
+                         [&](const HeldLeaderboardService::Report& r) { return r.entry.value == value; });
+        ASSERT_NE(held, service->held.end()) << value << " was not sent";
+        HeldLeaderboardService::Report r = std::move(*held);
+        service->held.erase(held);
+        if (ok) accepted.push_back(r.entry);
+        r.completion(ok, ok ? "" : "refused");
+        checkKilledHere();
+        std::vector<std::function<void()>> jobs;
+        jobs.swap(mainQueue);
+        for (auto& job : jobs) job();
+        checkKilledHere();
+        if (ok) reported.erase(std::find(reported.begin(), reported.end(), r.entry));
+        if (ok) accepted.erase(std::find(accepted.begin(), accepted.end(), r.entry));
+    };
+
+    report(10);
+    answer(10, false);
+    report(20);
+    answer(20, false);
+    report(30);        // sent; 10 and 20 wait
+    report(40);        // two in flight at once
+    answer(40, true);  // accepted: 30 is in flight, so it sends 20
+    answer(30, true);  // sends 10
+    answer(20, false);
+    answer(10, true);  // sends 20 again
+    answer(20, true);
+    EXPECT_TRUE(service->held.empty());
+    EXPECT_TRUE(reported.empty());
+    EXPECT_TRUE(LeaderboardQueue::load(queueFile).empty());
+
+    // A run killed with reports in flight sends nothing again by itself, but keeps them.
+    report(50);
+    report(60);
+    manager = std::make_unique<GameCenterManager>(service, host);
+    EXPECT_EQ(manager->queue().entries(), (std::vector<Entry>{{"board", 50}, {"board", 60}}));
+}
+
+// The stand-in's board append is checked: a link planted at the board or a full disk
+// makes the report fail with the system's reason, and the score stays queued.
+TEST_F(LeaderboardTest, ABoardLineThatCannotBeWrittenIsNotAccepted) {
+    signIn();
+    lftest::writeText(folder / "victim", "keep\n");
+    ASSERT_EQ(symlink((folder / "victim").c_str(), (folder / "board.txt").c_str()), 0);
+    manager->reportScore(70, "board");
+    settle();
+    EXPECT_EQ(lftest::readFile(folder / "victim"), (std::vector<unsigned char>{'k', 'e', 'e', 'p', '\n'}));
+    EXPECT_EQ(queuedValues(), std::vector<int64_t>{70});
+
+    // A full disk: the board is already past the file-size limit the test sets.
+    ASSERT_EQ(unlink((folder / "board.txt").c_str()), 0);
+    lftest::writeText(folder / "board.txt", std::string(200, 'x') + "\n");
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    manager->reportScore(80, "board");
+    settle();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(queuedValues(), (std::vector<int64_t>{70, 80}));
+    EXPECT_EQ(LeaderboardQueue::load(folder / "leaderboard.arch").size(), 2u);
+    EXPECT_EQ(lftest::readFile(folder / "board.txt").size(), 201u);
+
+    // Once the board can be written, the next success takes both.
+    manager->reportScore(90, "board");
+    settle();
+    EXPECT_EQ(service->boardLines(),
+              (std::vector<std::string>{std::string(200, 'x'), "board 90", "board 80", "board 70"}));
+    EXPECT_TRUE(LeaderboardQueue::load(folder / "leaderboard.arch").empty());
 }
 
 }  // namespace
