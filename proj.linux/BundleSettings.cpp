@@ -7,10 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "RZKit/RZSupport/RZSettings.h"
+#include "engine/platform/CCFileUtils.h"
 #include "engine/platform/linux/CCPlistSupport.h"
 #include "platform/Configuration.h"
 
@@ -18,20 +17,15 @@ namespace razorbill {
 
 namespace {
 
-bool readBytes(const std::string& path, std::vector<char>* bytes) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
-}
+// Settings are a few hundred values; a larger file is refused before it is read.
+constexpr size_t kMaxSettingsFileSize = 4u * 1024u * 1024u;
 
 // The root dictionary of a property-list file, or null with the reason.
 plist_t readDictionary(const std::string& path, std::string* error) {
-    std::vector<char> bytes;
-    if (!readBytes(path, &bytes)) {
-        *error = path + ": cannot read the file";
+    std::string bytes;
+    std::string reason;
+    if (!engine::ccReadDataFile(path, kMaxSettingsFileSize, &bytes, &reason)) {
+        *error = path + ": cannot read the file: " + reason;
         return nullptr;
     }
     std::string reason = "empty file";

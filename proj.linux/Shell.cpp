@@ -2,9 +2,11 @@
 
 #include <SDL2/SDL.h>
 #include <cxxabi.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "AppController.h"
 #include "BundleSettings.h"
 #include "EngineExtension/CCRandomUtil.h"
+#include "PhoneServices.h"
 #include "RZKit/RZSupport/RZPlatformInfo.h"
 #include "audio/CDNotifications.h"
 #include "audio/SimpleAudioEngine_Linux.h"
@@ -26,6 +29,7 @@
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "engine/layers_scenes_transitions_nodes/CCTransition.h"
 #include "engine/platform/CCApplication.h"
+#include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCImage.h"
 #include "engine/platform/linux/CCApplicationLifecycle.h"
 #include "engine/platform/linux/CCDirectorCaller.h"
@@ -76,6 +80,26 @@ std::string stateHome() {
 std::string withSlash(std::string folder) {
     if (folder.empty() || folder.back() != '/') folder.push_back('/');
     return folder;
+}
+
+// Whether files can be made in the folder (made when missing): a file is made there and
+// removed again, which also holds for a user the permission bits do not stop.
+bool usableFolder(const std::string& folder, std::string* reason) {
+    if (!createFolders(folder)) {
+        struct stat info;
+        *reason = ::stat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) ? "not a folder"
+                                                                               : "cannot make the folder";
+        return false;
+    }
+    std::string probe = withSlash(folder) + ".lanternfall-probe-XXXXXX";
+    const int fd = ::mkstemp(&probe[0]);
+    if (fd < 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
 }
 
 // The built-in "service" verbs of the shell itself.
@@ -235,8 +259,11 @@ bool Shell::openJournal() {
         folder = stateHome() + "/lanternfall/";
     }
     const std::string path = folder + "journal.jsonl";
-    if (!createFolders(folder) || !Journal::open(path)) {
-        std::cerr << "lanternfall: " << path << ": cannot write the journal\n";
+    std::string reason = "cannot make the folder";
+    if (!createFolders(folder) || !Journal::open(path, &reason)) {
+        // A diagnostic only: the game plays on without it.
+        std::cerr << "lanternfall: " << path << ": cannot write the journal: " << reason
+                  << "; playing on without it\n";
         return false;
     }
     return true;
@@ -277,7 +304,14 @@ int Shell::run() {
     // The window's system first: a program that cannot show anything ends before it writes.
     const int video = openVideo();
     if (video >= 0) return video;
-    if (!openJournal()) return 1;
+    // The data folder holds the saves: one that cannot be used is refused before anything runs.
+    std::string reason;
+    if (!options_.dataDirectory.empty() && !usableFolder(options_.dataDirectory, &reason)) {
+        std::cerr << "lanternfall: " << options_.dataDirectory << ": cannot use the data folder: " << reason
+                  << "\n";
+        return kExitUsage;
+    }
+    openJournal();
     Journal::setFrame(0);
     Journal::write(
         "shell", "start",
@@ -289,6 +323,11 @@ int Shell::run() {
     const std::string preferences = engine::CCFileUtilsLinux::getDocumentsPath() + "Preferences/";
     const std::string identifier =
         BundleInfo::shared().identifier.empty() ? "lanternfall" : BundleInfo::shared().identifier;
+    // Saves killed half-way in an earlier run left their temporary files.
+    for (const std::string& folder :
+         {engine::CCFileUtilsLinux::getDocumentsPath(), preferences,
+          engine::CCFileUtilsLinux::getCachesPath(), phoneServicesFolder() + "Shared/"})
+        engine::ccRemoveStaleTemporaryFiles(folder);
     UserDefaults::standard().setFile(preferences + identifier + ".plist");
 
     if (options_.seedGiven) engine::CCRandomUtil::seed(options_.seed);

@@ -33,8 +33,9 @@ public:
     // The control script, read once services registered their verbs. -1 or the exit status.
     int readScript();
     // Launches AppController and runs frames until the application terminates. The exit
-    // status: 0, or 1 when the window cannot be opened (said on stderr before anything is
-    // written) or a screenshot could not be saved.
+    // status: 0, 1 when the window cannot be opened (said on stderr before anything is
+    // written) or a screenshot could not be saved, kExitUsage when the data folder cannot be
+    // used. A journal that cannot be written is said once; the game plays on.
     int run();
 
     const ShellOptions& options() const { return options_; }
@@ -56,6 +57,7 @@ private:
     int openVideo();
     void beforeFrame(uint64_t frame);
     void afterFrameDrawn();
+    // False (said on the standard error) when the journal cannot be written.
     bool openJournal();
     void journalNewScene();
 

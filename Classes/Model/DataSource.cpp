@@ -8,6 +8,7 @@
 #include "Model/GameData.h"
 #include "RZKit/RZCoder/RZCoder.h"
 #include "RZKit/RZCoder/RZKeyedArchiver.h"
+#include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "engine/cocoa/CCDictionary.h"
 #include "engine/cocoa/CCString.h"
@@ -88,9 +89,15 @@ bool DataSource::save() {
     root->setObject(m_appInfo, "appInfo");
     root->setObject(m_appSetting, "appSetting");
     root->setObject(m_gameUser, "gameUser");
+    const std::string path = saveFilePath();
+    std::string reason;
     const bool saved =
-        RZKeyedArchiver::archiveDictionarytoFile(root, cipherKey(), CCString::create(saveFilePath()));
+        RZKeyedArchiver::archiveDictionarytoFile(root, cipherKey(), CCString::create(path), &reason);
     m_dirty = !saved;
-    if (!saved) CCLog("DataSource: writing %s failed; it is written again at the next save", kSaveFileName);
+    if (!saved) {
+        // The old file stays as it was; the game plays on and saves again at the next chance.
+        CCLog("DataSource::save(): %s: %s", path.c_str(), reason.c_str());
+        RZJournal("save", "failed", {{"file", path}, {"error", reason}});
+    }
     return saved;
 }

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "RZKit/RZJson/RZJsonWriter.h"
@@ -20,6 +22,7 @@ namespace {
 std::mutex s_mutex;
 int s_fd = -1;
 std::string s_path;
+bool s_failed = false;  // a write failed and was reported
 std::atomic<uint64_t> s_frame{0};
 
 // Owned, not autoreleased: lines may be written from threads without an autorelease pool.
@@ -44,12 +47,36 @@ bool writeAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-bool Journal::open(const std::string& path) {
+std::string Journal::rotatedPath(const std::string& path, int age) {
+    if (age <= 0) return path;
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const std::string number = "." + std::to_string(age);
+    return hasExtension ? path.substr(0, dot) + number + path.substr(dot) : path + number;
+}
+
+bool Journal::open(const std::string& path, std::string* reason) {
     std::lock_guard<std::mutex> lock(s_mutex);
     if (s_fd >= 0) ::close(s_fd);
-    s_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
-    s_path = s_fd >= 0 ? path : std::string();
-    return s_fd >= 0;
+    s_fd = -1;
+    s_path.clear();
+    s_failed = false;
+    // The last runs' journals move one place older; renames move links, never what they
+    // point at.
+    ::unlink(rotatedPath(path, kKeptRuns).c_str());
+    for (int age = kKeptRuns - 1; age >= 0; --age) {
+        const int renamed = std::rename(rotatedPath(path, age).c_str(), rotatedPath(path, age + 1).c_str());
+        static_cast<void>(renamed);  // a run that never was leaves its place empty
+    }
+    // A new file only: whatever is planted at the name after the move is not written through.
+    s_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (s_fd < 0) {
+        if (reason) *reason = std::strerror(errno);
+        return false;
+    }
+    s_path = path;
+    return true;
 }
 
 void Journal::close() {
@@ -108,7 +135,16 @@ void Journal::write(const std::string& service, const std::string& event, const 
     if (line.empty()) return;
     line.push_back('\n');
     std::lock_guard<std::mutex> lock(s_mutex);
-    if (s_fd >= 0) writeAll(s_fd, line);
+    if (s_fd < 0 || writeAll(s_fd, line)) return;
+    // The journal is a diagnostic: the game plays on without it, and says so once.
+    const std::string reason = std::strerror(errno);
+    ::close(s_fd);
+    s_fd = -1;
+    if (!s_failed) {
+        s_failed = true;
+        std::fprintf(stderr, "lanternfall: %s: cannot write the journal: %s; playing on without it\n",
+                     s_path.c_str(), reason.c_str());
+    }
 }
 
 }  // namespace razorbill

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 
 namespace {
@@ -46,7 +47,11 @@ bool LocalPhotoAlbum::saveImage(const CCImage_Linux& picture, const std::string&
     while (exists(folder + "image-" + std::to_string(number) + ".png")) ++number;
     const std::vector<unsigned char> png = picture.encodePng();
     const std::string path = folder + "image-" + std::to_string(number) + ".png";
-    if (png.empty() || !engine::ccWriteFileAtomically(path, png.data(), png.size()))
-        return fail("The picture could not be written.");
+    if (png.empty()) return fail("The picture could not be encoded.");
+    std::string reason;
+    if (!engine::ccWriteFileAtomically(path, png.data(), png.size(), &reason)) {
+        engine::CCLog("LocalPhotoAlbum::saveImage(): %s: %s", path.c_str(), reason.c_str());
+        return fail("The picture could not be written: " + reason);
+    }
     return true;
 }

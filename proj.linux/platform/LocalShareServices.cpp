@@ -6,6 +6,7 @@
 
 #include "RZKit/RZCoder/RZBase64Encode.h"
 #include "RZKit/RZSupport/RZBridge.h"
+#include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "platform/Configuration.h"
 
@@ -70,7 +71,12 @@ ComposeOutcome LocalComposerBase::outcome() const {
 std::string LocalComposerBase::writeShared(const std::string& name, const std::vector<unsigned char>& bytes) {
     ::mkdir(_options.sharedFolder.c_str(), 0755);
     const std::string path = _options.sharedFolder + name;
-    return engine::ccWriteFileAtomically(path, bytes.data(), bytes.size()) ? path : std::string();
+    std::string reason;
+    if (engine::ccWriteFileAtomically(path, bytes.data(), bytes.size(), &reason)) return path;
+    engine::CCLog("LocalComposerBase::writeShared(): %s: %s", path.c_str(), reason.c_str());
+    // The screen then ends as failed: what it was to share is not there.
+    if (_writeFailure.empty()) _writeFailure = path + ": " + reason;
+    return std::string();
 }
 
 std::string LocalComposerBase::writeShared(const std::string& name, const std::string& text) {
@@ -78,7 +84,12 @@ std::string LocalComposerBase::writeShared(const std::string& name, const std::s
 }
 
 void LocalComposerBase::finish(const char* service, ComposeCompletion completion) {
-    const ComposeOutcome outcome = this->outcome();
+    ComposeOutcome outcome = this->outcome();
+    if (!_writeFailure.empty()) {
+        outcome.kind = ComposeOutcome::kFailed;
+        outcome.text = _writeFailure;
+        _writeFailure.clear();
+    }
     const std::string name = service;
     _options.postToMainThread([name, outcome, completion] {
         RZJournal(name.c_str(), "finished", {{"outcome", outcome.name()}, {"text", outcome.text}});

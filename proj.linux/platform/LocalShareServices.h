@@ -29,13 +29,17 @@ public:
     bool available() const;
 
 protected:
-    // Writes a file into the shared folder; returns its path (empty on failure).
+    // Writes a file into the shared folder; returns its path (empty on failure, which is
+    // logged with the system's reason and makes the screen end as failed).
     std::string writeShared(const std::string& name, const std::vector<unsigned char>& bytes);
     std::string writeShared(const std::string& name, const std::string& text);
+    // Ends the screen with the configured outcome, or as failed ("PATH: REASON") when one
+    // of its files could not be written.
     void finish(const char* service, ComposeCompletion completion);
 
     std::string _service;
     ShareStandInOptions _options;
+    std::string _writeFailure;  // the first failed write of the screen on its way up
 };
 
 class LocalMailComposer : public MailComposer, public LocalComposerBase {

@@ -1,11 +1,8 @@
 #include "platform/OnlineParameters.h"
 
 #include <plist/plist.h>
-#include <sys/stat.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCPlatformMacros.h"
@@ -45,15 +42,9 @@ bool OnlineParameters::parse(const char* bytes, std::size_t length, Values* valu
 }
 
 bool OnlineParameters::readFile(const std::string& path, Values* values) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    if (info.st_size <= 0 || static_cast<std::size_t>(info.st_size) > kMaxBytes) return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    std::vector<char> bytes(kMaxBytes + 1);
-    const std::size_t length = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    return parse(bytes.data(), length, values);
+    std::string bytes;
+    if (!engine::ccReadDataFile(path, kMaxBytes, &bytes) || bytes.empty()) return false;
+    return parse(bytes.data(), bytes.size(), values);
 }
 
 bool OnlineParameters::writeFile(const std::string& path, const Values& values) {

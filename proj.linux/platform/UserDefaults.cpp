@@ -1,16 +1,13 @@
 #include "platform/UserDefaults.h"
 
-#include <fcntl.h>
 #include <plist/plist.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCPlatformMacros.h"
 #include "engine/platform/linux/CCPlistSupport.h"
 #include "platform/PathRules.h"
@@ -19,27 +16,8 @@ namespace razorbill {
 
 namespace {
 
-bool writeWhole(const std::string& path, const char* data, size_t length) {
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    size_t done = 0;
-    bool ok = true;
-    while (done < length) {
-        const ssize_t n = ::write(fd, data + done, length - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
-}
+// Preferences are a few small values; a larger file is not ours.
+constexpr size_t kMaxFileSize = 4u * 1024u * 1024u;
 
 }  // namespace
 
@@ -50,15 +28,21 @@ UserDefaults& UserDefaults::standard() {
 
 void UserDefaults::setFile(const std::string& path) {
     file_ = path;
+    // Earlier builds wrote through this fixed name; a save killed half-way left it behind.
+    if (!path.empty()) ::unlink((path + ".tmp").c_str());
     load();
 }
 
 void UserDefaults::load() {
     values_.clear();
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return;
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    if (file_.empty()) return;
+    std::string bytes;
     std::string reason;
+    int error = 0;
+    if (!engine::ccReadDataFile(file_, kMaxFileSize, &bytes, &reason, &error, false)) {
+        if (error != ENOENT) engine::CCLog("UserDefaults::load(): %s: %s", file_.c_str(), reason.c_str());
+        return;
+    }
     plist_t root = engine::ccParsePlist(bytes.data(), bytes.size(), &reason);
     if (!root) {
         engine::CCLog("UserDefaults::load(): %s: %s", file_.c_str(), reason.c_str());
@@ -183,7 +167,11 @@ void UserDefaults::changed() { synchronize(); }
 bool UserDefaults::synchronize() {
     if (file_.empty()) return false;
     const size_t slash = file_.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !createFolders(file_.substr(0, slash))) return false;
+    if (slash != std::string::npos && slash > 0 && !createFolders(file_.substr(0, slash))) {
+        engine::CCLog("UserDefaults::synchronize(): %s: %s", file_.substr(0, slash).c_str(),
+                      "cannot make the folder");
+        return false;
+    }
     plist_t root = plist_new_dict();
     for (const auto& entry : values_) {
         plist_t node = nullptr;
@@ -204,8 +192,10 @@ bool UserDefaults::synchronize() {
     uint32_t length = 0;
     plist_to_xml(root, &xml, &length);
     plist_free(root);
-    const bool ok = xml && writeWhole(file_, xml, length);
+    std::string reason = "the values cannot be written as a property list";
+    const bool ok = xml && engine::ccWriteFileAtomically(file_, xml, length, &reason);
     if (xml) plist_to_xml_free(xml);
+    if (!ok) engine::CCLog("UserDefaults::synchronize(): %s: %s", file_.c_str(), reason.c_str());
     return ok;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/cocoa/CCDictionary.h"
 #include "engine/cocoa/CCString.h"
 #include "engine/platform/CCCommon.h"
+#include "engine/platform/CCFileUtils.h"
 #include "engine/platform/linux/CCPlistSupport.h"
 
 using engine::CCDictionary;
@@ -37,24 +38,11 @@ constexpr size_t kPlistFrameBytes = 4096;
 
 // The cipher text of an archive file, or false when the file is not one.
 bool readCipherText(const std::string& path, std::string* cipherText) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
-        static_cast<unsigned long long>(info.st_size) > RZKeyedArchiver::kMaxFileSize) {
-        ::close(fd);
+    // A pipe, a device or a link in the save's place is no archive, and is not waited on.
+    std::string bytes;
+    if (!engine::ccReadDataFile(path, RZKeyedArchiver::kMaxFileSize, &bytes, nullptr, nullptr, false) ||
+        bytes.empty())
         return false;
-    }
-    std::string bytes(static_cast<size_t>(info.st_size), '\0');
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, &bytes[got], bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(got);
 
     // The same guarded reader as every other property list: a damaged or hostile file
     // must not reach libplist's recursive parsers unchecked.
@@ -73,11 +61,13 @@ bool readCipherText(const std::string& path, std::string* cipherText) {
 
 }  // namespace
 
-bool RZKeyedArchiver::archiveDictionarytoFile(CCDictionary* root, CCString* key, CCString* path) {
+bool RZKeyedArchiver::archiveDictionarytoFile(CCDictionary* root, CCString* key, CCString* path,
+                                              std::string* reason) {
     // The key is the text's bytes up to its terminating zero.
     const std::string keyBytes = key ? key->getCString() : "";
     if (!root || !key || !path || keyBytes.empty()) {
         engine::CCLog("%s", "RZKeyedArchiver::archiveDictionarytoFile param can't be NULL");
+        if (reason) *reason = "no dictionary, key or path";
         return false;
     }
     auto* coder = new RZCoder();
@@ -93,6 +83,7 @@ bool RZKeyedArchiver::archiveDictionarytoFile(CCDictionary* root, CCString* key,
     }
     if (!encoded) {
         engine::CCLog("%s", "Json encode error");
+        if (reason) *reason = "the records cannot be written as JSON";
         return false;
     }
 
@@ -104,17 +95,22 @@ bool RZKeyedArchiver::archiveDictionarytoFile(CCDictionary* root, CCString* key,
             "RZKeyedArchiver::archiveDictionarytoFile(): %s: an archive of %zu bytes is over the %zu "
             "bytes read back; not written",
             path->getCString(), cipherBytes, RZKeyedArchiver::kMaxFileSize);
+        if (reason)
+            *reason = "larger than the " + std::to_string(RZKeyedArchiver::kMaxFileSize) + " bytes read back";
         return false;
     }
     std::string cipherText;
-    if (!RZEncryptRC4::encryptBytes(plainText, keyBytes, &cipherText)) return false;
+    if (!RZEncryptRC4::encryptBytes(plainText, keyBytes, &cipherText)) {
+        if (reason) *reason = "the records cannot be enciphered";
+        return false;
+    }
     // The engine writes the one-entry property list through a temporary file renamed over
     // the target.
     auto* file = new CCDictionary();
     auto* entry = new CCString(cipherText);
     file->setObject(entry, kRZKeyedArchiverKey);
     entry->release();
-    const bool written = file->writeToFile(path->getCString());
+    const bool written = file->writeToFile(path->getCString(), reason);
     file->release();
     return written;
 }

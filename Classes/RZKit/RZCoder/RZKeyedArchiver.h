@@ -19,10 +19,11 @@ class RZKeyedArchiver {
 public:
     // Writes the file through a temporary file in the same folder (flushed to disk, then
     // renamed over the target), so an old file stays whole when anything fails. Answers
-    // whether the new file is in place. An empty key is refused like a null one, and so is
+    // whether the new file is in place; when not, `reason` (when given) says why, in the
+    // system's words for a failed write. An empty key is refused like a null one, and so is
     // an archive that would be larger than kMaxFileSize.
     static bool archiveDictionarytoFile(engine::CCDictionary* root, engine::CCString* key,
-                                        engine::CCString* path);
+                                        engine::CCString* path, std::string* reason = nullptr);
 
     // The decoded dictionary (autoreleased), its records standing as RZCoder objects, or
     // null when the file is missing, foreign, damaged or read with another key.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "engine/cocoa/CCAutoreleasePool.h"
 #include "engine/cocoa/CCString.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "support/pipe_rescue.h"
 #include "support/save_archive.h"
 #include "support/temp_files.h"
 
@@ -187,12 +190,29 @@ TEST_F(DataSourceTest, UnreadableFileStartsWithDefaultsAndIsKeptAside) {
     }
 }
 
+// A pipe in place of the save is not waited on: defaults, and the pipe is set aside.
+TEST_F(DataSourceTest, APipeInPlaceOfTheSaveIsSetAside) {
+    ASSERT_TRUE(lftest::makePipe(savePath()));
+    DataSource::purgeDataSource();
+    DataSource* data = nullptr;
+    EXPECT_TRUE(
+        lftest::returnsWithoutWaitingOnPipe(savePath(), [&] { data = DataSource::sharedDataSource(); }));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->getGameUser()->getTopTime(), 0);
+    EXPECT_FALSE(exists(savePath()));
+    EXPECT_TRUE(exists(asidePath()));
+}
+
 TEST_F(DataSourceTest, FailedSaveIsReportedAndKeptDirtyUntilAWriteSucceeds) {
     DataSource* data = DataSource::sharedDataSource();
     data->getGameUser()->setTopTime(321);
     // A folder where the file belongs: the write cannot land.
     ASSERT_EQ(::mkdir(savePath().c_str(), 0700), 0);
+    testing::internal::CaptureStdout();
     EXPECT_FALSE(DataSource::saveDataSource());
+    // Which file and why, in the system's words.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Engine: DataSource::save(): " + savePath() + ": " + std::strerror(EISDIR) + "\n");
     EXPECT_TRUE(data->isDirty());
     EXPECT_EQ(data->getGameUser()->getTopTime(), 321) << "the records in memory stay";
 

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -16,6 +22,7 @@
 #include "platform/UrlService.h"
 #include "platform/UserDefaults.h"
 #include "platform/ViewModel.h"
+#include "support/pipe_rescue.h"
 #include "support/temp_files.h"
 
 using namespace razorbill;
@@ -23,6 +30,8 @@ using namespace razorbill;
 using namespace std::string_literals;
 
 namespace {
+
+void makeFolder(const std::string& path) { std::system(("mkdir -p '" + path + "'").c_str()); }
 
 std::vector<std::string> journalLines(const std::string& path) {
     std::ifstream in(path);
@@ -257,6 +266,79 @@ TEST_F(ServiceTest, UserDefaultsRefuseAFileWithAZeroInAText) {
     defaults.setFile(file);
     EXPECT_EQ(defaults.stringForKey("name"), "b");
     defaults.reset();
+}
+
+// The preferences file is read only when it is a regular file of ours: a pipe or a link in
+// its place reads as empty at once; writes go through a new temporary file, never through a
+// link planted at a fixed name.
+TEST_F(ServiceTest, UserDefaultsNeitherWaitOnPipesNorWriteThroughLinks) {
+    makeFolder(temp / "Preferences");
+    const std::string file = temp / "Preferences/org.test.plist";
+    lftest::writeText(temp / "victim", "keep");
+    ASSERT_EQ(symlink((temp / "victim").c_str(), (file + ".tmp").c_str()), 0);
+    ASSERT_TRUE(lftest::makePipe(file));
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.reset();
+    EXPECT_TRUE(lftest::returnsWithoutWaitingOnPipe(file, [&] { defaults.setFile(file); }));
+    EXPECT_FALSE(defaults.hasKey("count"));
+    defaults.setInteger("count", 42);
+    EXPECT_EQ(lftest::readFile(temp / "victim"), (std::vector<unsigned char>{'k', 'e', 'e', 'p'}));
+    struct stat info;
+    ASSERT_EQ(lstat(file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+
+    ASSERT_EQ(unlink(file.c_str()), 0);
+    ASSERT_EQ(symlink((temp / "victim").c_str(), file.c_str()), 0);
+    defaults.reset();
+    defaults.setFile(file);
+    EXPECT_FALSE(defaults.hasKey("count"));
+    defaults.reset();
+}
+
+// Earlier runs' journals move one place older, up to three; links at any of the names are
+// moved, never written through.
+TEST_F(ServiceTest, JournalKeepsTheLastRunsAndNeverWritesThroughALink) {
+    Journal::close();
+    const std::string path = temp / "runs/journal.jsonl";
+    makeFolder(temp / "runs");
+    EXPECT_EQ(Journal::rotatedPath(path, 2), temp / "runs/journal.2.jsonl");
+    EXPECT_EQ(Journal::rotatedPath(temp / "a.b/journal", 1), temp / "a.b/journal.1");
+    lftest::writeText(temp / "victim", "keep");
+    ASSERT_EQ(symlink((temp / "victim").c_str(), path.c_str()), 0);
+    for (int run = 1; run <= 5; ++run) {
+        ASSERT_TRUE(Journal::open(path));
+        Journal::write("run", std::to_string(run));
+        Journal::close();
+    }
+    EXPECT_EQ(lftest::readFile(temp / "victim"), (std::vector<unsigned char>{'k', 'e', 'e', 'p'}));
+    for (int age = 0; age <= 3; ++age) {
+        const std::vector<std::string> written = journalLines(Journal::rotatedPath(path, age));
+        ASSERT_EQ(written.size(), 1u) << age;
+        EXPECT_NE(written[0].find("\"event\":\"" + std::to_string(5 - age) + "\""), std::string::npos) << age;
+    }
+    struct stat info;
+    EXPECT_NE(lstat(Journal::rotatedPath(path, 4).c_str(), &info), 0);
+}
+
+// A journal that stops taking lines is closed with one notice; the caller goes on.
+TEST_F(ServiceTest, AJournalThatCannotBeWrittenIsSaidOnce) {
+    Journal::close();
+    ASSERT_TRUE(Journal::open(temp / "full.jsonl"));
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    // Room for a few lines (and for the notice in the captured error output).
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 30; ++i) Journal::write("line", std::to_string(i), {{"text", std::string(60, 'x')}});
+    const std::string said = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(said, "lanternfall: " + (temp / "full.jsonl") +
+                        ": cannot write the journal: " + std::strerror(EFBIG) + "; playing on without it\n");
+    EXPECT_FALSE(Journal::isOpen());
 }
 
 }  // namespace

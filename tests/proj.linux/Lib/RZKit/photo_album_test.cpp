@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -97,6 +99,19 @@ TEST_F(PhotoAlbumTest, AFailedSaveExplainsAndHidesTheOverlay) {
                           "Save Failed: Save image failed! Please try again. (The disk is full.)"});
     EXPECT_EQ(hud, (std::vector<std::string>{"show Saving...", "hide "}));
     EXPECT_TRUE(lftest::readFile(folder / "Pictures/Lanternfall/image-1.png").empty());
+}
+
+// A picture that cannot be written says why in the system's words.
+TEST_F(PhotoAlbumTest, APictureThatCannotBeWrittenGivesTheSystemsReason) {
+    lftest::writeText(folder / "Pictures", "a file where the folder should be");
+    engine::CCImage* image = greenImage();
+    helper->saveImageToAlbumAsync(image, true);
+    image->release();
+    settle();
+    EXPECT_EQ(alerts,
+              std::vector<std::string>{"Save Failed: Save image failed! Please try again. (The picture "
+                                       "could not be written: " +
+                                       std::string(std::strerror(ENOTDIR)) + ")"});
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -239,6 +241,34 @@ TEST_F(ShareTest, TheWechatThumbnailFitsTheRequestedPoints) {
         engine::CCPoolManager::purgePoolManager();
     }
     engine::CCDirector::sharedDirector()->setContentScaleFactor(1.0f);
+}
+
+// Files that cannot be written end the screen as failed with the file and the system's
+// reason, whatever the configured outcome: the share is never reported done.
+TEST_F(ShareTest, AShareWhoseFilesCannotBeWrittenFails) {
+    lftest::writeText(folder / "Shared", "a file where the folder should be");
+    ASSERT_TRUE(sheet->setOutcome("completed mail"));
+    std::vector<ComposeOutcome> outcomes;
+    ShareSheet::Item text;
+    text.text = "I ran 00:12.34";
+    sheet->present({text}, "Lanternfall",
+                   [&](const ComposeOutcome& outcome) { outcomes.push_back(outcome); });
+    EXPECT_EQ(drain(), "");
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, ComposeOutcome::kFailed);
+    EXPECT_EQ(outcomes[0].text, folder / "Shared/share-text.txt" + ": " + std::strerror(ENOTDIR));
+
+    // Through the share kit: no success is reported.
+    auto kit = helper(true);
+    engine::CCImage* image = redImage();
+    kit->shareContent(0, Text("Lanternfall"), Text("I ran 00:12.34"), CCImage_Linux(image), std::nullopt);
+    image->release();
+    EXPECT_EQ(drain(), "");
+
+    // The next screen, with its folder back, is done again.
+    ASSERT_EQ(std::remove((folder / "Shared").c_str()), 0);
+    kit->shareContent(0, std::nullopt, Text("only text"), CCImage_Linux(), std::nullopt);
+    EXPECT_EQ(drain(), "Engine: RZShareKitCallback::didShare: 4\n");
 }
 
 }  // namespace
