@@ -184,7 +184,7 @@ TEST_F(DataFilesProgramTest, AJournalThatCannotBeWrittenIsSaidOnceAndTheGamePlay
 
     // A journal that stops taking lines mid-run (here a file-size limit, as a full disk).
     std::system(("rm -rf '" + data() + "'").c_str());
-    result = runWithFileSizeLimit(4096, {"--frames", "200"});
+    result = runWithFileSizeLimit(1024, {"--frames", "200"});  // the save fits, the journal does not
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(count(result.out, "cannot write the journal"), 1u) << result.out;
     EXPECT_NE(result.out.find(at("journal.jsonl") + ": cannot write the journal: " + std::strerror(EFBIG)),
