@@ -28,7 +28,7 @@ plist_t readDictionary(const std::string& path, std::string* error) {
         *error = path + ": cannot read the file: " + reason;
         return nullptr;
     }
-    std::string reason = "empty file";
+    reason = "empty file";
     plist_t root = bytes.empty() ? nullptr : engine::ccParsePlist(bytes.data(), bytes.size(), &reason);
     if (!root) {
         *error = path + ": not a valid property list: " + reason;

@@ -56,7 +56,7 @@ TEST_F(KeypadTest, EscapeReachesTheRunningKeypadLayers) {
 
     EXPECT_TRUE(press(SDLK_ESCAPE));
     EXPECT_TRUE(press(SDLK_MENU));
-    EXPECT_FALSE(press(SDLK_a));
+    EXPECT_FALSE(press(SDLK_q));  // not a key the game plays with
     EXPECT_EQ(takeLog(), (Log{"enabled:back", "enabled:menu"}));
 
     // Leaving the stage unregisters it; turning it off while running too.

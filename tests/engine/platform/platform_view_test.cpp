@@ -287,7 +287,7 @@ TEST_F(PlatformViewTest, EscapeIsTheBackKey) {
     e.key.repeat = 1;  // held keys do not repeat the back key
     EXPECT_FALSE(view->handleEvent(e));
     e.key.repeat = 0;
-    e.key.keysym.sym = SDLK_a;
+    e.key.keysym.sym = SDLK_q;  // not a key the game plays with
     EXPECT_FALSE(view->handleEvent(e));
     EXPECT_EQ(keys, (std::vector<EAGLKey>{EAGLKey::Back}));
 }
