@@ -5,10 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "RZKit/RZCoder/RZEncryptRC4.h"
 #include "RZKit/RZCoder/RZKeyedArchiver.h"
 #include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 
 namespace fuzz {
 
@@ -99,6 +102,32 @@ bool writeWholeFile(const std::string& path, const std::string& bytes) {
     if (!file) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
+}
+
+namespace {
+
+std::string& scratchFolder() {
+    static std::string folder;
+    return folder;
+}
+
+void removeScratchFolder() {
+    std::error_code ignored;
+    if (!scratchFolder().empty()) std::filesystem::remove_all(scratchFolder(), ignored);
+}
+
+}  // namespace
+
+void useScratchDataFolder(const char* prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "_XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    scratchFolder() = pattern;
+    std::atexit(removeScratchFolder);
+    engine::CCFileUtilsLinux::setDataDirectory(pattern);
 }
 
 }  // namespace fuzz

@@ -53,6 +53,10 @@ private:
 // enciphered with `key` into a well-formed file.
 std::string archiveFileFromInput(const uint8_t* data, size_t size, const std::string& key);
 
+// Points the file utilities' data folder at a new scratch folder under $TMPDIR (or /tmp) named
+// from `prefix`, removed at exit. For targets that read and write the game's own files.
+void useScratchDataFolder(const char* prefix);
+
 // Writes the bytes to the path, replacing it; false when it cannot.
 bool writeWholeFile(const std::string& path, const std::string& bytes);
 

@@ -15,27 +15,8 @@
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "fuzz_support.h"
 
-namespace {
-
-std::string g_folder;
-
-void removeFolder() {
-    std::error_code ignored;
-    if (!g_folder.empty()) std::filesystem::remove_all(g_folder, ignored);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lf_save_fuzz_XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    g_folder = pattern;
-    std::atexit(removeFolder);
-    engine::CCFileUtilsLinux::setDataDirectory(g_folder);
+    fuzz::useScratchDataFolder("lf_save_fuzz");
     return 0;
 }
 
