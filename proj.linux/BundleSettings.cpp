@@ -96,6 +96,7 @@ bool fitsRule(const SettingRule& rule, plist_t node, const std::string& text) {
         case SettingKind::Host:
         case SettingKind::Url:
         case SettingKind::Choice:
+        case SettingKind::Form:
             return type == PLIST_STRING && settingTextFits(rule, text);
         case SettingKind::Flag:
             return type == PLIST_BOOLEAN;
@@ -131,9 +132,10 @@ bool flatten(plist_t dict, const std::string& prefix, std::map<std::string, std:
         std::string text;
         const bool holdable = nodeText(node, &text);
         if (rule && !(holdable && fitsRule(*rule, node, text))) {
-            const bool sameKind =
-                type == PLIST_STRING && (rule->kind == SettingKind::Text || rule->kind == SettingKind::Host ||
-                                         rule->kind == SettingKind::Url || rule->kind == SettingKind::Choice);
+            const bool sameKind = type == PLIST_STRING &&
+                                  (rule->kind == SettingKind::Text || rule->kind == SettingKind::Host ||
+                                   rule->kind == SettingKind::Url || rule->kind == SettingKind::Choice ||
+                                   rule->kind == SettingKind::Form);
             const bool number = (type == PLIST_UINT || type == PLIST_REAL) &&
                                 (rule->kind == SettingKind::Number || rule->kind == SettingKind::Whole);
             *why = name + ": expected " + settingExpectation(*rule) + ", found " +

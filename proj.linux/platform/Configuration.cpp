@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 
 #include "RZKit/RZSupport/RZSettings.h"
 
@@ -20,6 +21,13 @@ const char* const kOfferWalls[] = {"waps", "limei", "tapjoy", "youmi"};
 const char* const kComposeOutcomes = "sent|saved|cancelled|failed";
 const char* const kOfferWallOutcomes = "ok|fail|silent";
 
+// The forms the services issue their identifiers in.
+const char* const kHexDigits24 = "[0-9A-Fa-f]{24}";
+const char* const kHexDigits32 = "[0-9A-Fa-f]{32}";
+const char* const kAdUnit = "[A-Za-z0-9-]+/[0-9]{10}";
+const char* const kAdUnitWords = "an ad-unit identifier (a publisher part, a slash, ten digits)";
+const char* const kUuid = "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}";
+
 std::vector<SettingRule> makeRules() {
     using K = SettingKind;
     std::vector<SettingRule> rules = {
@@ -33,21 +41,21 @@ std::vector<SettingRule> makeRules() {
         {"kMoreAppsUrl", K::Url},
         {"kLeaderboardID", K::Text},
         // analytics and online parameters
-        {"kUmentAppKey", K::Text},
-        {"kUmentAppKey_iPad", K::Text},
+        formRule("kUmentAppKey", kHexDigits24, "24 hexadecimal digits"),
+        formRule("kUmentAppKey_iPad", kHexDigits24, "24 hexadecimal digits"),
         {"kOnlineConfigUrl", K::Url},
         // advertising and offer walls
-        {"kAdmobDefaultBannerID", K::Text},
-        {"kAdmobDefaultBannerID_iPad", K::Text},
-        {"kAdmobDefaultInterstitialID", K::Text},
-        {"kAdmobDefaultInterstitialID_iPad", K::Text},
-        {"kWapsAppID", K::Text},
-        {"kLiMeiInterstitialUnitId", K::Text},
-        {"kLiMeiPointWallUnitId", K::Text},
-        {"kTapjoyAppID", K::Text},
-        {"kTapjoyAppSecret", K::Text},
-        {"kYouMiAppID", K::Text},
-        {"kYouMiAppSecret", K::Text},
+        formRule("kAdmobDefaultBannerID", kAdUnit, kAdUnitWords),
+        formRule("kAdmobDefaultBannerID_iPad", kAdUnit, kAdUnitWords),
+        formRule("kAdmobDefaultInterstitialID", kAdUnit, kAdUnitWords),
+        formRule("kAdmobDefaultInterstitialID_iPad", kAdUnit, kAdUnitWords),
+        formRule("kWapsAppID", kHexDigits32, "32 hexadecimal digits"),
+        formRule("kLiMeiInterstitialUnitId", kHexDigits32, "32 hexadecimal digits"),
+        formRule("kLiMeiPointWallUnitId", kHexDigits32, "32 hexadecimal digits"),
+        formRule("kTapjoyAppID", kUuid, "a UUID (8-4-4-4-12 hexadecimal digits)"),
+        formRule("kTapjoyAppSecret", "[A-Za-z0-9]{20}", "20 letters and digits"),
+        formRule("kYouMiAppID", "[!-~]{16}", "16 characters without spaces"),
+        formRule("kYouMiAppSecret", "[!-~]{16}", "16 characters without spaces"),
         // HTTPS, messaging, the device
         {"kHttpCACertificateFile", K::Text},
         {"kWeChatAppID", K::Text},
@@ -148,6 +156,12 @@ std::string settingName(const std::string& service, const std::string& name) {
 
 }  // namespace
 
+SettingRule formRule(std::string key, std::string pattern, std::string words) {
+    SettingRule rule(std::move(key), SettingKind::Form, 0, 0, std::move(pattern));
+    rule.form = std::move(words);
+    return rule;
+}
+
 const std::vector<SettingRule>& settingRules() {
     static const std::vector<SettingRule> rules = makeRules();
     return rules;
@@ -168,6 +182,8 @@ std::string settingExpectation(const SettingRule& rule) {
             return "a string naming a host (HOST or HOST:PORT), or empty";
         case SettingKind::Url:
             return "a string with an http or https address, or empty";
+        case SettingKind::Form:
+            return "a string of " + rule.form + ", or empty";
         case SettingKind::Choice: {
             std::string words = rule.choices;
             for (char& c : words) {
@@ -193,6 +209,8 @@ bool settingTextFits(const SettingRule& rule, const std::string& text) {
             return isHost(text);
         case SettingKind::Url:
             return isWebAddress(text);
+        case SettingKind::Form:
+            return text.empty() || std::regex_match(text, std::regex(rule.choices));
         case SettingKind::Choice:
             return isChoice(rule.choices, text);
         case SettingKind::Flag:

@@ -28,6 +28,7 @@ enum class SettingKind {
     Host,    // <string>, empty or HOST[:PORT]
     Url,     // <string>, empty or an http(s) address
     Choice,  // <string> whose first word is one of the rule's choices
+    Form,    // <string>, empty or the whole text in the rule's form (an identifier a service issues)
     Flag,    // <true/> or <false/> (the script: 1 or 0)
     Number,  // <real> or <integer> from min to max
     Whole,   // <integer> from min to max
@@ -44,8 +45,13 @@ struct SettingRule {
     SettingKind kind = SettingKind::Text;
     double min = 0;
     double max = 0;
-    std::string choices;  // Choice: words separated by "|"
+    std::string choices;  // Choice: words separated by "|"; Form: the pattern (ECMAScript)
+    std::string form;     // Form: the pattern in words ("32 hexadecimal digits")
 };
+
+// A setting holding an identifier of the form a service issues: empty (none given) or the
+// whole text matching the pattern.
+SettingRule formRule(std::string key, std::string pattern, std::string words);
 
 // Every setting the program reads, one rule each (with "Services.SERVICE.Available" for each
 // stand-in service).

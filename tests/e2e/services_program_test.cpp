@@ -154,7 +154,8 @@ TEST_F(PlayThroughServices, OneGameReportsSharesShowsAdvertisementsAndTheBoard) 
     ASSERT_EQ(shown.size(), 1u);
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_EQ(closed[0].frame(), 550) << "closed by the script's tap";
-    for (const char* unit : {"banner-phone-0001", "interstitial-phone-0001"})
+    for (const char* unit :
+         {"ca-app-pub-0000000000000000/0000000001", "ca-app-pub-0000000000000000/0000000003"})
         EXPECT_EQ(journalText.find(unit), std::string::npos) << unit << " journaled";
 
     std::string best =

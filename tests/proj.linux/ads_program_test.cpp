@@ -140,8 +140,9 @@ TEST_F(AdsProgramTest, EveryThirdEntryShowsOnePlaceholderClosedByATap) {
         EXPECT_EQ(p.b, 48) << "the placeholder covers the frame at " << xy;
     }
     EXPECT_NE(pixel(closed, 300, 300).b, 48) << "the menu is back";
-    EXPECT_EQ(text.find("interstitial-phone-0001"), std::string::npos) << "no unit id in the journal";
-    EXPECT_EQ(text.find("banner-phone-0001"), std::string::npos);
+    EXPECT_EQ(text.find("ca-app-pub-0000000000000000/0000000003"), std::string::npos)
+        << "no unit id in the journal";
+    EXPECT_EQ(text.find("ca-app-pub-0000000000000000/0000000001"), std::string::npos);
 }
 
 }  // namespace

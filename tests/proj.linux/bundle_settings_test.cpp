@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "BundleSettings.h"
 #include "RZKit/RZSupport/RZSettings.h"
@@ -107,6 +108,88 @@ TEST_F(BundleSettingsTest, ValuesOfTheWrongKindAndUnknownServiceKeysAreRefused) 
     EXPECT_TRUE(razorbill::readSettingsFile(
         std::string(LF_TEST_SOURCE_DIR) + "/../proj.linux/Resources/Settings.plist", &values, &error))
         << error;
+}
+
+// The services' identifiers are read in the form each service issues them, or empty (none
+// given): a value of another form is refused naming the key and the form, never the value.
+TEST_F(BundleSettingsTest, ServiceIdentifiersMustHaveTheirServicesForm) {
+    struct Case {
+        const char* key;
+        const char* good;
+        std::vector<const char*> bad;
+        const char* form;
+    };
+    const std::string hex32 = "0123456789abcdef0123456789ABCDEF";
+    const std::vector<Case> cases = {
+        {"kUmentAppKey",
+         "0123456789abcdef01234567",
+         {"0123456789abcdef0123456", "0123456789abcdef01234567z"},
+         "24 hexadecimal digits"},
+        {"kUmentAppKey_iPad",
+         "ABCDEF0123456789abcdef01",
+         {"ABCDEF0123456789abcdef0g"},
+         "24 hexadecimal digits"},
+        {"kAdmobDefaultBannerID",
+         "ca-app-pub-3940256099942544/6300978111",
+         {"ca-app-pub-3940256099942544/630097811", "ca-app-pub-3940256099942544", "/6300978111",
+          "ca-app-pub 3940256099942544/6300978111", "banner-phone-0001"},
+         "an ad-unit identifier (a publisher part, a slash, ten digits)"},
+        {"kAdmobDefaultBannerID_iPad",
+         "ca-app-pub-1/0000000002",
+         {"ca-app-pub-1/00000000021"},
+         "an ad-unit identifier"},
+        {"kAdmobDefaultInterstitialID", "pub-7/1234567890", {"pub-7/123456789x"}, "an ad-unit identifier"},
+        {"kAdmobDefaultInterstitialID_iPad",
+         "pub-7/1234567890",
+         {"pub/7/1234567890"},
+         "an ad-unit identifier"},
+        {"kWapsAppID",
+         hex32.c_str(),
+         {"waps-0001", "0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdef0"},
+         "32 hexadecimal digits"},
+        {"kLiMeiInterstitialUnitId", hex32.c_str(), {"limei-interstitial-0001"}, "32 hexadecimal digits"},
+        {"kLiMeiPointWallUnitId",
+         hex32.c_str(),
+         {"0123456789abcdef0123456789abcdeX"},
+         "32 hexadecimal digits"},
+        {"kTapjoyAppID",
+         "93e78102-cbd7-4ebf-85cc-315ba83ef2d5",
+         {"tapjoy-0001", "93e78102cbd74ebf85cc315ba83ef2d5", "93e78102-cbd7-4ebf-85cc-315ba83ef2d",
+          "93e78102-cbd7-4ebf-85cc-315ba83ef2dg"},
+         "a UUID (8-4-4-4-12 hexadecimal digits)"},
+        {"kTapjoyAppSecret",
+         "K1s9PqX7mZ2bY4cW8dE3",
+         {"tapjoy-secret-0001xx", "K1s9PqX7mZ2bY4cW8dE", "K1s9PqX7mZ2bY4cW8dE33"},
+         "20 letters and digits"},
+        {"kYouMiAppID",
+         "a5d9b1d2e3f4c5b6",
+         {"youmi0000000001", "youmi000000000001", "youmi 0000000001"},
+         "16 characters without spaces"},
+        {"kYouMiAppSecret",
+         "7f3e-2a9c_b1d8e4",
+         {"youmisecret0001", "youmisecret\t00001"},
+         "16 characters without spaces"},
+    };
+    auto read = [&](const std::string& key, const std::string& value, std::string* error) {
+        // None of the values needs escaping in XML.
+        lftest::writeText(temp / "s.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>" +
+                                                key + "</key><string>" + value + "</string></dict></plist>");
+        std::map<std::string, std::string> values;
+        return razorbill::readSettingsFile(temp / "s.plist", &values, error) && values.at(key) == value;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::string error;
+        EXPECT_TRUE(read(c.key, c.good, &error)) << error;
+        EXPECT_TRUE(read(c.key, "", &error)) << "empty: none given; " << error;
+        for (const char* bad : c.bad) {
+            SCOPED_TRACE(bad);
+            EXPECT_FALSE(read(c.key, bad, &error));
+            EXPECT_EQ(error.rfind(temp / "s.plist: " + c.key + ": expected a string of " + c.form, 0), 0u)
+                << error;
+            EXPECT_EQ(error.find(bad), std::string::npos) << "an identifier may be a secret: " << error;
+        }
+    }
 }
 
 TEST_F(BundleSettingsTest, LayersOverrideInOrder) {
