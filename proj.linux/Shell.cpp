@@ -38,6 +38,7 @@
 #include "engine/textures/CCTextureCache.h"
 #include "network/HttpClient.h"
 #include "platform/AlertService.h"
+#include "platform/AnalyticsService.h"
 #include "platform/AudioSessionService.h"
 #include "platform/Configuration.h"
 #include "platform/FrameCapture.h"
@@ -408,6 +409,10 @@ void Shell::journalNewScene() {
     sceneId_ = scene->m_uID;
     const std::string name = sceneName(scene);
     Journal::write("screen", "shown", {{"screen", name}});
+    // The launch screen gave way to the first screen: the start-up step has run.
+    if (++scenesShown_ == 2) {
+        if (AnalyticsService* analytics = AnalyticsService::shared()) analytics->startUpFinished();
+    }
     if (!options_.journalMemory) return;
     Journal::write("shell", "memory",
                    {{"scene", name},

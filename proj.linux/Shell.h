@@ -68,6 +68,7 @@ private:
     int failedScreenshots_ = 0;
     bool firstFramePresented_ = false;
     unsigned int sceneId_ = 0;
+    int scenesShown_ = 0;
 };
 
 // The --seed value; false when none was given.

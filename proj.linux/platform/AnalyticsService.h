@@ -27,6 +27,9 @@ public:
     virtual void logEvent(const std::string& name, const std::string& label) = 0;
     // Fetches the online parameters in the background.
     virtual void updateOnlineConfig() = 0;
+    // The launch's start-up step has run. A service may hold fetched parameters until then, so
+    // that the step reads only what earlier runs cached.
+    virtual void startUpFinished() {}
     // The cached value of a parameter (possibly from an earlier run); false when none.
     virtual bool getConfigParam(const std::string& name, std::string* value) = 0;
     // The update check: the result dictionary ("update", "version", "update_log", "path")

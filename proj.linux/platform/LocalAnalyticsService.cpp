@@ -124,7 +124,35 @@ void LocalAnalyticsService::updateOnlineConfig() {
     request->release();
 }
 
-void LocalAnalyticsService::fetched(const OnlineParameters::Values& values, const char* source) {
+void LocalAnalyticsService::fetched(const OnlineParameters::Values& values, const std::string& source) {
+    if (_startUpFinished) {
+        take(values, source);
+        return;
+    }
+    // The latest answer wins, as it would had it come after start-up.
+    _holding = true;
+    _heldValues = values;
+    _heldSource = source;
+    RZJournal("analytics", "online-config-held",
+              {{"source", source}, {"count", std::to_string(values.size())}});
+}
+
+void LocalAnalyticsService::startUpFinished() {
+    if (_startUpFinished) return;
+    _startUpFinished = true;
+    if (!_holding) return;
+    _holding = false;
+    std::weak_ptr<LocalAnalyticsService*> self = _self;
+    OnlineParameters::Values values;
+    values.swap(_heldValues);
+    const std::string source = _heldSource;
+    _options.postToMainThread([self, values, source] {
+        auto service = self.lock();
+        if (service && *service) (*service)->take(values, source);
+    });
+}
+
+void LocalAnalyticsService::take(const OnlineParameters::Values& values, const std::string& source) {
     _parameters.replace(values);
     RZJournal("analytics", "online-config-finished",
               {{"source", source}, {"count", std::to_string(values.size())}});

@@ -13,6 +13,9 @@
 // (TLS verified; answers beyond OnlineParameters::kMaxBytes refused); new values replace
 // the cache (kept across runs) and are announced on the main thread. A failed fetch keeps
 // the cache. The update check is answered from the settings.
+// Values fetched before the start-up step has run wait for it: the step reads only the cache
+// of earlier runs (nothing on a first launch, however fast the file or the server answers),
+// and the values arrive through the main queue once it is done.
 class LocalAnalyticsService : public AnalyticsService {
 public:
     struct UpdateAnswer {
@@ -37,6 +40,7 @@ public:
     void updateOnlineConfig() override;
     bool getConfigParam(const std::string& name, std::string* value) override;
     void checkUpdate(std::function<void(engine::CCDictionary*)> onResult) override;
+    void startUpFinished() override;
 
     void setUpdateAnswer(const UpdateAnswer& answer) { _options.update = answer; }
     // Fetches started and not yet answered.
@@ -44,12 +48,18 @@ public:
 
 private:
     struct State;
-    void fetched(const OnlineParameters::Values& values, const char* source);
+    // New values: taken now after start-up, else held until it has run.
+    void fetched(const OnlineParameters::Values& values, const std::string& source);
+    void take(const OnlineParameters::Values& values, const std::string& source);
 
     Options _options;
     OnlineParameters _parameters;
     std::vector<std::pair<std::string, std::string>> _events;
     bool _flushQueued = false;
+    bool _startUpFinished = false;
+    bool _holding = false;
+    OnlineParameters::Values _heldValues;
+    std::string _heldSource;
     std::shared_ptr<int> _inFlight;
     // Lets answers that arrive after the service is gone find nobody.
     std::shared_ptr<LocalAnalyticsService*> _self;

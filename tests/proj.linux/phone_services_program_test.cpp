@@ -85,4 +85,59 @@ TEST(PhoneServicesProgram, ANewRecordIsReportedAndTheGameOverShareWritesItsFiles
     EXPECT_EQ(size, "(1136, 640)\n");
 }
 
+// Online parameters in the config folder (an update and an in-house promotion) are there at
+// once, yet a first launch's start-up step reads only the cache of earlier runs: none. The
+// values arrive after that step and are cached; the next launch on the same data folder shows
+// both prompts as it starts.
+TEST(PhoneServicesProgram, OnlineParametersReachOnlyTheNextLaunch) {
+    lftest::TempFolder temp("lf_online_program");
+    const std::string home = temp / "home";
+    ASSERT_EQ(std::system(("mkdir -p '" + home + "/config/lanternfall'").c_str()), 0);
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c 'import json, plistlib, sys; plistlib.dump({"
+                           "\"NewVersion\": json.dumps({\"English\": {\"UpdateVersion\": \"99.0\", "
+                           "\"UpdateAppId\": \"777\"}}), "
+                           "\"InHouseAd\": json.dumps({\"English\": {\"AppId\": \"12345\"}})}, "
+                           "open(sys.argv[1], \"wb\"))' '" +
+                           home + "/config/lanternfall/online-config.plist'")
+                              .c_str()),
+              0);
+    struct Launch {
+        std::vector<std::string> alerts;  // the tags shown
+        int finishedFrame = -1;           // where the fetched values were taken
+        int menuFrame = -1;               // where the first screen after the launch screen settled
+    };
+    auto launch = [&]() {
+        lftest::ChildProgram program;
+        Launch seen;
+        EXPECT_TRUE(program.start({LF_LANTERNFALL_PROGRAM, "--headless", "--fixed-dt", "--frames", "60",
+                                   "--lang", "en", "--data-dir", temp / "data"},
+                                  {{"HOME", home},
+                                   {"XDG_CONFIG_HOME", home + "/config"},
+                                   {"XDG_DATA_HOME", home + "/data"},
+                                   {"XDG_CACHE_HOME", home + "/cache"},
+                                   {"XDG_STATE_HOME", home + "/state"}},
+                                  temp / "out.txt", temp / "out.txt"));
+        EXPECT_EQ(program.wait(240), 0);
+        auto frameOf = [](const std::string& line) { return std::atoi(line.c_str() + line.find(':') + 1); };
+        for (const std::string& line : lines(temp / "data/journal.jsonl")) {
+            if (line.find("\"service\":\"alert\",\"event\":\"show\"") != std::string::npos) {
+                const std::size_t at = line.find("\"tag\":\"") + 7;
+                seen.alerts.push_back(line.substr(at, line.find('"', at) - at));
+            }
+            if (line.find("\"event\":\"online-config-finished\"") != std::string::npos)
+                seen.finishedFrame = frameOf(line);
+            if (line.find("\"screen\":\"MainMenuLayer\"") != std::string::npos && seen.menuFrame < 0)
+                seen.menuFrame = frameOf(line);
+        }
+        return seen;
+    };
+    const Launch first = launch();
+    EXPECT_TRUE(first.alerts.empty()) << "a first launch reads no parameter: " << first.alerts.front();
+    EXPECT_GT(first.menuFrame, 0);
+    EXPECT_EQ(first.finishedFrame, first.menuFrame) << "taken once the start-up step has run";
+
+    const Launch next = launch();
+    EXPECT_EQ(next.alerts, (std::vector<std::string>{"1004", "1003"})) << "the update, then the promotion";
+}
+
 }  // namespace

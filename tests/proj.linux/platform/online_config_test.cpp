@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -82,13 +83,16 @@ protected:
         engine::CCPoolManager::sharedPoolManager()->pop();
     }
 
-    void makeService(const std::string& url, const std::string& localFile = std::string()) {
+    // A service past the launch's start-up step unless `startingUp`.
+    void makeService(const std::string& url, const std::string& localFile = std::string(),
+                     bool startingUp = false) {
         LocalAnalyticsService::Options options;
         options.cacheFilePath = folder / "online-config-cache.plist";
         options.localConfigFile = localFile;
         options.remoteUrl = url;
         options.postToMainThread = [this](std::function<void()> job) { posted.push_back(std::move(job)); };
         service = std::make_unique<LocalAnalyticsService>(options);
+        if (!startingUp) service->startUpFinished();
     }
 
     // One frame: the scheduler (the HTTP client's hand-out), then the main queue.
@@ -228,6 +232,41 @@ TEST_F(OnlineConfigTest, AParameterFileInTheConfigFolderWinsOverTheAddress) {
         ASSERT_TRUE(fetch());
         EXPECT_EQ(param("InHouseAd"), "x");
         EXPECT_EQ(counter->count, 1);
+    }
+}
+
+// A first launch's start-up step reads nothing, however fast the parameters come: what a run
+// fetches before the step has run waits for it, then arrives through the main queue; the next
+// launch reads it from the cache at once.
+TEST_F(OnlineConfigTest, ParametersFetchedDuringStartUpWaitForItsEnd) {
+    server->server().Get("/config", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_content(good, "application/xml");
+    });
+    ASSERT_TRUE(server->start());
+    const std::string file = folder / "online-config.plist";
+    lftest::writeText(file, pythonPlist("{\"InHouseAd\": \"x\"}"));
+    for (const std::string& source : {std::string("file"), std::string("address")}) {
+        SCOPED_TRACE(source);
+        service.reset();
+        std::remove((folder / "online-config-cache.plist").c_str());  // a fresh data folder
+        const int announced = counter->count;
+        makeService(server->url("/config"), source == "file" ? file : std::string(), true);
+        const std::string name = source == "file" ? "InHouseAd" : "InterstitialAdPriority";
+        const std::string value = source == "file" ? "x" : "2";
+        ASSERT_TRUE(fetch());
+        for (int i = 0; i < 5; ++i) frame();
+        EXPECT_EQ(param(name), "<none>") << "read during start-up";
+        EXPECT_EQ(counter->count, announced);
+
+        service->startUpFinished();
+        EXPECT_EQ(param(name), "<none>") << "never inside the call";
+        frame();
+        EXPECT_EQ(param(name), value);
+        EXPECT_EQ(counter->count, announced + 1);
+        EXPECT_TRUE(counter->onMainThread);
+
+        makeService("", std::string(), true);  // the next launch, still starting up
+        EXPECT_EQ(param(name), value);
     }
 }
 
