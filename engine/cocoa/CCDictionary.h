@@ -58,7 +58,8 @@ public:
     // missing or not a dictionary. The thread-safe form is not autoreleased.
     static CCDictionary* createWithContentsOfFile(const char* fileName);
     static CCDictionary* createWithContentsOfFileThreadSafe(const char* fileName);
-    // Writes this text-keyed dictionary as an XML property list at fullPath; on failure
+    // Writes this text-keyed dictionary as an XML property list at fullPath; nothing is written
+    // when it nests too deep or holds a text XML cannot (it would never read back). On failure
     // `reason`, when given, says why (the system's reason for a failed write).
     bool writeToFile(const char* fullPath, std::string* reason = nullptr);
 

@@ -141,10 +141,13 @@ bool binaryNestingWithin(const unsigned char* data, size_t length, int limit, si
     return true;
 }
 
-// libplist asserts that a text's length is its C length when one is read, so a text holding
-// a zero byte (a UTF-16 zero unit becomes one) must never leave the parser. Walks the tree
-// without recursion.
-bool textsWithoutZeroBytes(plist_t root) {
+constexpr const char* kNotXmlText = "holds a text that is not UTF-8 an XML file can hold";
+
+// Why the tree's texts must not leave the parser, or null when they may. libplist asserts
+// that a text's length is its C length when one is read, so a text holding a zero byte (a
+// UTF-16 zero unit becomes one) must never leave; and a text that is not UTF-8 an XML file
+// can hold would be saved as a file that never reads back. Walks the tree without recursion.
+const char* textProblem(plist_t root) {
     std::vector<plist_t> pending = {root};
     while (!pending.empty()) {
         plist_t node = pending.back();
@@ -153,7 +156,8 @@ bool textsWithoutZeroBytes(plist_t root) {
             case PLIST_STRING: {
                 uint64_t length = 0;
                 const char* text = plist_get_string_ptr(node, &length);
-                if (!text || std::strlen(text) != length) return false;
+                if (!text || std::strlen(text) != length) return "holds a text with a zero byte";
+                if (!ccIsXmlText(text, static_cast<size_t>(length))) return kNotXmlText;
                 break;
             }
             case PLIST_ARRAY: {
@@ -164,20 +168,28 @@ bool textsWithoutZeroBytes(plist_t root) {
             case PLIST_DICT: {
                 plist_dict_iter iterator = nullptr;
                 plist_dict_new_iter(node, &iterator);
-                for (plist_t value = nullptr; iterator;) {
-                    // Keys are checked before parsing; reading one here could abort.
-                    plist_dict_next_item(node, iterator, nullptr, &value);
-                    if (!value) break;
+                bool keysFit = true;
+                for (plist_t value = nullptr; iterator && keysFit;) {
+                    // Keys with a zero were refused before parsing, so reading one is safe.
+                    char* key = nullptr;
+                    plist_dict_next_item(node, iterator, &key, &value);
+                    if (!value) {
+                        std::free(key);
+                        break;
+                    }
+                    keysFit = key && ccIsXmlText(key, std::strlen(key));
+                    std::free(key);
                     pending.push_back(value);
                 }
                 std::free(iterator);
+                if (!keysFit) return kNotXmlText;
                 break;
             }
             default:
                 break;
         }
     }
-    return true;
+    return nullptr;
 }
 
 // ---- conversion
@@ -274,33 +286,46 @@ CCObject* convertNode(plist_t node, int depth) {
     }
 }
 
-plist_t toPlist(CCObject* object, int depth, bool* tooDeep);
+plist_t toPlist(CCObject* object, int depth, const char** problem);
 
-plist_t dictionaryToPlist(CCDictionary* dict, int depth, bool* tooDeep) {
+plist_t dictionaryToPlist(CCDictionary* dict, int depth, const char** problem) {
     plist_t node = plist_new_dict();
     CCDictElement* element = nullptr;
     CCDICT_FOREACH(dict, element) {
         if (dict->getKeyType() != CCDictionary::kCCDictStr) break;  // only text keys are written
-        plist_t value = toPlist(element->getObject(), depth + 1, tooDeep);
-        if (value) plist_dict_set_item(node, element->getStrKey(), value);
+        const std::string& key = element->getStrKey();
+        if (!ccIsXmlText(key.data(), key.size())) {
+            *problem = kNotXmlText;
+            continue;
+        }
+        plist_t value = toPlist(element->getObject(), depth + 1, problem);
+        if (value) plist_dict_set_item(node, key.c_str(), value);
     }
     return node;
 }
 
-// Null for values that are dropped; *tooDeep is set when nesting passes the limit.
-plist_t toPlist(CCObject* object, int depth, bool* tooDeep) {
+// Null for values that are dropped; *problem says why the whole cannot be written: nesting
+// past the limit, or a text an XML file cannot hold (it would never read back).
+plist_t toPlist(CCObject* object, int depth, const char** problem) {
     if (!object) return nullptr;
     if (depth > kPlistMaxDepth) {
-        *tooDeep = true;
+        *problem = "nested too deeply for a property list";
         return nullptr;
     }
     if (CCDictionary* dict = dynamic_cast<CCDictionary*>(object))
-        return dictionaryToPlist(dict, depth, tooDeep);
-    if (CCString* text = dynamic_cast<CCString*>(object)) return plist_new_string(text->getCString());
+        return dictionaryToPlist(dict, depth, problem);
+    if (CCString* text = dynamic_cast<CCString*>(object)) {
+        const std::string& value = text->getString();
+        if (!ccIsXmlText(value.data(), value.size())) {
+            *problem = kNotXmlText;
+            return nullptr;
+        }
+        return plist_new_string(value.c_str());
+    }
     if (CCArray* array = dynamic_cast<CCArray*>(object)) {
         plist_t node = plist_new_array();
         for (CCObject* item : *array) {
-            plist_t value = toPlist(item, depth + 1, tooDeep);
+            plist_t value = toPlist(item, depth + 1, problem);
             if (value) plist_array_append_item(node, value);
         }
         return node;
@@ -335,10 +360,10 @@ plist_t ccParsePlist(const char* data, size_t length, std::string* reason) {
     // This libplist reports no error of its own: only that nothing came out.
     if (!root) {
         *reason = "libplist cannot parse this binary property list";
-    } else if (!textsWithoutZeroBytes(root)) {
+    } else if (const char* problem = textProblem(root)) {
         plist_free(root);
         root = nullptr;
-        *reason = "binary property list holds a text with a zero byte";
+        *reason = std::string("binary property list ") + problem;
     }
     return root;
 }
@@ -405,14 +430,14 @@ bool CCFileUtilsLinux::writeToFile(CCDictionary* dict, const std::string& fullPa
     if (!dict || fullPath.empty()) {
         why = "no dictionary or no path";
     } else {
-        bool tooDeep = false;
-        plist_t root = toPlist(dict, 1, &tooDeep);
+        const char* problem = nullptr;
+        plist_t root = toPlist(dict, 1, &problem);
         char* xml = nullptr;
         uint32_t length = 0;
-        if (root && !tooDeep) plist_to_xml(root, &xml, &length);
+        if (root && !problem) plist_to_xml(root, &xml, &length);
         if (root) plist_free(root);
         if (!xml || length == 0) {
-            why = tooDeep ? "nested too deeply for a property list" : "cannot be written as a property list";
+            why = problem ? problem : "cannot be written as a property list";
         } else {
             ok = ccWriteFileAtomically(fullPath, xml, length, &why);
         }

@@ -15,8 +15,9 @@ constexpr int kPlistMaxDepth = 200;
 
 // Parses XML property-list bytes with libxml2's reader (ccPlistFromXml) or binary ones with
 // libplist after checking that their nesting stays within kPlistMaxDepth, that shared
-// objects do not expand without bound and that no text holds a zero byte. Returns a
-// libplist tree the caller frees, or null. On failure `reason`, when given, says why.
+// objects do not expand without bound and that every text is UTF-8 an XML file can hold (no
+// zero byte), so what is read can be written back. Returns a libplist tree the caller frees,
+// or null. On failure `reason`, when given, says why.
 plist_t ccParsePlist(const char* data, size_t length, std::string* reason = nullptr);
 
 // The bytes as engine containers: dictionaries, arrays and texts (numbers as their text;

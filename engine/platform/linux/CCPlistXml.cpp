@@ -2,11 +2,14 @@
 // events, so libxml2 alone decides what the text means and enforces its own limits.
 #include "engine/platform/linux/CCPlistXml.h"
 
+#include <libxml/chvalid.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
+#include <libxml/xmlstring.h>
 #include <sodium/utils.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -372,6 +375,21 @@ plist_t ccPlistFromXml(const char* data, size_t length, int maxDepth, std::strin
     }
     xmlFreeTextReader(reader);
     return root;
+}
+
+bool ccIsXmlText(const char* text, size_t length) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t at = 0;
+    while (at < length) {
+        int used = static_cast<int>(std::min<size_t>(length - at, 4));
+        const int character = xmlGetUTF8Char(bytes + at, &used);
+        if (character < 0 || !xmlIsCharQ(character)) return false;
+        // libxml2 decodes overlong forms; its parser refuses them.
+        const int shortest = character < 0x80 ? 1 : character < 0x800 ? 2 : character < 0x10000 ? 3 : 4;
+        if (used != shortest) return false;
+        at += static_cast<size_t>(used);
+    }
+    return true;
 }
 
 }  // namespace engine

@@ -15,4 +15,9 @@ namespace engine {
 // Returns a tree the caller frees, or null with `reason` set.
 plist_t ccPlistFromXml(const char* data, size_t length, int maxDepth, std::string* reason);
 
+// True when `text` is UTF-8 (shortest forms, no surrogates) of characters an XML document may
+// hold: no control characters but tab, line feed and carriage return, no U+FFFE or U+FFFF.
+// Only such texts read back from an XML property list.
+bool ccIsXmlText(const char* text, size_t length);
+
 }  // namespace engine

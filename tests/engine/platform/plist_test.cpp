@@ -299,3 +299,91 @@ TEST_F(PlistTest, UnicodeKeysReadAndAZeroUnitInOneIsRefused) {
     dict->release();
     EXPECT_EQ(files->createCCDictionaryWithContentsOfFile(dataFolder() + "zero_key.bin.plist"), nullptr);
 }
+
+// A binary list's texts are bytes; the XML it is written back as holds only UTF-8 and the
+// characters XML allows, so a text outside them would be written as a file that never reads
+// back. Such a list is refused when read, and such a text is never written.
+TEST_F(PlistTest, TextsAnXmlListCannotHoldAreRefused) {
+    using hostile_plists::Object;
+    auto valueList = [](Object value) {
+        return hostile_plists::encode({{Object::Dict, {1, 2}, {}}, {Object::Text, {}, "k"}, value});
+    };
+    auto keyList = [](Object key) {
+        return hostile_plists::encode({{Object::Dict, {1, 2}, {}}, key, {Object::Text, {}, "v"}});
+    };
+    const std::string notXml = "binary property list holds a text that is not UTF-8 an XML file can hold";
+    const std::string libplistRefuses = "libplist cannot parse this binary property list";
+    const struct {
+        const char* name;
+        std::vector<char> bytes;
+        const std::string& reason;
+    } refused[] = {
+        {"a lone lead byte", valueList({Object::Text, {}, "a\xdf"}), notXml},
+        {"a lone lead byte in a key", keyList({Object::Text, {}, "\xdf"}), notXml},
+        {"a stray continuation byte", valueList({Object::Text, {}, "\x80"}), notXml},
+        {"an overlong slash", valueList({Object::Text, {}, "\xe0\x80\xaf"}), notXml},
+        {"past U+10FFFF", valueList({Object::Text, {}, "\xf4\x90\x80\x80"}), notXml},
+        {"a control character", valueList({Object::Text, {}, "a\x01"}), notXml},
+        {"a control character in a key", keyList({Object::Text, {}, "\x1b"}), notXml},
+        {"U+FFFE", valueList({Object::Utf16Text, {}, "\xff\xfe"}), notXml},
+        // libplist refuses these itself.
+        {"an unpaired UTF-16 surrogate", valueList({Object::Utf16Text, {}, "\xd8\x00"}), libplistRefuses},
+        {"an unpaired UTF-16 surrogate in a key", keyList({Object::Utf16Text, {}, "\xdc\x00"}),
+         libplistRefuses},
+    };
+    for (const auto& c : refused) {
+        std::string reason;
+        plist_t root = engine::ccParsePlist(c.bytes.data(), c.bytes.size(), &reason);
+        EXPECT_EQ(root, nullptr) << c.name;
+        if (root) plist_free(root);
+        EXPECT_EQ(reason, c.reason) << c.name;
+    }
+
+    // The file readers log it like any other refusal.
+    TempFolder temp;
+    const std::vector<char>& bad = refused[0].bytes;
+    resource_test::writeFile(temp / "bad.plist", std::vector<unsigned char>(bad.begin(), bad.end()));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(files->createCCDictionaryWithContentsOfFile(temp / "bad.plist"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Engine: CCFileUtils::createCCDictionaryWithContentsOfFile(): " + (temp / "bad.plist") + ": " +
+                  notXml + "\n");
+
+    // Texts at the edges of what XML holds read, write and read back unchanged.
+    const struct {
+        const char* name;
+        Object value;
+        std::string text;
+    } kept[] = {
+        {"UTF-8 in an ASCII text", {Object::Text, {}, "h\xc3\xa9"}, "h\xc3\xa9"},
+        {"tab and line feed", {Object::Text, {}, "\t\n"}, "\t\n"},
+        {"U+FFFD", {Object::Utf16Text, {}, "\xff\xfd"}, "\xef\xbf\xbd"},
+        {"U+10FFFF as a surrogate pair", {Object::Utf16Text, {}, "\xdb\xff\xdf\xff"}, "\xf4\x8f\xbf\xbf"},
+    };
+    for (const auto& c : kept) {
+        const std::vector<char> bytes = valueList(c.value);
+        CCObject* object = engine::ccObjectFromPlistData(bytes.data(), bytes.size());
+        auto* dict = dynamic_cast<CCDictionary*>(object);
+        ASSERT_NE(dict, nullptr) << c.name;
+        EXPECT_EQ(text(dict->objectForKey("k")), c.text) << c.name;
+        const std::string path = temp / "kept.plist";
+        std::string reason;
+        ASSERT_TRUE(dict->writeToFile(path.c_str(), &reason)) << c.name << ": " << reason;
+        CCDictionary* back = files->createCCDictionaryWithContentsOfFile(path);
+        ASSERT_NE(back, nullptr) << c.name;
+        EXPECT_EQ(text(back->objectForKey("k")), c.text) << c.name;
+        back->release();
+        object->release();
+    }
+
+    // Made in code, such a text (value or key) is refused by the writer; the old file stays.
+    resource_test::writeText(temp / "old.plist", "old");
+    for (bool inKey : {false, true}) {
+        CCDictionary* dict = CCDictionary::create();
+        dict->setObject(CCString::create(inKey ? "v" : "a\xdf"), inKey ? "\x01" : "k");
+        std::string reason;
+        EXPECT_FALSE(dict->writeToFile((temp / "old.plist").c_str(), &reason)) << inKey;
+        EXPECT_EQ(reason, "holds a text that is not UTF-8 an XML file can hold") << inKey;
+        EXPECT_EQ(readFile(temp / "old.plist"), (std::vector<unsigned char>{'o', 'l', 'd'}));
+    }
+}
