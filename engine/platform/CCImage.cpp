@@ -237,14 +237,24 @@ bool CCImage::initWithStringShadowStroke(const char* pText, int nWidth, int nHei
 }
 
 bool CCImage::saveToFile(const char* pszFilePath, bool bIsToRGB) {
-    if (!pszFilePath || !m_pData || m_nWidth == 0 || m_nHeight == 0) return false;
+    if (!pszFilePath) {
+        CCLog("CCImage::saveToFile(): no path");
+        return false;
+    }
     const std::string path(pszFilePath);
+    if (!m_pData || m_nWidth == 0 || m_nHeight == 0) {
+        CCLog("CCImage::saveToFile(): %s: the image holds no pixels", path.c_str());
+        return false;
+    }
     const bool png = endsWithIgnoringCase(path, ".png");
     const int channels = (png && m_bHasAlpha && !bIsToRGB) ? 4 : 3;
     const size_t count = static_cast<size_t>(m_nWidth) * m_nHeight;
 
     unsigned char* pixels = static_cast<unsigned char*>(std::malloc(count * channels));
-    if (!pixels) return false;
+    if (!pixels) {
+        CCLog("CCImage::saveToFile(): %s: no memory for %dx%d pixels", path.c_str(), m_nWidth, m_nHeight);
+        return false;
+    }
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* source = m_pData + i * 4;
         unsigned char* target = pixels + i * channels;
@@ -268,8 +278,10 @@ bool CCImage::saveToFile(const char* pszFilePath, bool bIsToRGB) {
         png ? image_codecs::encodePng(pixels, m_nWidth, m_nHeight, channels, &encoded, &encodedLength)
             : image_codecs::encodeJpeg(pixels, m_nWidth, m_nHeight, 100, &encoded, &encodedLength);
     std::free(pixels);
-    const bool ok = encodedOk && ccWriteFileAtomically(path, encoded, encodedLength);
+    std::string reason = png ? "cannot be encoded as PNG" : "cannot be encoded as JPEG";
+    const bool ok = encodedOk && ccWriteFileAtomically(path, encoded, encodedLength, &reason);
     std::free(encoded);
+    if (!ok) CCLog("CCImage::saveToFile(): %s: %s", path.c_str(), reason.c_str());
     return ok;
 }
 

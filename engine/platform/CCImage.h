@@ -64,8 +64,8 @@ public:
                                     float strokeB = 1, float strokeSize = 1);
 
     // Saves as PNG when the final extension is ".png" (any case), else as JPEG. With
-    // bIsToRGB, or for JPEG, alpha is dropped. Returns whether the file was written; the
-    // old file stays intact on failure.
+    // bIsToRGB, or for JPEG, alpha is dropped. Returns whether the file was written; on
+    // failure the reason is logged and the old file stays intact.
     bool saveToFile(const char* pszFilePath, bool bIsToRGB = true);
 
     unsigned char* getData() { return m_pData; }

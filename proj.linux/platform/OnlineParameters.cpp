@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "engine/cocoa/CCDictionary.h"
+#include "engine/cocoa/CCString.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCPlatformMacros.h"
 #include "engine/platform/linux/CCPlistSupport.h"
@@ -48,15 +50,18 @@ bool OnlineParameters::readFile(const std::string& path, Values* values) {
 }
 
 bool OnlineParameters::writeFile(const std::string& path, const Values& values) {
-    plist_t root = plist_new_dict();
-    for (const auto& entry : values)
-        plist_dict_set_item(root, entry.first.c_str(), plist_new_string(entry.second.c_str()));
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root, &xml, &length);
-    plist_free(root);
-    const bool ok = xml && engine::ccWriteFileAtomically(path, xml, length);
-    plist_to_xml_free(xml);
+    // Written through the engine's property-list writer, which refuses a text that would not
+    // read back and says why a write failed.
+    auto* dict = new engine::CCDictionary();
+    for (const auto& entry : values) {
+        auto* text = new engine::CCString(entry.second);
+        dict->setObject(text, entry.first);
+        text->release();
+    }
+    std::string reason;
+    const bool ok = dict->writeToFile(path.c_str(), &reason);
+    dict->release();
+    if (!ok) engine::CCLog("OnlineParameters::writeFile(): %s: %s", path.c_str(), reason.c_str());
     return ok;
 }
 

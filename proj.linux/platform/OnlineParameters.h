@@ -16,7 +16,8 @@ public:
     static bool parse(const char* bytes, std::size_t length, Values* values);
     // The values of a property-list file; false when missing, too big or not a dictionary.
     static bool readFile(const std::string& path, Values* values);
-    // Writes them as an XML property list in one step (written beside, then renamed).
+    // Writes them as an XML property list in one step (written beside, then renamed); a
+    // failure is logged with its reason and the old file stays.
     static bool writeFile(const std::string& path, const Values& values);
 
     explicit OnlineParameters(std::string cacheFilePath = std::string());

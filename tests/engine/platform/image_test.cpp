@@ -445,17 +445,33 @@ TEST(ImageSaveTest, FailedSavesReportFailureAndLeaveNoDebris) {
     TempFolder temp;
     CCImage image;
     ASSERT_TRUE(decode(image, readFile(dataFolder() + "rgb.png")));
-    EXPECT_FALSE(image.saveToFile((temp / "no/such/folder/shot.png").c_str()));
     // A folder in the way of the name: the rename fails and the folder stays as it was.
     mkdir((temp / "taken.png").c_str(), 0700);
     resource_test::writeText(temp / "taken.png/keep.txt", "keep");
-    EXPECT_FALSE(image.saveToFile((temp / "taken.png").c_str()));
+    resource_test::writeText(temp / "file", "a file where a folder should be");
+    CCImage empty;
+    // Each failure is logged with the path and the system's reason.
+    const struct {
+        CCImage* image;
+        std::string path;
+        const char* reason;
+    } failures[] = {
+        {&image, temp / "no/such/folder/shot.png", "No such file or directory"},
+        {&image, temp / "file/shot.png", "Not a directory"},
+        {&image, temp / "taken.png", "Is a directory"},
+        {&empty, temp / "empty.png", "the image holds no pixels"},
+    };
+    for (const auto& c : failures) {
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(c.image->saveToFile(c.path.c_str())) << c.path;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Engine: CCImage::saveToFile(): " + c.path + ": " + c.reason + "\n");
+    }
     struct stat info;
     ASSERT_EQ(stat((temp / "taken.png/keep.txt").c_str(), &info), 0);
-    EXPECT_EQ(std::system(("test -z \"$(ls " + temp.path() + " | grep -v '^taken.png$')\"").c_str()), 0)
+    EXPECT_EQ(std::system(("test -z \"$(ls " + temp.path() + " | grep -v '^taken.png$\\|^file$')\"").c_str()),
+              0)
         << "temporary files left behind";
-    CCImage empty;
-    EXPECT_FALSE(empty.saveToFile((temp / "empty.png").c_str()));
     // A good save replaces the old file whole.
     resource_test::writeText(temp / "old.png", "old contents");
     ASSERT_TRUE(image.saveToFile((temp / "old.png").c_str()));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +19,7 @@
 #include "engine/cocoa/CCString.h"
 #include "network/HttpClient.h"
 #include "platform/LocalAnalyticsService.h"
+#include "platform/OnlineParameters.h"
 #include "platform/PlatformNotifications.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestCertificateAuthority.h"
@@ -289,3 +291,39 @@ TEST_F(OnlineConfigTest, UpdateCheckAnswersLaterFromTheSettings) {
 }
 
 }  // namespace
+
+// The cache is written whole or not at all, and a failed write says where and why.
+TEST(OnlineParametersTest, FailedCacheWritesSayWhyAndKeepTheOldFile) {
+    lftest::TempFolder folder;
+    lftest::writeText(folder / "file", "a file where a folder should be");
+    lftest::writeText(folder / "cache.plist", "old");
+    ASSERT_EQ(mkdir((folder / "taken.plist").c_str(), 0700), 0);
+    const struct {
+        const char* name;
+        std::string path;
+        OnlineParameters::Values values;
+        std::string reason;
+    } cases[] = {
+        {"a folder that is a file", folder / "file/cache.plist", {{"A", "1"}}, "Not a directory"},
+        {"a missing folder", folder / "missing/cache.plist", {{"A", "1"}}, "No such file or directory"},
+        {"a folder in the file's place", folder / "taken.plist", {{"A", "1"}}, "Is a directory"},
+        {"a text XML cannot hold",
+         folder / "cache.plist",
+         {{"A", "a\x01"}},
+         "holds a text that is not UTF-8 an XML file can hold"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(OnlineParameters::writeFile(c.path, c.values)) << c.name;
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log.rfind("Engine: OnlineParameters::writeFile(): " + c.path + ": " + c.reason), 0u)
+            << c.name << ": " << log;
+    }
+    EXPECT_EQ(lftest::readFile(folder / "cache.plist"), (std::vector<unsigned char>{'o', 'l', 'd'}));
+
+    // A good write replaces the old file and reads back.
+    ASSERT_TRUE(OnlineParameters::writeFile(folder / "cache.plist", {{"A", "1"}, {"B", "h\xc3\xa9"}}));
+    OnlineParameters::Values back;
+    ASSERT_TRUE(OnlineParameters::readFile(folder / "cache.plist", &back));
+    EXPECT_EQ(back, (OnlineParameters::Values{{"A", "1"}, {"B", "h\xc3\xa9"}}));
+}
