@@ -6,10 +6,8 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
-#include <libxml/xmlstring.h>
 #include <sodium/utils.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -378,16 +376,38 @@ plist_t ccPlistFromXml(const char* data, size_t length, int maxDepth, std::strin
 }
 
 bool ccIsXmlText(const char* text, size_t length) {
+    // Decoded here: libxml2's xmlGetUTF8Char takes a continuation byte for a lead byte and
+    // overlong forms, which its own parser then refuses.
+    static const uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     size_t at = 0;
     while (at < length) {
-        int used = static_cast<int>(std::min<size_t>(length - at, 4));
-        const int character = xmlGetUTF8Char(bytes + at, &used);
-        if (character < 0 || !xmlIsCharQ(character)) return false;
-        // libxml2 decodes overlong forms; its parser refuses them.
-        const int shortest = character < 0x80 ? 1 : character < 0x800 ? 2 : character < 0x10000 ? 3 : 4;
-        if (used != shortest) return false;
-        at += static_cast<size_t>(used);
+        const unsigned lead = bytes[at];
+        size_t used = 0;
+        uint32_t character = 0;
+        if (lead < 0x80) {
+            used = 1;
+            character = lead;
+        } else if (lead >= 0xc2 && lead <= 0xdf) {
+            used = 2;
+            character = lead & 0x1f;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            used = 3;
+            character = lead & 0x0f;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            used = 4;
+            character = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (length - at < used) return false;
+        for (size_t i = 1; i < used; ++i) {
+            if ((bytes[at + i] & 0xc0) != 0x80) return false;
+            character = (character << 6) | (bytes[at + i] & 0x3f);
+        }
+        // XML's Char production also rules out surrogates, U+FFFE and U+FFFF.
+        if (character < kShortest[used] || character > 0x10ffff || !xmlIsCharQ(character)) return false;
+        at += used;
     }
     return true;
 }

@@ -321,6 +321,7 @@ TEST_F(PlistTest, TextsAnXmlListCannotHoldAreRefused) {
         {"a lone lead byte", valueList({Object::Text, {}, "a\xdf"}), notXml},
         {"a lone lead byte in a key", keyList({Object::Text, {}, "\xdf"}), notXml},
         {"a stray continuation byte", valueList({Object::Text, {}, "\x80"}), notXml},
+        {"a continuation byte as a lead byte", keyList({Object::Text, {}, "\x89\x97"}), notXml},
         {"an overlong slash", valueList({Object::Text, {}, "\xe0\x80\xaf"}), notXml},
         {"past U+10FFFF", valueList({Object::Text, {}, "\xf4\x90\x80\x80"}), notXml},
         {"a control character", valueList({Object::Text, {}, "a\x01"}), notXml},
