@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sstream>
+#include <string>
 #include <utility>
 
 #include "RZKit/RZSupport/RZBridge.h"
@@ -75,12 +76,23 @@ bool LocalLeaderboardService::isAvailable() {
 
 namespace {
 
-// Appends one line to the board, never through a planted link; false with the system's
-// reason when the line is not all there (a line cut short is taken back, so the board stays
-// whole lines).
-bool appendLine(const std::string& path, const std::string& text, std::string* reason) {
+// Whether the board's bytes hold the line whole.
+bool holdsLine(const std::string& board, const std::string& text) {
+    for (size_t at = board.find(text); at != std::string::npos; at = board.find(text, at + 1)) {
+        const size_t end = at + text.size();
+        if ((at == 0 || board[at - 1] == '\n') && (end == board.size() || board[end] == '\n')) return true;
+    }
+    return false;
+}
+
+// Puts one line on the board unless it is there already, never through a planted link; false
+// with the system's reason when the line is not all there (a line cut short is taken back,
+// so the board stays whole lines). A board holds each score once, as the real service keeps
+// a score sent again once: a report whose answer a killed run never saw is sent again by a
+// later run, and must not show twice.
+bool putLineOnce(const std::string& path, const std::string& text, std::string* reason) {
     const int fd =
-        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         *reason = errno == ELOOP ? "a symbolic link, not a file" : std::strerror(errno);
         return false;
@@ -88,9 +100,27 @@ bool appendLine(const std::string& path, const std::string& text, std::string* r
     struct stat info;
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     if (!ok) *reason = "not a regular file";
+    if (ok && static_cast<size_t>(info.st_size) > LocalLeaderboardService::kMaxBoardFileSize) {
+        *reason = "the board is larger than " + std::to_string(LocalLeaderboardService::kMaxBoardFileSize) +
+                  " bytes";
+        ok = false;
+    }
+    std::string board(ok ? static_cast<size_t>(info.st_size) : 0, '\0');
+    size_t read = 0;
+    while (ok && read < board.size()) {
+        const ssize_t n = ::pread(fd, &board[read], board.size() - read, static_cast<off_t>(read));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            *reason = n < 0 ? std::strerror(errno) : "the board shrank while it was read";
+            ok = false;
+        } else {
+            read += static_cast<size_t>(n);
+        }
+    }
     const std::string line = text + '\n';
     size_t done = 0;
-    while (ok && done < line.size()) {
+    const bool already = ok && holdsLine(board, text);
+    while (ok && !already && done < line.size()) {
         const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -213,8 +243,8 @@ void LocalLeaderboardService::workerLoop() {
         if (failure.empty() && !_options.boardFilePath.empty()) {
             // Accepted only once the line is on the board.
             std::string reason;
-            if (!appendLine(_options.boardFilePath, report.identifier + ' ' + std::to_string(report.value),
-                            &reason)) {
+            if (!putLineOnce(_options.boardFilePath, report.identifier + ' ' + std::to_string(report.value),
+                             &reason)) {
                 engine::CCLog("LocalLeaderboardService::workerLoop(): %s: %s", _options.boardFilePath.c_str(),
                               reason.c_str());
                 failure = reason;

@@ -12,9 +12,9 @@
 // The leaderboard stand-in: availability, sign-in and report outcomes come from the
 // configuration (settings Services.leaderboard.Available, .SignIn and .ReportError, changed
 // by the control script), reports are answered on a worker thread of its own, accepted
-// scores are appended to a local board file ("identifier value" lines; a report whose line
-// cannot be written is answered as failed with the system's reason), and every step is
-// journaled.
+// scores are put on a local board file ("identifier value" lines, each once, as the real
+// service keeps a score sent again once; a report whose line cannot be written is answered
+// as failed with the system's reason), and every step is journaled.
 class LocalLeaderboardService : public LeaderboardService {
 public:
     // How the next sign-in goes.

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameCenter/GameCenterManager.h"
@@ -18,6 +24,7 @@
 #include "platform/Configuration.h"
 #include "platform/LocalLeaderboardService.h"
 #include "support/pipe_rescue.h"
+#include "support/repeat_budget.h"
 #include "support/temp_files.h"
 
 namespace {
@@ -188,6 +195,11 @@ TEST_F(LeaderboardTest, ZeroScoresAndReportsBeforeSignInSendNothing) {
     manager->reportScore(1234, "board");
     settle();
     EXPECT_EQ(service->boardLines(), std::vector<std::string>{"board 1234"});
+    // Sent again (a run killed before the answer sends it once more), it is accepted and kept once.
+    manager->reportScore(1234, "board");
+    settle();
+    EXPECT_EQ(service->boardLines(), std::vector<std::string>{"board 1234"});
+    EXPECT_TRUE(manager->queue().empty());
 }
 
 TEST_F(LeaderboardTest, ElevenFailuresKeepTheTenNewestOnDiskAcrossRuns) {
@@ -364,6 +376,166 @@ TEST(LeaderboardKill, EveryScoreIsInTheQueueFileUntilItsReportIsAccepted) {
     report(60);
     manager = std::make_unique<GameCenterManager>(service, host);
     EXPECT_EQ(manager->queue().entries(), (std::vector<Entry>{{"board", 50}, {"board", 60}}));
+}
+
+// A run of the real manager, stand-in service and queue file in a child process: it signs
+// in, tells the parent it is about to report (byte 'r'), reports the score, tells it the report
+// returned (the score is queued, 'q'), answers everything (the success also resends older
+// waiting scores) and tells it so ('d'). Never returns.
+[[noreturn]] void reportScoreInChild(const std::string& folder, int64_t value, int tell) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::mutex mutex;
+    std::vector<std::function<void()>> posted;
+    LocalLeaderboardService::Options options;
+    options.boardFilePath = folder + "board.txt";
+    options.postToMainThread = [&](std::function<void()> job) {
+        std::lock_guard<std::mutex> guard(mutex);
+        posted.push_back(std::move(job));
+    };
+    auto service = std::make_shared<LocalLeaderboardService>(options);
+    GameCenterManager::Host host;
+    host.postToMainThread = options.postToMainThread;
+    host.showAlert = [](const std::string&, const std::string&, const std::string&) {};
+    host.systemVersionAtLeast = [](float) { return true; };
+    host.queueFilePath = folder + "leaderboard.arch";
+    GameCenterManager manager(service, host);
+    auto settle = [&] {
+        for (;;) {
+            service->waitForReports();
+            std::vector<std::function<void()>> jobs;
+            {
+                std::lock_guard<std::mutex> guard(mutex);
+                jobs.swap(posted);
+            }
+            if (jobs.empty()) return;
+            for (auto& job : jobs) job();
+        }
+    };
+    auto say = [tell](char what) {
+        if (::write(tell, &what, 1) != 1) ::_exit(3);
+    };
+    manager.authenticateLocalUser();
+    settle();
+    if (!manager.authenticated()) ::_exit(2);
+    say('r');
+    manager.reportScore(value, "board");
+    say('q');
+    settle();
+    say('d');
+    ::_exit(0);
+}
+
+// "A kill at any point never loses a score": runs that report a score are SIGKILLed after a
+// random delay (anywhere from before the report to after its answer), each in the same data
+// folder. After each kill a fresh start reads the queue file and the board: every score whose
+// report returned is queued or on the board, and none is queued twice or on the board twice.
+// A score the board took whose answer the killed run never saw is both; a later run sends it
+// again and the board keeps it once. A last run left alone sends every waiting score.
+TEST(LeaderboardKill, KilledRunsNeverLoseAScoreNorKeepItTwice) {
+    lftest::TempFolder folder;
+    std::mt19937 random(20261218);
+    lftest::RepeatBudget budget("killed runs reporting a score", 200, 20);
+    // The span from the report to the end of a whole run, measured on runs left alone.
+    std::chrono::microseconds runLength(0);
+    std::map<std::string, int> outcomes;
+    std::vector<int64_t> mustBeKept;
+    for (int round = 0; budget.startAnother(); ++round) {
+        const int64_t value = 1000 + round;
+        int tell[2];
+        ASSERT_EQ(::pipe(tell), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0) << std::strerror(errno);
+        if (child == 0) {
+            ::close(tell[0]);
+            reportScoreInChild(folder.path(), value, tell[1]);
+        }
+        ::close(tell[1]);
+        char said = 0;
+        ASSERT_EQ(::read(tell[0], &said, 1), 1) << "the child did not sign in";
+        ASSERT_EQ(said, 'r');
+        const auto reportStart = std::chrono::steady_clock::now();
+        // The first runs go to their end to measure it; later ones are killed within it.
+        const bool leftAlone = round < 3;
+        if (!leftAlone) {
+            std::uniform_int_distribution<long> delay(0, runLength.count());
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+            ::kill(child, SIGKILL);
+        }
+        std::string heard;
+        for (char c; ::read(tell[0], &c, 1) == 1;) heard += c;
+        ::close(tell[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (leftAlone) {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            ASSERT_EQ(heard, "qd");
+            runLength = std::max(runLength, std::chrono::duration_cast<std::chrono::microseconds>(
+                                                std::chrono::steady_clock::now() - reportStart));
+        }
+        if (heard.find('q') != std::string::npos) mustBeKept.push_back(value);
+
+        // A fresh start reads what the kill left.
+        const std::vector<Entry> queued = LeaderboardQueue::load(folder / "leaderboard.arch").entries();
+        LocalLeaderboardService::Options options;
+        options.boardFilePath = folder / "board.txt";
+        options.postToMainThread = [](std::function<void()>) {};
+        const std::vector<std::string> board = LocalLeaderboardService(options).boardLines();
+        auto queuedCount = [&](int64_t v) {
+            return std::count(queued.begin(), queued.end(), Entry{"board", v});
+        };
+        auto boardCount = [&](int64_t v) {
+            return std::count(board.begin(), board.end(), "board " + std::to_string(v));
+        };
+        // The queue keeps the ten newest scores: an older one may leave it only for them.
+        const bool queueFull = queued.size() == LeaderboardQueue::kCapacity;
+        for (int64_t v = 1000; v <= value; ++v) {
+            const bool kept = std::find(mustBeKept.begin(), mustBeKept.end(), v) != mustBeKept.end();
+            const bool pushedOut = queueFull && queued.front().value > v;
+            EXPECT_TRUE(!kept || pushedOut || queuedCount(v) + boardCount(v) > 0)
+                << "round " << round << " lost " << v << " (heard \"" << heard << "\")";
+            EXPECT_LE(queuedCount(v), 1) << "round " << round << ": " << v << " queued twice";
+            EXPECT_LE(boardCount(v), 1) << "round " << round << ": " << v << " on the board twice";
+        }
+        const char* outcome = heard.empty()        ? "killed before the report returned"
+                              : heard == "qd"      ? "not killed before its end"
+                              : !boardCount(value) ? "killed with the score queued"
+                              : queuedCount(value) ? "killed after the board took it, before the answer"
+                                                   : "killed after the answer";
+        ++outcomes[outcome];
+        if (::testing::Test::HasFailure()) break;
+    }
+    budget.print();
+    for (const auto& outcome : outcomes) std::printf("%d %s\n", outcome.second, outcome.first.c_str());
+    if (::testing::Test::HasFailure()) return;
+
+    // A run left alone: its success sends every waiting score; the board then holds each of
+    // them, and every score, once.
+    const std::vector<Entry> waiting = LeaderboardQueue::load(folder / "leaderboard.arch").entries();
+    int tell[2];
+    ASSERT_EQ(::pipe(tell), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0) << std::strerror(errno);
+    if (child == 0) {
+        ::close(tell[0]);
+        reportScoreInChild(folder.path(), 999, tell[1]);
+    }
+    ::close(tell[1]);
+    std::string heard;
+    for (char c; ::read(tell[0], &c, 1) == 1;) heard += c;
+    ::close(tell[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(heard, "rqd");
+    EXPECT_TRUE(LeaderboardQueue::load(folder / "leaderboard.arch").empty());
+    LocalLeaderboardService::Options options;
+    options.boardFilePath = folder / "board.txt";
+    options.postToMainThread = [](std::function<void()>) {};
+    const std::vector<std::string> board = LocalLeaderboardService(options).boardLines();
+    for (const Entry& entry : waiting) {
+        EXPECT_EQ(std::count(board.begin(), board.end(), "board " + std::to_string(entry.value)), 1)
+            << entry.value << " was waiting";
+    }
+    for (const std::string& line : board) EXPECT_EQ(std::count(board.begin(), board.end(), line), 1) << line;
 }
 
 // The stand-in's board append is checked: a link planted at the board or a full disk
