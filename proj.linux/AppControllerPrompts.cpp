@@ -20,7 +20,9 @@
 #include "platform/Configuration.h"
 #include "platform/Journal.h"
 #include "platform/MainQueue.h"
+#include "platform/PresentedScreens.h"
 #include "platform/ShareServices.h"
+#include "platform/StoreSheetPanel.h"
 #include "platform/UrlService.h"
 
 using app_prompts::Alert;
@@ -205,12 +207,22 @@ void AppController::openAppStore(const std::string& appId) {
         razorbill::UrlService::shared()->openUrl(storePage(appId));
         return;
     }
-    // The store product sheet; the stand-in's sheet is closed by the player at once.
+    // The store product sheet: closed by the player with its Close button, or headless at once.
     Journal::write("store", "product-sheet", {{"app", appId}});
     showViewController(std::make_shared<razorbill::ViewController>("SKStoreProductViewController"));
-    razorbill::MainQueue::post([] {
+    auto dismiss = [] {
         AppController* controller = AppController::sharedAppDelegate();
         if (controller && controller->viewController())
             controller->viewController()->dismissViewController(true);
-    });
+    };
+    if (!razorbill::PresentedScreens::playerAnswers()) {
+        razorbill::MainQueue::post(dismiss);
+        return;
+    }
+    razorbill::PresentedScreens::Screen sheet;
+    sheet.name = "store";
+    sheet.content = razorbill::StoreSheetPanel::content(appId, storePage(appId));
+    sheet.backButton = razorbill::StoreSheetPanel::kClose;
+    sheet.onButton = [dismiss](int) { dismiss(); };
+    razorbill::PresentedScreens::show(std::move(sheet));
 }

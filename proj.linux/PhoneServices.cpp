@@ -22,6 +22,7 @@
 #include "platform/LocalShareServices.h"
 #include "platform/MainQueue.h"
 #include "platform/MessagingClient.h"
+#include "platform/PhotoAlbumHud.h"
 #include "platform/PlatformNotifications.h"
 #include "platform/UrlService.h"
 #include "platform/UserDefaults.h"
@@ -262,6 +263,7 @@ void startPhoneServices() {
     image.postToMainThread = post;
     image.hud = [](const std::string& step, const std::string& label) {
         Journal::write("photo-album", "hud", {{"step", step}, {"label", label}});
+        razorbill::PhotoAlbumHud::step(step, label);
     };
     image.showAlert = [](const std::string& title, const std::string& message, const std::string& button) {
         RZShowAlert(title.c_str(), message.c_str(), button.c_str());

@@ -5,6 +5,7 @@
 #include "AppDelegate/AppDelegate.h"
 #include "PhoneServices.h"
 #include "Shell.h"
+#include "ToolkitScreens.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ AppDelegate s_application;
 void createServices() {
     createPhoneServices();
     createAdServices();
+    registerToolkitScreenVerbs();
 }
 
 }  // namespace

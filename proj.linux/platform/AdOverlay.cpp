@@ -11,6 +11,7 @@
 #include "engine/touch_dispatcher/CCTouchDelegateProtocol.h"
 #include "engine/touch_dispatcher/CCTouchDispatcher.h"
 #include "platform/AdNetwork.h"
+#include "platform/PresentedScreens.h"
 #include "platform/ScreenPoints.h"
 
 using namespace engine;
@@ -103,16 +104,21 @@ void AdOverlay::install(EAGLView* view) {
                   kInterstitialTextColor);
     state.shield = new InterstitialTouchShield();
     state.hook = view->addPresentHook(onPresent);
-    // The back key closes a full-frame advertisement, as a tap does, instead of reaching the
-    // game hidden under it.
-    EAGLView::setKeyFilter(
-        [](EAGLKey key) { return key == EAGLKey::Back && AdNetwork::closeInterstitial(); });
+    // The phone's presented screens, drawn over the advertisements.
+    PresentedScreens::install(view);
+    // The back key closes a full-frame advertisement, as a tap does, and a presented screen
+    // takes every key, instead of the game hidden under them.
+    EAGLView::setKeyFilter([](EAGLKey key) {
+        if (key == EAGLKey::Back && AdNetwork::closeInterstitial()) return true;
+        return PresentedScreens::takeKey(key == EAGLKey::Back);
+    });
 }
 
 void AdOverlay::uninstall() {
     OverlayState& state = overlay();
     if (!state.view) return;
     state.view->removePresentHook(state.hook);
+    PresentedScreens::uninstall();
     EAGLView::setKeyFilter(nullptr);
     if (state.shieldAdded) {
         if (CCTouchDispatcher* touches = CCDirector::sharedDirector()->getTouchDispatcher())

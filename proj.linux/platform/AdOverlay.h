@@ -2,7 +2,7 @@
 // Draws the AdMob stand-in over the finished frame: the banner as a labelled strip at its
 // current (animated) frame, a presented interstitial as a full-frame placeholder. While the
 // placeholder is up it takes every touch and the back key, and a tap or the back key closes it.
-// Main thread.
+// Over them, the phone's presented screens (platform/PresentedScreens). Main thread.
 
 namespace engine {
 class EAGLView;

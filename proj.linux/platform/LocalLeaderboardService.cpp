@@ -14,7 +14,9 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "platform/Configuration.h"
+#include "platform/LeaderboardPanels.h"
 #include "platform/MainQueue.h"
+#include "platform/PresentedScreens.h"
 
 LocalLeaderboardService::LocalLeaderboardService(Options options) : _options(std::move(options)) {
     _worker = std::thread(&LocalLeaderboardService::workerLoop, this);
@@ -196,8 +198,26 @@ void LocalLeaderboardService::authenticate(SignInHandler handler) {
 
 void LocalLeaderboardService::loginScreenPresented() {
     RZJournal("leaderboard", "login-screen");
+    if (razorbill::PresentedScreens::playerAnswers()) {
+        // The player signs in or cancels on the screen.
+        razorbill::PresentedScreens::Screen screen;
+        screen.name = "leaderboard-login";
+        screen.content = razorbill::LeaderboardPanels::login();
+        screen.backButton = razorbill::LeaderboardPanels::kCancel;
+        screen.onButton = [this](int button) {
+            signInAnswered(button == razorbill::LeaderboardPanels::kSignIn ? kSignInLoginThenSignedIn
+                                                                           : kSignInLoginThenCancelled,
+                           std::string());
+        };
+        razorbill::PresentedScreens::show(std::move(screen));
+        return;
+    }
     std::string errorText;
     const SignInOutcome outcome = configuredSignIn(&errorText);
+    signInAnswered(outcome, errorText);
+}
+
+void LocalLeaderboardService::signInAnswered(SignInOutcome outcome, const std::string& errorText) {
     SignInAnswer reply;
     switch (outcome) {
         case kSignInLoginThenCancelled:
@@ -278,10 +298,22 @@ std::vector<std::string> LocalLeaderboardService::boardLines() const {
 void LocalLeaderboardService::showLeaderboard(std::function<void()> onClosed) {
     std::vector<std::string> lines = boardLines();
     RZJournal("leaderboard", "show", {{"scores", std::to_string(lines.size())}});
-    // The stand-in's screen closes at once.
-    _options.postToMainThread([onClosed] {
-        if (onClosed) onClosed();
-    });
+    auto closed = [post = _options.postToMainThread, onClosed] {
+        post([onClosed] {
+            if (onClosed) onClosed();
+        });
+    };
+    if (!razorbill::PresentedScreens::playerAnswers()) {
+        // Headless the screen closes at once.
+        closed();
+        return;
+    }
+    razorbill::PresentedScreens::Screen screen;
+    screen.name = "leaderboard";
+    screen.content = razorbill::LeaderboardPanels::board(lines);
+    screen.backButton = razorbill::LeaderboardPanels::kDone;
+    screen.onButton = [closed](int) { closed(); };
+    razorbill::PresentedScreens::show(std::move(screen));
 }
 
 void LocalLeaderboardService::showNotificationBanner(const std::string& title, const std::string& message) {

@@ -14,7 +14,9 @@
 // by the control script), reports are answered on a worker thread of its own, accepted
 // scores are put on a local board file ("identifier value" lines, each once, as the real
 // service keeps a score sent again once; a report whose line cannot be written is answered
-// as failed with the system's reason), and every step is journaled.
+// as failed with the system's reason), and every step is journaled. When the player answers
+// the screens (platform/PresentedScreens) the login screen and the board (its best times,
+// all-time scope) are drawn as panels and closed by the player.
 class LocalLeaderboardService : public LeaderboardService {
 public:
     // How the next sign-in goes.
@@ -62,6 +64,8 @@ public:
 
 private:
     void answer(const SignInAnswer& answer);
+    // The login screen's outcome.
+    void signInAnswered(SignInOutcome outcome, const std::string& errorText);
     void workerLoop();
 
     Options _options;

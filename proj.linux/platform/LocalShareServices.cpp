@@ -8,7 +8,9 @@
 #include "RZKit/RZSupport/RZBridge.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
+#include "platform/ComposerPanels.h"
 #include "platform/Configuration.h"
+#include "platform/PresentedScreens.h"
 
 namespace {
 
@@ -83,18 +85,35 @@ std::string LocalComposerBase::writeShared(const std::string& name, const std::s
     return writeShared(name, std::vector<unsigned char>(text.begin(), text.end()));
 }
 
-void LocalComposerBase::finish(const char* service, ComposeCompletion completion) {
+void LocalComposerBase::finish(const char* service, ComposeCompletion completion,
+                               const std::function<razorbill::PanelContent()>& panel) {
     ComposeOutcome outcome = this->outcome();
-    if (!_writeFailure.empty()) {
+    std::string failure;
+    failure.swap(_writeFailure);
+    if (!failure.empty()) {
         outcome.kind = ComposeOutcome::kFailed;
-        outcome.text = _writeFailure;
-        _writeFailure.clear();
+        outcome.text = failure;
     }
     const std::string name = service;
-    _options.postToMainThread([name, outcome, completion] {
-        RZJournal(name.c_str(), "finished", {{"outcome", outcome.name()}, {"text", outcome.text}});
-        if (completion) completion(outcome);
-    });
+    auto post = _options.postToMainThread;
+    auto end = [name, completion, post](const ComposeOutcome& ending) {
+        post([name, ending, completion] {
+            RZJournal(name.c_str(), "finished", {{"outcome", ending.name()}, {"text", ending.text}});
+            if (completion) completion(ending);
+        });
+    };
+    if (!razorbill::PresentedScreens::playerAnswers()) {
+        end(outcome);
+        return;
+    }
+    // The player answers on the screen; a screen whose files are missing still ends as failed.
+    razorbill::PresentedScreens::Screen screen;
+    screen.name = name;
+    screen.content = panel();
+    screen.backButton = razorbill::ComposerPanels::kCancel;
+    screen.onButton = [end, failed = outcome.kind == ComposeOutcome::kFailed && !failure.empty(), outcome](
+                          int button) { end(failed ? outcome : razorbill::ComposerPanels::outcome(button)); };
+    razorbill::PresentedScreens::show(std::move(screen));
 }
 
 std::string LocalMailComposer::toEml(const Mail& mail) {
@@ -127,7 +146,7 @@ void LocalMailComposer::compose(const Mail& mail, ComposeCompletion completion) 
               {{"subject", mail.subject},
                {"attachments", std::to_string(mail.attachments.size())},
                {"file", path}});
-    finish("mail", std::move(completion));
+    finish("mail", std::move(completion), [&mail] { return razorbill::ComposerPanels::mail(mail); });
 }
 
 void LocalMessageComposer::compose(const Message& message, ComposeCompletion completion) {
@@ -138,7 +157,8 @@ void LocalMessageComposer::compose(const Message& message, ComposeCompletion com
         writeShared("message-" + attachment.fileName, attachment.bytes);
     RZJournal("message", "compose",
               {{"attachments", std::to_string(message.attachments.size())}, {"file", path}});
-    finish("message", std::move(completion));
+    finish("message", std::move(completion),
+           [&message] { return razorbill::ComposerPanels::message(message); });
 }
 
 bool LocalSocialComposer::isAvailable(const std::string& service) {
@@ -152,7 +172,7 @@ void LocalSocialComposer::compose(const Post& post, ComposeCompletion completion
     if (!post.image.empty()) writeShared(post.service + "-post.png", post.image.encodePng());
     RZJournal("social", "compose",
               {{"network", post.service}, {"image", post.image.empty() ? "no" : "yes"}, {"file", path}});
-    finish("social", std::move(completion));
+    finish("social", std::move(completion), [&post] { return razorbill::ComposerPanels::post(post); });
 }
 
 void LocalShareSheet::present(const std::vector<Item>& items, const std::string& subject,
@@ -171,5 +191,6 @@ void LocalShareSheet::present(const std::vector<Item>& items, const std::string&
     const std::string path = writeShared("share-text.txt", text);
     RZJournal("share-sheet", "present",
               {{"items", std::to_string(items.size())}, {"image", image ? "yes" : "no"}, {"file", path}});
-    finish("share-sheet", std::move(completion));
+    finish("share-sheet", std::move(completion),
+           [&] { return razorbill::ComposerPanels::shareSheet(items, subject); });
 }

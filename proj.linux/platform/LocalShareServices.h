@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/ScreenPanel.h"
 #include "platform/ShareServices.h"
 
 // The stand-ins of the share screens. Each writes what the player would see into the
@@ -11,7 +12,9 @@
 // outcome the configuration gives (Services.<service>.Outcome, changed by the control
 // script; "cancelled" when none), at the main queue's next turn. Availability is the
 // configuration's too (Services.<service>.Available). Services: "mail", "message",
-// "share-sheet", and "facebook", "twitter", "weibo" for the social posts.
+// "share-sheet", and "facebook", "twitter", "weibo" for the social posts. When the player
+// answers the screens (platform/PresentedScreens) each is drawn as a panel instead and ends
+// with the button the player presses.
 struct ShareStandInOptions {
     std::string sharedFolder;  // ends in "/"; made when missing
     std::function<void(std::function<void()>)> postToMainThread;
@@ -34,8 +37,9 @@ protected:
     std::string writeShared(const std::string& name, const std::vector<unsigned char>& bytes);
     std::string writeShared(const std::string& name, const std::string& text);
     // Ends the screen with the configured outcome, or as failed ("PATH: REASON") when one
-    // of its files could not be written.
-    void finish(const char* service, ComposeCompletion completion);
+    // of its files could not be written; or shows the panel for the player to answer.
+    void finish(const char* service, ComposeCompletion completion,
+                const std::function<razorbill::PanelContent()>& panel);
 
     std::string _service;
     ShareStandInOptions _options;

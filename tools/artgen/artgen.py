@@ -68,12 +68,13 @@ class Sheet:
 
 
 class Image:
-    def __init__(self, name, source, width, height, portrait, family):
+    def __init__(self, name, source, width, height, portrait, family, root=False):
         self.name = name
         self.source = source
         self.size = (width, height)
         self.portrait = portrait
         self.family = family
+        self.root = root  # in the resource folder itself, the bundle's root, not per resolution
 
 
 class Animation:
@@ -130,7 +131,7 @@ def read_manifest(path=MANIFEST):
                     w, h = parse_size(words[3])
                     family = [x for x in words[4:] if x in UNIT_POINTS]
                     m.images.append(Image(words[1], words[2], int(w), int(h), "portrait" in words[4:],
-                                          family[0] if family else None))
+                                          family[0] if family else None, "root" in words[4:]))
                     current = None
                 elif words[0] == "animation":
                     if len(words) != 3 or int(words[2]) < 1:
@@ -288,6 +289,12 @@ def image_folders(manifest, image):
     return [f for f in manifest.folders if f.extends is None]
 
 
+def image_targets(resources, manifest, image):
+    if image.root:
+        return [os.path.join(resources, image.name)]
+    return [os.path.join(resources, f.name, image.name) for f in image_folders(manifest, image)]
+
+
 def build_sheet(args, manifest, folder_name, key):
     folder = manifest.folder(folder_name)
     sheet = manifest.sheet(key)
@@ -330,8 +337,7 @@ def build_image(args, manifest, name):
     rendered = os.path.join(args.work, name)
     w, h = image.size
     render_svg(image.source, None, w, h, "center", rendered, portrait=image.portrait)
-    for folder in image_folders(manifest, image):
-        target = os.path.join(args.resources, folder.name, name)
+    for target in image_targets(args.resources, manifest, image):
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(rendered, target)
 
@@ -355,8 +361,7 @@ def write_plan(args, manifest):
                 cmake_list(sheet_outputs("${LANTERNFALL_RESOURCE_DIR}", folder, sheet.key)),
                 cmake_list(sources), folder.name, sheet.key))
     for image in manifest.images:
-        outputs = ["${LANTERNFALL_RESOURCE_DIR}/%s/%s" % (f.name, image.name)
-                   for f in image_folders(manifest, image)]
+        outputs = image_targets("${LANTERNFALL_RESOURCE_DIR}", manifest, image)
         lines.append("lf_art_job(NAME %s OUTPUTS %s SOURCES %s ARGS image %s)" % (
             image.name, cmake_list(outputs), cmake_list([os.path.join(ART, image.source)]), image.name))
     text = "\n".join(lines) + "\n"

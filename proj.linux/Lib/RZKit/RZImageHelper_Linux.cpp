@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/MainQueue.h"
 #include "platform/PhotoAlbum.h"
 
 namespace {
@@ -49,6 +50,8 @@ void RZImageHelper_Linux::saveImageToAlbumAsync(engine::CCImage* image, bool sho
     auto post = _host.postToMainThread;
     std::weak_ptr<RZImageHelper_Linux*> self = _self;
     std::lock_guard<std::mutex> guard(_mutex);
+    // Work under way: on the virtual clock its answer lands on the next frame, however slow the save.
+    razorbill::MainQueue::beginWork();
     _threads.emplace_back([picture = std::move(picture), album, albumName, post, self] {
         std::string errorText;
         const bool ok = album && album->saveImage(picture, albumName, &errorText);
@@ -57,6 +60,7 @@ void RZImageHelper_Linux::saveImageToAlbumAsync(engine::CCImage* image, bool sho
             auto helper = self.lock();
             if (helper && *helper) (*helper)->didFinishSaving(ok, errorText);
         });
+        razorbill::MainQueue::endWork();
     });
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+// Script verbs for the phone's presented screens:
+//
+//   service screens player on|off     the player answers the screens on their panels (the
+//                                     default in a window) or the script does (headless)
+//   service present message|facebook|twitter|weibo
+//                                     shares the frame as the menu's share button does, through
+//                                     that composer instead of the share sheet
+//   service present store-sheet APPID the store product sheet of a game
+//   service present photo-album       saves the frame through the photo album saver, with its
+//                                     waiting overlay
+//
+// The game itself opens none of the screens of `present`: they belong to the platform's
+// toolkit, and the script opens them as their callers would: in the director's update, on the
+// frame after the line's. Registered before the script is read.
+
+void registerToolkitScreenVerbs();
