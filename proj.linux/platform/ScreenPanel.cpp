@@ -1,6 +1,7 @@
 #include "platform/ScreenPanel.h"
 
 #include <algorithm>
+#include <cfloat>
 
 #include "engine/base_nodes/CCNode.h"
 #include "engine/label_nodes/CCLabelTTF.h"
@@ -52,15 +53,16 @@ CCLayerColor* box(CCNode* parent, const ccColor4B& color, const CCRect& frame) {
     return layer;
 }
 
-// The picture as a sprite fitted into the box (never enlarged), centred in it.
-void addPicture(CCNode* parent, CCImage* picture, const CCRect& frame) {
+// The picture as a sprite fitted into the box, centred in it; enlarged only when asked.
+void addPicture(CCNode* parent, CCImage* picture, const CCRect& frame, bool enlarge) {
     if (!picture || frame.size.width <= 0 || frame.size.height <= 0) return;
     CCTexture2D* texture = new CCTexture2D();
     if (texture->initWithImage(picture)) {
         if (CCSprite* sprite = CCSprite::createWithTexture(texture)) {
             const CCSize size = sprite->getContentSize();
-            const float scale = std::min({frame.size.width / std::max(size.width, 1.f),
-                                          frame.size.height / std::max(size.height, 1.f), 1.f});
+            const float scale =
+                std::min({frame.size.width / std::max(size.width, 1.f),
+                          frame.size.height / std::max(size.height, 1.f), enlarge ? FLT_MAX : 1.f});
             sprite->setScale(scale);
             sprite->setPosition(ccp(frame.getMidX(), frame.getMidY()));
             parent->addChild(sprite);
@@ -171,7 +173,7 @@ void ScreenPanel::layoutCard(const PanelContent& content, const CCSize& visible)
         const float pictureWidth = width * 0.3f;
         const CCRect frame(card.getMaxX() - 16 * u - pictureWidth, bottom + 4 * u, pictureWidth,
                            top - bottom - 8 * u);
-        addPicture(root_, content.picture, frame);
+        addPicture(root_, content.picture, frame, false);
         textWidth -= pictureWidth + 12 * u;
     }
     for (const std::string& line : content.lines) {
@@ -197,8 +199,9 @@ void ScreenPanel::layoutHud(const PanelContent& content, const CCSize& visible) 
     box(root_, kHudColor, frame);
     CCLabelTTF* text = label(content.title, kBoldFont, 13 * u, kHudText);
     if (content.picture) {
+        // The mark fills its part of the box at any screen size.
         addPicture(root_, content.picture,
-                   CCRect(frame.getMinX(), frame.getMinY() + 34 * u, size.width, size.height - 42 * u));
+                   CCRect(frame.getMinX(), frame.getMinY() + 34 * u, size.width, size.height - 42 * u), true);
         if (text) text->setPosition(ccp(frame.getMidX(), frame.getMinY() + 20 * u));
     } else if (text) {
         text->setPosition(ccp(frame.getMidX(), frame.getMidY()));
