@@ -104,10 +104,6 @@ void CCNode::setScale(float scaleX, float scaleY) {
     m_bTransformDirty = m_bInverseDirty = true;
 }
 
-void CCNode::setPosition(const CCPoint& position) {
-    m_obPosition = position;
-    m_bTransformDirty = m_bInverseDirty = true;
-}
 const CCPoint& CCNode::getPosition() { return m_obPosition; }
 void CCNode::setPosition(float x, float y) { setPosition(CCPoint(x, y)); }
 void CCNode::getPosition(float* x, float* y) {
@@ -549,60 +545,83 @@ void CCNode::removeAllComponents() {
 
 CCAffineTransform CCNode::nodeToParentTransform() {
     if (m_bTransformDirty) {
-        float x = m_obPosition.x;
-        float y = m_obPosition.y;
-        if (m_bIgnoreAnchorPointForPosition) {
-            x += m_obAnchorPointInPoints.x;
-            y += m_obAnchorPointInPoints.y;
-        }
-
-        float cx = 1, sx = 0, cy = 1, sy = 0;
-        if (m_fRotationX != 0.f || m_fRotationY != 0.f) {
-            const float radiansX = -m_fRotationX * kDegreesToRadians;
-            cx = cosf(radiansX);
-            sx = sinf(radiansX);
-            // Plain rotations turn both axes alike: the sines are the costliest part of a frame.
-            if (m_fRotationY == m_fRotationX) {
-                cy = cx;
-                sy = sx;
-            } else {
-                const float radiansY = -m_fRotationY * kDegreesToRadians;
-                cy = cosf(radiansY);
-                sy = sinf(radiansY);
+        // Most moved nodes are neither turned nor skewed: scale and translation alone, the
+        // values the full form gives with cosines 1 and sines 0, without its frame and calls.
+        if (m_fRotationX == 0.f && m_fRotationY == 0.f && m_fSkewX == 0.f && m_fSkewY == 0.f) {
+            float x = m_obPosition.x;
+            float y = m_obPosition.y;
+            if (m_bIgnoreAnchorPointForPosition) {
+                x += m_obAnchorPointInPoints.x;
+                y += m_obAnchorPointInPoints.y;
             }
-        }
-
-        const bool needsSkewMatrix = m_fSkewX != 0.f || m_fSkewY != 0.f;
-        // CCPoint::equals against the origin, written out: this runs for every moved node.
-        const bool hasAnchor = !(std::fabs(m_obAnchorPointInPoints.x) < FLT_EPSILON &&
-                                 std::fabs(m_obAnchorPointInPoints.y) < FLT_EPSILON);
-
-        // With no skew the anchor point folds into the translation directly.
-        if (!needsSkewMatrix && hasAnchor) {
-            x += cy * -m_obAnchorPointInPoints.x * m_fScaleX + -sx * -m_obAnchorPointInPoints.y * m_fScaleY;
-            y += sy * -m_obAnchorPointInPoints.x * m_fScaleX + cx * -m_obAnchorPointInPoints.y * m_fScaleY;
-        }
-
-        m_sTransform.a = cy * m_fScaleX;
-        m_sTransform.b = sy * m_fScaleX;
-        m_sTransform.c = -sx * m_fScaleY;
-        m_sTransform.d = cx * m_fScaleY;
-        m_sTransform.tx = x;
-        m_sTransform.ty = y;
-
-        if (needsSkewMatrix) {
-            CCAffineTransform skewMatrix =
-                CCAffineTransformMake(1.0f, tanf(m_fSkewY * kDegreesToRadians),
-                                      tanf(m_fSkewX * kDegreesToRadians), 1.0f, 0.0f, 0.0f);
-            m_sTransform = CCAffineTransformConcat(skewMatrix, m_sTransform);
-            if (hasAnchor) {
-                m_sTransform = CCAffineTransformTranslate(m_sTransform, -m_obAnchorPointInPoints.x,
-                                                          -m_obAnchorPointInPoints.y);
+            if (hasAnchorPointInPoints()) {
+                x += -m_obAnchorPointInPoints.x * m_fScaleX;
+                y += -m_obAnchorPointInPoints.y * m_fScaleY;
             }
+            m_sTransform = {m_fScaleX, 0.f, 0.f, m_fScaleY, x, y};
+        } else {
+            updateTurnedOrSkewedTransform();
         }
         m_bTransformDirty = false;
     }
     return m_sTransform;
+}
+
+bool CCNode::hasAnchorPointInPoints() const {
+    // CCPoint::equals against the origin, written out: this runs for every moved node.
+    return !(std::fabs(m_obAnchorPointInPoints.x) < FLT_EPSILON &&
+             std::fabs(m_obAnchorPointInPoints.y) < FLT_EPSILON);
+}
+
+void CCNode::updateTurnedOrSkewedTransform() {
+    float x = m_obPosition.x;
+    float y = m_obPosition.y;
+    if (m_bIgnoreAnchorPointForPosition) {
+        x += m_obAnchorPointInPoints.x;
+        y += m_obAnchorPointInPoints.y;
+    }
+
+    float cx = 1, sx = 0, cy = 1, sy = 0;
+    if (m_fRotationX != 0.f || m_fRotationY != 0.f) {
+        const float radiansX = -m_fRotationX * kDegreesToRadians;
+        cx = cosf(radiansX);
+        sx = sinf(radiansX);
+        // Plain rotations turn both axes alike: the sines are the costliest part of a frame.
+        if (m_fRotationY == m_fRotationX) {
+            cy = cx;
+            sy = sx;
+        } else {
+            const float radiansY = -m_fRotationY * kDegreesToRadians;
+            cy = cosf(radiansY);
+            sy = sinf(radiansY);
+        }
+    }
+
+    const bool needsSkewMatrix = m_fSkewX != 0.f || m_fSkewY != 0.f;
+    const bool hasAnchor = hasAnchorPointInPoints();
+
+    // With no skew the anchor point folds into the translation directly.
+    if (!needsSkewMatrix && hasAnchor) {
+        x += cy * -m_obAnchorPointInPoints.x * m_fScaleX + -sx * -m_obAnchorPointInPoints.y * m_fScaleY;
+        y += sy * -m_obAnchorPointInPoints.x * m_fScaleX + cx * -m_obAnchorPointInPoints.y * m_fScaleY;
+    }
+
+    m_sTransform.a = cy * m_fScaleX;
+    m_sTransform.b = sy * m_fScaleX;
+    m_sTransform.c = -sx * m_fScaleY;
+    m_sTransform.d = cx * m_fScaleY;
+    m_sTransform.tx = x;
+    m_sTransform.ty = y;
+
+    if (needsSkewMatrix) {
+        CCAffineTransform skewMatrix = CCAffineTransformMake(
+            1.0f, tanf(m_fSkewY * kDegreesToRadians), tanf(m_fSkewX * kDegreesToRadians), 1.0f, 0.0f, 0.0f);
+        m_sTransform = CCAffineTransformConcat(skewMatrix, m_sTransform);
+        if (hasAnchor) {
+            m_sTransform = CCAffineTransformTranslate(m_sTransform, -m_obAnchorPointInPoints.x,
+                                                      -m_obAnchorPointInPoints.y);
+        }
+    }
 }
 
 CCAffineTransform CCNode::parentToNodeTransform() {

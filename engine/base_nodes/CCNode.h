@@ -50,7 +50,11 @@ public:
     virtual float getScale();  // scale X
     virtual void setScale(float scaleX, float scaleY);
 
-    virtual void setPosition(const CCPoint& position);
+    // Inline: a sprite's override runs it for every moved sprite of a batch.
+    virtual void setPosition(const CCPoint& position) {
+        m_obPosition = position;
+        m_bTransformDirty = m_bInverseDirty = true;
+    }
     virtual const CCPoint& getPosition();
     virtual void setPosition(float x, float y);
     virtual void getPosition(float* x, float* y);
@@ -187,28 +191,37 @@ protected:
     void detachChild(CCNode* child, bool doCleanup);
     void insertChild(CCNode* child, int z);
     void childrenAlloc();
+    bool hasAnchorPointInPoints() const;
+    // nodeToParentTransform's general form, for a turned or skewed node.
+    [[gnu::noinline]] void updateTurnedOrSkewedTransform();
 
-    float m_fRotationX = 0.f;
-    float m_fRotationY = 0.f;
+    // What moving a node and rebuilding its transform touch comes first, right after the
+    // object header: a batch of thousands of sprites walks these every frame, twice (set,
+    // then rebuilt), and the fewer cache lines a node spreads them over the fewer it pulls in.
+    CCPoint m_obPosition;
+    bool m_bTransformDirty = true;
+    bool m_bInverseDirty = true;
+    bool m_bVisible = true;
+    bool m_bIgnoreAnchorPointForPosition = false;
+    float m_fVertexZ = 0.f;
+    CCPoint m_obAnchorPointInPoints;
     float m_fScaleX = 1.f;
     float m_fScaleY = 1.f;
-    float m_fVertexZ = 0.f;
-    CCPoint m_obPosition;
+    float m_fRotationX = 0.f;
+    float m_fRotationY = 0.f;
     float m_fSkewX = 0.f;
     float m_fSkewY = 0.f;
-    CCPoint m_obAnchorPointInPoints;
+    CCAffineTransform m_sTransform;
+    CCNode* m_pParent = nullptr;  // not retained
+    CCArray* m_pChildren = nullptr;
+
     CCPoint m_obAnchorPoint;
     CCSize m_obContentSize;
-
-    CCAffineTransform m_sTransform;
     CCAffineTransform m_sInverse;
 
     CCCamera* m_pCamera = nullptr;
 
     int m_nZOrder = 0;
-    CCArray* m_pChildren = nullptr;
-    CCNode* m_pParent = nullptr;  // not retained
-
     int m_nTag = kCCNodeTagInvalid;
     void* m_pUserData = nullptr;
     CCObject* m_pUserObject = nullptr;
@@ -223,10 +236,6 @@ protected:
     CCComponentContainer* m_pComponentContainer = nullptr;
 
     bool m_bRunning = false;
-    bool m_bTransformDirty = true;
-    bool m_bInverseDirty = true;
-    bool m_bVisible = true;
-    bool m_bIgnoreAnchorPointForPosition = false;
     bool m_bReorderChildDirty = false;
 };
 

@@ -253,6 +253,13 @@ void CCSprite::setTextureCoords(const CCRect& rectInPoints) {
         m_sQuad.tl.texCoords = {left, top};
         m_sQuad.tr.texCoords = {right, top};
     }
+    // The batch's copy of the quad takes them now: the batch rewrites only the corners.
+    if (ccV3F_C4B_T2F_Quad* quad = atlasQuadToUpdate()) {
+        quad->bl.texCoords = m_sQuad.bl.texCoords;
+        quad->br.texCoords = m_sQuad.br.texCoords;
+        quad->tl.texCoords = m_sQuad.tl.texCoords;
+        quad->tr.texCoords = m_sQuad.tr.texCoords;
+    }
 }
 
 void CCSprite::setFlipX(bool flipX) {
@@ -283,40 +290,59 @@ void CCSprite::setBatchNode(CCSpriteBatchNode* batchNode) {
     }
 }
 
+ccV3F_C4B_T2F_Quad* CCSprite::atlasQuadToUpdate() {
+    if (!m_pobBatchNode || !m_pobTextureAtlas || m_uAtlasIndex == kIndexNotInitialized) return nullptr;
+    return m_pobTextureAtlas->quadToUpdate(m_uAtlasIndex);
+}
+
+const ccV3F_C4B_T2F_Quad& CCSprite::getQuad() const {
+    if (m_pobBatchNode && m_pobTextureAtlas && m_uAtlasIndex < m_pobTextureAtlas->getTotalQuads()) {
+        return m_pobTextureAtlas->quadAt(m_uAtlasIndex);
+    }
+    return m_sQuad;
+}
+
 void CCSprite::updateTransform() {
-    if (isDirty()) {
+    // Runs for every sprite of a batch every frame: the flags are read directly, and a clean
+    // sprite costs this test.
+    if (m_bDirty) {
+        // In an atlas the corners are written there only (colours and texture coordinates are
+        // there already); a sprite outside any atlas keeps them in its own quad.
+        ccV3F_C4B_T2F_Quad* quad =
+            m_pobTextureAtlas ? m_pobTextureAtlas->quadToUpdate(m_uAtlasIndex) : &m_sQuad;
+
         CCSprite* parentSprite = nullptr;
         if (m_pParent && m_pParent != m_pobBatchNode) parentSprite = dynamic_cast<CCSprite*>(m_pParent);
 
         if (!m_bVisible || (parentSprite && parentSprite->m_bShouldBeHidden)) {
-            m_sQuad.br.vertices = m_sQuad.tl.vertices = m_sQuad.tr.vertices = m_sQuad.bl.vertices = {0, 0, 0};
+            if (quad)
+                quad->br.vertices = quad->tl.vertices = quad->tr.vertices = quad->bl.vertices = {0, 0, 0};
             m_bShouldBeHidden = true;
         } else {
             m_bShouldBeHidden = false;
-            if (!m_pParent || m_pParent == m_pobBatchNode) {
-                m_transformToBatch = nodeToParentTransform();
-            } else if (parentSprite) {
+            if (parentSprite) {
                 m_transformToBatch =
                     CCAffineTransformConcat(nodeToParentTransform(), parentSprite->m_transformToBatch);
             } else {
                 m_transformToBatch = nodeToParentTransform();
             }
 
-            const CCAffineTransform& t = m_transformToBatch;
-            const float x1 = m_obOffsetPosition.x;
-            const float y1 = m_obOffsetPosition.y;
-            const float x2 = x1 + m_obRect.size.width;
-            const float y2 = y1 + m_obRect.size.height;
-            const float z = m_fVertexZ;
-            m_sQuad.bl.vertices = {t.a * x1 + t.c * y1 + t.tx, t.b * x1 + t.d * y1 + t.ty, z};
-            m_sQuad.br.vertices = {t.a * x2 + t.c * y1 + t.tx, t.b * x2 + t.d * y1 + t.ty, z};
-            m_sQuad.tl.vertices = {t.a * x1 + t.c * y2 + t.tx, t.b * x1 + t.d * y2 + t.ty, z};
-            m_sQuad.tr.vertices = {t.a * x2 + t.c * y2 + t.tx, t.b * x2 + t.d * y2 + t.ty, z};
+            if (quad) {
+                const CCAffineTransform& t = m_transformToBatch;
+                const float x1 = m_obOffsetPosition.x;
+                const float y1 = m_obOffsetPosition.y;
+                const float x2 = x1 + m_obRect.size.width;
+                const float y2 = y1 + m_obRect.size.height;
+                const float z = m_fVertexZ;
+                quad->bl.vertices = {t.a * x1 + t.c * y1 + t.tx, t.b * x1 + t.d * y1 + t.ty, z};
+                quad->br.vertices = {t.a * x2 + t.c * y1 + t.tx, t.b * x2 + t.d * y1 + t.ty, z};
+                quad->tl.vertices = {t.a * x1 + t.c * y2 + t.tx, t.b * x1 + t.d * y2 + t.ty, z};
+                quad->tr.vertices = {t.a * x2 + t.c * y2 + t.tx, t.b * x2 + t.d * y2 + t.ty, z};
+            }
         }
 
-        if (m_pobTextureAtlas) m_pobTextureAtlas->updateQuad(&m_sQuad, m_uAtlasIndex);
         m_bRecursiveDirty = false;
-        setDirty(false);
+        m_bDirty = false;
     }
 
     if (m_bHasChildren) CCNode::updateTransform();
@@ -428,12 +454,10 @@ void CCSprite::setDirtyRecursively(bool value) {
 
 // Transform setters -----------------------------------------------------------------------
 
-void CCSprite::markTransformDirty() {
-    if (m_pobBatchNode && !m_bRecursiveDirty) {
-        m_bRecursiveDirty = true;
-        setDirty(true);
-        if (m_bHasChildren) setDirtyRecursively(true);
-    }
+void CCSprite::markBatchedTransformDirty() {
+    m_bRecursiveDirty = true;
+    m_bDirty = true;
+    if (m_bHasChildren) setDirtyRecursively(true);
 }
 
 void CCSprite::setPosition(const CCPoint& position) {
@@ -503,8 +527,9 @@ void CCSprite::updateColor() {
     m_sQuad.bl.colors = m_sQuad.br.colors = m_sQuad.tl.colors = m_sQuad.tr.colors = color;
 
     if (m_pobBatchNode) {
-        if (m_uAtlasIndex != kIndexNotInitialized) {
-            m_pobTextureAtlas->updateQuad(&m_sQuad, m_uAtlasIndex);
+        // The atlas's quad keeps the corners the batch wrote: only the colours change there.
+        if (ccV3F_C4B_T2F_Quad* quad = atlasQuadToUpdate()) {
+            quad->bl.colors = quad->br.colors = quad->tl.colors = quad->tr.colors = color;
         } else {
             setDirty(true);
         }

@@ -109,40 +109,54 @@ public:
     const CCRect& getTextureRect() const { return m_obRect; }
     bool isTextureRectRotated() const { return m_bRectRotated; }
     const CCPoint& getOffsetPosition() const { return m_obOffsetPosition; }
-    const ccV3F_C4B_T2F_Quad& getQuad() const { return m_sQuad; }
+    // Inside a batch the corners live in the batch's atlas only (see updateTransform): there
+    // the quad is the atlas's.
+    const ccV3F_C4B_T2F_Quad& getQuad() const;
     unsigned int getAtlasIndex() const { return m_uAtlasIndex; }
     void setAtlasIndex(unsigned int atlasIndex) { m_uAtlasIndex = atlasIndex; }
     CCTextureAtlas* getTextureAtlas() { return m_pobTextureAtlas; }
     void setTextureAtlas(CCTextureAtlas* atlas) { m_pobTextureAtlas = atlas; }
     bool isRecursiveDirty() const { return m_bRecursiveDirty; }
+    // Asks for the cache lines updateTransform reads: a batch calls it a few sprites ahead.
+    void prefetchForUpdate() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
+        __builtin_prefetch(&m_pobTextureAtlas);
+        __builtin_prefetch(&m_obRect);
+    }
     bool shouldBeHidden() const { return m_bShouldBeHidden; }
 
 protected:
     void updateColor();
     // Marks a batched sprite dirty after a transform change.
-    void markTransformDirty();
+    void markTransformDirty() {
+        if (m_pobBatchNode && !m_bRecursiveDirty) markBatchedTransformDirty();
+    }
+    void markBatchedTransformDirty();
+    // The quad in the batch's atlas at this sprite's index; null when it has none.
+    ccV3F_C4B_T2F_Quad* atlasQuadToUpdate();
     void updateSoloCorners();
 
+    // What the batch's rebuild of a moved sprite reads and writes, together (see CCNode).
     CCTextureAtlas* m_pobTextureAtlas = nullptr;  // the batch's, not retained
     unsigned int m_uAtlasIndex = kIndexNotInitialized;
-    CCSpriteBatchNode* m_pobBatchNode = nullptr;  // not retained
-
     bool m_bDirty = false;
     bool m_bRecursiveDirty = false;
     bool m_bHasChildren = false;
     bool m_bShouldBeHidden = false;
+    CCSpriteBatchNode* m_pobBatchNode = nullptr;  // not retained
     CCAffineTransform m_transformToBatch = CCAffineTransformMakeIdentity();
+    CCPoint m_obOffsetPosition;
+    CCRect m_obRect;
+    // Colours and texture coordinates always; the corners only while the sprite draws alone.
+    // In a batch the corners are written straight into the atlas, so moving a sprite does not
+    // write (and pull in) this copy as well.
+    ccV3F_C4B_T2F_Quad m_sQuad;
 
     ccBlendFunc m_sBlendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
     CCTexture2D* m_pobTexture = nullptr;
-
-    CCRect m_obRect;
-    bool m_bRectRotated = false;
-    CCPoint m_obOffsetPosition;
     CCPoint m_obUnflippedOffsetPositionFromCenter;
-
-    ccV3F_C4B_T2F_Quad m_sQuad;
-
+    bool m_bRectRotated = false;
     bool m_bOpacityModifyRGB = true;
     bool m_bFlipX = false;
     bool m_bFlipY = false;

@@ -127,13 +127,15 @@ void CCSpriteBatchNode::appendChild(CCSprite* sprite) {
         }
     }
 
+    // The sprite's own quad (colours, texture coordinates): taken before it joins, after
+    // which its quad is the atlas's.
+    const ccV3F_C4B_T2F_Quad quad = sprite->getQuad();
     sprite->setBatchNode(this);
     sprite->setDirty(true);
 
     m_pobDescendants->addObject(sprite);
     const unsigned int index = m_pobDescendants->count() - 1;
     sprite->setAtlasIndex(index);
-    ccV3F_C4B_T2F_Quad quad = sprite->getQuad();
     m_pobTextureAtlas->insertQuad(&quad, index);
 
     if (CCArray* children = sprite->getChildren()) {
@@ -274,17 +276,13 @@ void CCSpriteBatchNode::draw() {
     m_pShaderProgram->setUniformsForBuiltins();
 
     if (m_pChildren) {
-        // Each sprite is its own heap object, cold by now in a large batch: ask for the ones a
-        // few places ahead while this one is rebuilt.
+        // Each sprite is its own heap object, cold by now in a large batch: ask for the lines
+        // of the ones a few places ahead while this one is rebuilt (a batch holds sprites only).
         constexpr unsigned int kAhead = 6;
         CCObject** children = m_pChildren->begin();
         const unsigned int count = m_pChildren->count();
         for (unsigned int i = 0; i < count; ++i) {
-            if (i + kAhead < count) {
-                const char* ahead = reinterpret_cast<const char*>(children[i + kAhead]);
-                for (size_t line = 0; line < sizeof(CCSprite); line += 64)
-                    __builtin_prefetch(ahead + line, 1);
-            }
+            if (i + kAhead < count) static_cast<const CCSprite*>(children[i + kAhead])->prefetchForUpdate();
             static_cast<CCNode*>(children[i])->updateTransform();
         }
     }

@@ -40,6 +40,20 @@ public:
         m_pQuads[index] = *quad;
         m_bDirty = true;
     }
+    // The quad at index for a caller that rewrites part of it in place (a moved sprite's
+    // corners, a recoloured sprite's colours), as updateQuad would the whole: null, refused,
+    // from index >= capacity. Marks the atlas dirty.
+    ccV3F_C4B_T2F_Quad* quadToUpdate(unsigned int index) {
+        if (index >= m_uCapacity) {
+            refuseQuadUpdate();
+            return nullptr;
+        }
+        if (index + 1 > m_uTotalQuads) m_uTotalQuads = index + 1;
+        m_bDirty = true;
+        return m_pQuads + index;
+    }
+    // The quad at index < total quads, read only: the atlas stays clean.
+    const ccV3F_C4B_T2F_Quad& quadAt(unsigned int index) const { return m_pQuads[index]; }
     // The caller keeps index <= total quads < capacity.
     void insertQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int index);
     void removeQuadAtIndex(unsigned int index);

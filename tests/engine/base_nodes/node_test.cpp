@@ -264,6 +264,44 @@ TEST_F(NodeTest, TransformsFollowAnchorRotationAndScale) {
     expectPoint(CCPointApplyAffineTransform(CCPoint(4, 4), scaled->parentToNodeTransform()), 1, 1);
 }
 
+// Scale and translation alone (no turn, no skew) against the full form, each case also after a
+// turn set and set back: the cached transform follows every change.
+TEST_F(NodeTest, UnturnedTransformsMatchTheFullForm) {
+    struct Case {
+        float scaleX, scaleY, anchorX, anchorY;
+        bool ignoreAnchor;
+        CCAffineTransform expected;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0, false, {1, 0, 0, 1, 7, 9}},
+        {2, 3, 0.25f, 0.5f, false, {2, 0, 0, 3, 7 - 10 * 2, 9 - 10 * 3}},
+        {2, 3, 0.25f, 0.5f, true, {2, 0, 0, 3, 7 + 10 - 10 * 2, 9 + 10 - 10 * 3}},
+        {-1, 0.5f, 1, 1, false, {-1, 0, 0, 0.5f, 7 + 40, 9 - 10}},
+    };
+    for (const Case& c : cases) {
+        CCNode* node = CCNode::create();
+        node->setContentSize(CCSize(40, 20));
+        node->setAnchorPoint(CCPoint(c.anchorX, c.anchorY));
+        node->ignoreAnchorPointForPosition(c.ignoreAnchor);
+        node->setScaleX(c.scaleX);
+        node->setScaleY(c.scaleY);
+        node->setPosition(CCPoint(7, 9));
+        for (int pass = 0; pass < 2; ++pass) {
+            const CCAffineTransform t = node->nodeToParentTransform();
+            EXPECT_FLOAT_EQ(t.a, c.expected.a) << pass;
+            EXPECT_FLOAT_EQ(t.b, c.expected.b) << pass;
+            EXPECT_FLOAT_EQ(t.c, c.expected.c) << pass;
+            EXPECT_FLOAT_EQ(t.d, c.expected.d) << pass;
+            EXPECT_FLOAT_EQ(t.tx, c.expected.tx) << pass;
+            EXPECT_FLOAT_EQ(t.ty, c.expected.ty) << pass;
+            node->setRotation(90);
+            const CCAffineTransform turned = node->nodeToParentTransform();
+            EXPECT_NEAR(turned.b, -c.expected.a, 1e-6) << pass;
+            node->setRotation(0);
+        }
+    }
+}
+
 TEST_F(NodeTest, SkewMatchesTheShearMatrix) {
     CCNode* node = CCNode::create();
     node->setSkewX(45);

@@ -151,6 +151,60 @@ TEST_F(BatchNodeTest, TransformChangesMarkOnceAndReachChildren) {
     EXPECT_FLOAT_EQ(quad.bl.vertices.y, 16 - 4);
 }
 
+// A batched sprite's corners are written into the atlas only: its quad is the atlas's, a new
+// colour or texture rectangle reaches the atlas without undoing the corners the batch wrote, and
+// a sprite leaving the batch gets its own corners back with its colour.
+TEST_F(BatchNodeTest, MovedSpriteQuadIsTheAtlasQuad) {
+    CCSprite* moved = sprite();
+    batch->addChild(sprite());
+    batch->addChild(moved);
+    batch->visit();
+    moved->setPosition(CCPoint(100, 60));
+    EXPECT_TRUE(moved->isDirty());
+    batch->visit();
+    EXPECT_FALSE(moved->isDirty());
+    CCTextureAtlas* atlas = batch->getTextureAtlas();
+    ASSERT_EQ(moved->getAtlasIndex(), 1u);
+    const ccV3F_C4B_T2F_Quad& inAtlas = atlas->getQuads()[1];
+    EXPECT_EQ(&moved->getQuad(), &inAtlas);
+    // 16x8 centred on (100, 60).
+    EXPECT_FLOAT_EQ(inAtlas.bl.vertices.x, 92);
+    EXPECT_FLOAT_EQ(inAtlas.bl.vertices.y, 56);
+    EXPECT_FLOAT_EQ(inAtlas.tr.vertices.x, 108);
+    EXPECT_FLOAT_EQ(inAtlas.tr.vertices.y, 64);
+
+    // The colour reaches the atlas at once, the corners stay.
+    moved->setColor(ccc3(255, 0, 0));
+    const ccV3F_C4B_T2F_Quad& coloured = atlas->getQuads()[1];
+    EXPECT_EQ(coloured.tl.colors.g, 0);
+    EXPECT_EQ(coloured.tl.colors.r, 255);
+    EXPECT_FLOAT_EQ(coloured.bl.vertices.x, 92);
+    EXPECT_FLOAT_EQ(coloured.tr.vertices.y, 64);
+
+    // A new rectangle: its texture coordinates at once, its corners with the next frame.
+    moved->setTextureRect(CCRect(16, 0, 8, 8));
+    const float width = static_cast<float>(texture->getPixelsWide());
+    EXPECT_FLOAT_EQ(atlas->getQuads()[1].bl.texCoords.u, 16 / width);
+    EXPECT_FLOAT_EQ(atlas->getQuads()[1].br.texCoords.u, 24 / width);
+    EXPECT_TRUE(moved->isDirty());
+    batch->visit();
+    EXPECT_FLOAT_EQ(atlas->getQuads()[1].bl.vertices.x, 96);
+    EXPECT_FLOAT_EQ(atlas->getQuads()[1].tr.vertices.x, 104);
+    EXPECT_EQ(atlas->getQuads()[1].tr.colors.g, 0);
+
+    // Out of the batch: corners of its own rectangle, colour and texture coordinates kept.
+    moved->retain();
+    batch->removeChild(moved, false);
+    const ccV3F_C4B_T2F_Quad& own = moved->getQuad();
+    EXPECT_NE(&own, &atlas->getQuads()[0]);
+    EXPECT_FLOAT_EQ(own.bl.vertices.x, 0);
+    EXPECT_FLOAT_EQ(own.tr.vertices.x, 8);
+    EXPECT_FLOAT_EQ(own.tr.vertices.y, 8);
+    EXPECT_EQ(own.tr.colors.g, 0);
+    EXPECT_FLOAT_EQ(own.bl.texCoords.u, 16 / width);
+    moved->release();
+}
+
 // Many sprites are one draw; a frame where only positions change uploads the quads once
 // and issues one draw, with no further GL state changes than the first frame.
 TEST_F(BatchNodeTest, ManySpritesOneDrawOneUpload) {
