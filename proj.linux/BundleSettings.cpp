@@ -275,6 +275,25 @@ bool loadLayeredSettings(const std::string& resourceRoot, const std::string& set
     for (size_t i = 0; i < layers.size(); ++i) {
         if (!readSettingsFile(layers[i], &read[i], error)) return false;
     }
+    // No key has a value in the code: a key no layer gives, or the last one empties, is named
+    // with the file it should come from.
+    for (const SettingRule& rule : settingRules()) {
+        if (!rule.required) continue;
+        size_t from = 0;
+        bool given = false;
+        for (size_t i = 0; i < layers.size(); ++i) {
+            const auto found = read[i].find(rule.key);
+            if (found == read[i].end()) continue;
+            given = !found->second.empty();
+            from = i;
+        }
+        if (!given) {
+            *error = layers[from] + ": " + rule.key +
+                     ": expected a non-empty string (a key the program cannot start without), found " +
+                     (read[from].count(rule.key) ? "an empty string" : "none");
+            return false;
+        }
+    }
     for (const auto& layer : read) {
         for (const auto& entry : layer) RZSettings::setStringForKey(entry.first.c_str(), entry.second);
     }

@@ -31,7 +31,9 @@ bool readSettingsFile(const std::string& path, std::map<std::string, std::string
 
 // Feeds RZSettings with the layers in order: <resources>/Settings.plist (must be there),
 // $XDG_CONFIG_HOME/lanternfall/Settings.plist (when it exists), then the --settings file
-// (when given). Values are never printed: errors name the file only.
+// (when given). Values are never printed: errors name the file only. A required key (a
+// cipher key: none has a value in the code) missing from every layer, or emptied by the last
+// layer that gives it, is refused naming that file and the key.
 bool loadLayeredSettings(const std::string& resourceRoot, const std::string& settingsFile,
                          std::string* error);
 

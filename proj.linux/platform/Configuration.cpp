@@ -63,8 +63,8 @@ std::vector<SettingRule> makeRules() {
         {"SystemVersion", K::Text},
         {"InstalledSchemes", K::Text},
         // archive and texture keys
-        {"gameSaveCipherKey", K::Text},
-        {"RZAdKitCipherKey", K::Text},
+        requiredRule("gameSaveCipherKey"),
+        requiredRule("RZAdKitCipherKey"),
         {"kGameTextureEncrptionEnable", K::Flag},
         {"kGameTexturePvrSecretKey1", K::Text},
         {"kGameTexturePvrSecretKey2", K::Text},
@@ -159,6 +159,12 @@ std::string settingName(const std::string& service, const std::string& name) {
 SettingRule formRule(std::string key, std::string pattern, std::string words) {
     SettingRule rule(std::move(key), SettingKind::Form, 0, 0, std::move(pattern));
     rule.form = std::move(words);
+    return rule;
+}
+
+SettingRule requiredRule(std::string key) {
+    SettingRule rule(std::move(key), SettingKind::Text);
+    rule.required = true;
     return rule;
 }
 

@@ -45,13 +45,17 @@ struct SettingRule {
     SettingKind kind = SettingKind::Text;
     double min = 0;
     double max = 0;
-    std::string choices;  // Choice: words separated by "|"; Form: the pattern (ECMAScript)
-    std::string form;     // Form: the pattern in words ("32 hexadecimal digits")
+    std::string choices;    // Choice: words separated by "|"; Form: the pattern (ECMAScript)
+    std::string form;       // Form: the pattern in words ("32 hexadecimal digits")
+    bool required = false;  // a key the program cannot start without: not empty in the settings
 };
 
 // A setting holding an identifier of the form a service issues: empty (none given) or the
 // whole text matching the pattern.
 SettingRule formRule(std::string key, std::string pattern, std::string words);
+
+// A text setting that must be given and not empty (a key: no key has a value in the code).
+SettingRule requiredRule(std::string key);
 
 // Every setting the program reads, one rule each (with "Services.SERVICE.Available" for each
 // stand-in service).

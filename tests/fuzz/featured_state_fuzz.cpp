@@ -17,8 +17,10 @@
 #include "engine/cocoa/CCDictionary.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "fuzz_support.h"
+#include "support/test_settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    lftest::feedArchiveKeys();  // the seeds are enciphered with the tests' keys
     fuzz::useScratchDataFolder("lf_adkit_fuzz");
     return 0;
 }

@@ -87,7 +87,7 @@ def plist_seeds():
     put("plist", "shared.bin", plistlib.dumps({"x": shared, "y": shared}, fmt=plistlib.FMT_BINARY))
 
 
-SAVE_KEY = b"kTorchLedgerCipherZ"  # the settings' default keys of the save file and the kit state
+SAVE_KEY = b"kTorchLedgerCipherZ"  # the keys of the save file and the kit state (tests/support/test_settings.h)
 ADKIT_KEY = b"kWxFeedArchivePass"
 
 

@@ -14,8 +14,10 @@
 #include "RZKit/RZSupport/RZSettings.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "fuzz_support.h"
+#include "support/test_settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    lftest::feedArchiveKeys();  // the seeds are enciphered with the tests' keys
     fuzz::useScratchDataFolder("lf_save_fuzz");
     return 0;
 }

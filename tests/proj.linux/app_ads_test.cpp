@@ -22,6 +22,7 @@
 #include "platform/MainQueue.h"
 #include "platform/ScreenPoints.h"
 #include "platform/ViewModel.h"
+#include "support/test_settings.h"
 
 using namespace engine;
 using namespace razorbill;
@@ -92,7 +93,7 @@ protected:
         AdNetwork::reset();
         MainQueue::clear();
         Configuration::shared().reset();
-        RZSettings::resetToDefaults();
+        lftest::resetSettings();
         CCPoolManager::purgePoolManager();
     }
     void advance(float seconds) { AdNetwork::advance(seconds); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -9,6 +10,7 @@
 #include "RZKit/RZSupport/RZSettings.h"
 #include "platform/PathRules.h"
 #include "support/temp_files.h"
+#include "support/test_settings.h"
 
 using razorbill::RZSettings;
 
@@ -28,11 +30,11 @@ void writePlist(const std::string& path, const std::string& pythonValue) {
 class BundleSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RZSettings::resetToDefaults();
+        lftest::resetSettings();
         setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
     }
     void TearDown() override {
-        RZSettings::resetToDefaults();
+        lftest::resetSettings();
         unsetenv("XDG_CONFIG_HOME");
     }
     lftest::TempFolder temp{"lf_settings"};
@@ -195,7 +197,8 @@ TEST_F(BundleSettingsTest, ServiceIdentifiersMustHaveTheirServicesForm) {
 TEST_F(BundleSettingsTest, LayersOverrideInOrder) {
     createFolderForTest(temp / "resources");
     writePlist(temp / "resources/Settings.plist",
-               "{'kAppID': '1', 'kSupportEmail': 'a@example.org', 'kTexture': 'x'}");
+               "{'kAppID': '1', 'kSupportEmail': 'a@example.org', 'kTexture': 'x', " +
+                   lftest::archiveKeysPython() + "}");
     createFolderForTest(temp / "config/lanternfall");
     writePlist(temp / "config/lanternfall/Settings.plist",
                "{'kAppID': '2', 'kSupportEmail': 'b@example.org'}");
@@ -209,7 +212,7 @@ TEST_F(BundleSettingsTest, LayersOverrideInOrder) {
 
 TEST_F(BundleSettingsTest, ARefusedLayerNamesItsFileAndFeedsNothing) {
     createFolderForTest(temp / "resources");
-    writePlist(temp / "resources/Settings.plist", "{'kAppID': '1'}");
+    writePlist(temp / "resources/Settings.plist", "{'kAppID': '1', " + lftest::archiveKeysPython() + "}");
     lftest::writeText(temp / "broken.plist",
                       "<?xml version=\"1.0\"?><plist><dict><key>kAppID</key><string>9");
     lftest::writeText(temp / "empty.plist", "");
@@ -232,6 +235,52 @@ TEST_F(BundleSettingsTest, ARefusedLayerNamesItsFileAndFeedsNothing) {
     // The settings beside the program must be there.
     EXPECT_FALSE(razorbill::loadLayeredSettings(temp / "nowhere/", "", &error));
     EXPECT_NE(error.find("nowhere/Settings.plist"), std::string::npos);
+}
+
+// No key has a value in the code: a cipher key that no layer gives, or that the last layer
+// giving it leaves empty, stops the start naming that file and the key (never a value).
+TEST_F(BundleSettingsTest, AMissingKeyIsRefusedNamingTheFileAndTheKey) {
+    createFolderForTest(temp / "resources");
+    struct Case {
+        const char* resources;  // Python entries of the built-in settings
+        const char* user;       // of the user's settings; none when null
+        const char* blamed;     // the file named
+        const char* error;      // after "FILE: "
+    };
+    const Case cases[] = {
+        {"'RZAdKitCipherKey': 'k2'", nullptr, "resources/Settings.plist",
+         "gameSaveCipherKey: expected a non-empty string (a key the program cannot start without), found "
+         "none"},
+        {"'gameSaveCipherKey': 'k1'", nullptr, "resources/Settings.plist",
+         "RZAdKitCipherKey: expected a non-empty string (a key the program cannot start without), found "
+         "none"},
+        {"'gameSaveCipherKey': 'k1', 'RZAdKitCipherKey': 'k2'", "'gameSaveCipherKey': ''",
+         "config/lanternfall/Settings.plist",
+         "gameSaveCipherKey: expected a non-empty string (a key the program cannot start without), found an "
+         "empty string"},
+        {"'gameSaveCipherKey': '', 'RZAdKitCipherKey': 'k2'", "'kAppID': '7'", "resources/Settings.plist",
+         "gameSaveCipherKey: expected a non-empty string"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resources);
+        writePlist(temp / "resources/Settings.plist", std::string("{") + c.resources + "}");
+        std::remove((temp / "config/lanternfall/Settings.plist").c_str());
+        if (c.user) {
+            createFolderForTest(temp / "config/lanternfall");
+            writePlist(temp / "config/lanternfall/Settings.plist", std::string("{") + c.user + "}");
+        }
+        std::string error;
+        EXPECT_FALSE(razorbill::loadLayeredSettings(temp / "resources/", "", &error));
+        EXPECT_EQ(error.rfind(temp / c.blamed + ": " + c.error, 0), 0u) << error;
+        EXPECT_EQ(error.find("k1"), std::string::npos) << "a key is never printed: " << error;
+        EXPECT_EQ(RZSettings::stringForKey("kAppID"), "") << "nothing is fed";
+    }
+    // A later layer may give the key the built-in settings lack.
+    writePlist(temp / "resources/Settings.plist", "{'RZAdKitCipherKey': 'k2'}");
+    writePlist(temp / "cli.plist", "{'gameSaveCipherKey': 'k1'}");
+    std::string error;
+    EXPECT_TRUE(razorbill::loadLayeredSettings(temp / "resources/", temp / "cli.plist", &error)) << error;
+    EXPECT_EQ(RZSettings::stringForKey(razorbill::kRZSettingGameSaveCipherKey), "k1");
 }
 
 TEST_F(BundleSettingsTest, BundleFactsComeFromInfoPlist) {

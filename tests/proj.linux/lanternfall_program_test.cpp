@@ -237,6 +237,10 @@ TEST_F(ProgramTest, RefusedCommandLinesNameTheirFaultAndWriteNothing) {
          temp / "misspelt.plist: Services.ads.BanerError: no stand-in service reads"},
         {{"--settings", settings("data.plist", "<key>kAppID</key><data>AAEC</data>")},
          temp / "data.plist: kAppID: expected a string, found data"},
+        // keys come only from the settings: one emptied stops the start
+        {{"--settings", settings("nokey.plist", "<key>gameSaveCipherKey</key><string></string>")},
+         temp / "nokey.plist: gameSaveCipherKey: expected a non-empty string (a key the program cannot start "
+                "without), found an empty string"},
         // script lines: names and points are checked, bad bytes shown escaped
         {{"--script", temp / "set.txt"}, "\"Conect\" is not an answer of waps"},
         {{"--script", temp / "far.txt"}, "the point 99999 99999 is outside the 1136x640 frame"},

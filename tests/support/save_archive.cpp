@@ -15,8 +15,6 @@ std::string runArchiveTool(const std::string& arguments) {
 
 }  // namespace
 
-const char* const kSaveKey = "kTorchLedgerCipherZ";
-
 std::string shellQuoted(const std::string& text) {
     std::string out = "'";
     for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -5,10 +5,9 @@
 
 #include <string>
 
-namespace lftest {
+#include "support/test_settings.h"
 
-// The key the game enciphers its save file with.
-extern const char* const kSaveKey;
+namespace lftest {
 
 // The text in single quotes, safe as one shell word.
 std::string shellQuoted(const std::string& text);

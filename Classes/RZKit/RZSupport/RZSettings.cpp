@@ -14,20 +14,12 @@ std::map<std::string, std::string>& fedValues() {
     return values;
 }
 
-const char* builtInValue(const std::string& name) {
-    if (name == kRZSettingGameSaveCipherKey) return "kTorchLedgerCipherZ";
-    if (name == kRZSettingAdKitCipherKey) return "kWxFeedArchivePass";
-    return nullptr;
-}
-
 }  // namespace
 
 std::string RZSettings::stringForKey(const char* name) {
     if (!name) return std::string();
     auto it = fedValues().find(name);
-    if (it != fedValues().end()) return it->second;
-    const char* fallback = builtInValue(name);
-    return fallback ? std::string(fallback) : std::string();
+    return it != fedValues().end() ? it->second : std::string();
 }
 
 void RZSettings::setStringForKey(const char* name, const std::string& value) {

@@ -8,15 +8,15 @@ namespace razorbill {
 extern const char* const kRZSettingGameSaveCipherKey;  // key of the save file "userdata.bin"
 extern const char* const kRZSettingAdKitCipherKey;     // key of the featured-games state file
 
-// Operator settings of the build: built-in defaults, replaced by whatever the platform
-// layer feeds in (its Settings.plist). Values may be secrets: never log them.
+// Operator settings of the build, as the platform layer feeds them (its Settings.plist). No
+// setting has a value in the code: keys in particular come only from the settings, which the
+// platform refuses to start without. Values may be secrets: never log them.
 class RZSettings {
 public:
-    // The value under name: the fed value when there is one, else the built-in default,
-    // else the empty string.
+    // The fed value under name, else the empty string.
     static std::string stringForKey(const char* name);
     static void setStringForKey(const char* name, const std::string& value);
-    // Forgets every fed value; the built-in defaults apply again.
+    // Forgets every fed value.
     static void resetToDefaults();
 };
 

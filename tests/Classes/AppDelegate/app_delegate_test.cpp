@@ -29,6 +29,7 @@
 #include "engine/support/zip_support/ZipUtils.h"
 #include "support/gl_fixture.h"
 #include "support/temp_files.h"
+#include "support/test_settings.h"
 
 using namespace engine;
 using namespace razorbill;
@@ -60,7 +61,7 @@ class AppDelegateTest : public lftest::GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
-        RZSettings::resetToDefaults();
+        lftest::resetSettings();
         CCFileUtilsLinux::setResourceRoot(LF_RESOURCE_DIR);
         CCFileUtilsLinux::setDataDirectory(data.path());
         DataSource::purgeDataSource();
@@ -80,7 +81,7 @@ protected:
         RZPlatformInfo::reset();
         RZResolutionHelper::purgeResolutionHelper();
         CCApplication::setTargetPlatform(kTargetIphone);
-        RZSettings::resetToDefaults();
+        lftest::resetSettings();
         GLTest::TearDown();
     }
 

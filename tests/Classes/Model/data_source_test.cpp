@@ -18,6 +18,7 @@
 #include "support/pipe_rescue.h"
 #include "support/save_archive.h"
 #include "support/temp_files.h"
+#include "support/test_settings.h"
 
 using namespace engine;
 using namespace razorbill;
@@ -30,7 +31,7 @@ using lftest::kSaveKey;
 class DataSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RZSettings::resetToDefaults();
+        lftest::resetSettings();
         CCFileUtilsLinux::setDataDirectory(folder.path());
         documents = CCFileUtilsLinux::getDocumentsPath();
         DataSource::purgeDataSource();
@@ -38,7 +39,7 @@ protected:
     void TearDown() override {
         DataSource::purgeDataSource();
         CCFileUtilsLinux::setDataDirectory("");
-        RZSettings::resetToDefaults();
+        lftest::resetSettings();
         CCPoolManager::purgePoolManager();
     }
 

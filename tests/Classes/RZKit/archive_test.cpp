@@ -19,6 +19,7 @@
 #include "RZKit/RZSupport/RZSettings.h"
 #include "rzkit_test_support.h"
 #include "support/hostile_plists.h"
+#include "support/test_settings.h"
 
 using namespace engine;
 using namespace razorbill;
@@ -484,15 +485,18 @@ TEST_F(ArchiveTest, ArchiveOverTheReadersSizeIsNotWritten) {
     EXPECT_EQ(dump(RZKeyedArchiver::unarchiveFromFile(key(), path("big.bin"))), "{\"a\":i:1}");
 }
 
-TEST(SettingsTest, ArchiveKeysAreSettingsWithBuiltInDefaults) {
+// The archive keys come only from the settings: forgotten, they are empty, never a value of
+// the code's own.
+TEST(SettingsTest, ArchiveKeysComeOnlyFromTheSettings) {
     RZSettings::resetToDefaults();
-    EXPECT_EQ(RZSettings::stringForKey(kRZSettingGameSaveCipherKey), "kTorchLedgerCipherZ");
-    EXPECT_EQ(RZSettings::stringForKey(kRZSettingAdKitCipherKey), "kWxFeedArchivePass");
+    EXPECT_EQ(RZSettings::stringForKey(kRZSettingGameSaveCipherKey), "");
+    EXPECT_EQ(RZSettings::stringForKey(kRZSettingAdKitCipherKey), "");
     EXPECT_EQ(RZSettings::stringForKey("unknown"), "");
     RZSettings::setStringForKey(kRZSettingGameSaveCipherKey, "operator key");
     EXPECT_EQ(RZSettings::stringForKey(kRZSettingGameSaveCipherKey), "operator key");
-    RZSettings::resetToDefaults();
-    EXPECT_EQ(RZSettings::stringForKey(kRZSettingGameSaveCipherKey), "kTorchLedgerCipherZ");
+    lftest::resetSettings();
+    EXPECT_EQ(RZSettings::stringForKey(kRZSettingGameSaveCipherKey), lftest::kSaveKey);
+    EXPECT_EQ(RZSettings::stringForKey(kRZSettingAdKitCipherKey), lftest::kAdKitKey);
 }
 
 }  // namespace

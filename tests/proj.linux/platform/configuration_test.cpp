@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RZKit/RZSupport/RZSettings.h"
+#include "support/test_settings.h"
 
 using razorbill::Configuration;
 using razorbill::RZSettings;
@@ -10,11 +11,11 @@ using razorbill::RZSettings;
 class ConfigurationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RZSettings::resetToDefaults();
+        lftest::resetSettings();
         Configuration::shared().reset();
     }
     void TearDown() override {
-        RZSettings::resetToDefaults();
+        lftest::resetSettings();
         Configuration::shared().reset();
     }
 };

@@ -24,6 +24,7 @@
 #include "platform/ViewModel.h"
 #include "support/pipe_rescue.h"
 #include "support/temp_files.h"
+#include "support/test_settings.h"
 
 using namespace razorbill;
 
@@ -55,7 +56,7 @@ protected:
         Journal::close();
         MainQueue::clear();
         Configuration::shared().reset();
-        RZSettings::resetToDefaults();
+        lftest::resetSettings();
     }
     std::vector<std::string> lines() { return journalLines(temp / "journal.jsonl"); }
 

@@ -28,6 +28,7 @@
 #include "platform/Configuration.h"
 #include "support/sheet_fixture.h"
 #include "support/temp_files.h"
+#include "support/test_settings.h"
 
 using namespace engine;
 using namespace razorbill;
@@ -104,7 +105,7 @@ protected:
         RZLanguageHelper::setCurrentLanguage(static_cast<RZLanguageType>(0));
         RZPlatformInfo::reset();
         RZResolutionHelper::purgeResolutionHelper();
-        RZSettings::resetToDefaults();
+        lftest::resetSettings();
         Configuration::shared().reset();
     }
 

@@ -25,6 +25,7 @@
 #include "featured_server.h"
 #include "network/HttpClient.h"
 #include "support/temp_files.h"
+#include "support/test_settings.h"
 #include "test_alert.h"
 
 using engine::CCDictionary;
@@ -52,7 +53,7 @@ protected:
         SceneFixture::SetUp();
         adkit_test::fakeNow() = 1700000000;
         RZAdDate::setClock(&adkit_test::readFakeNow);
-        RZSettings::resetToDefaults();
+        lftest::resetSettings();
         engine::CCFileUtilsLinux::setDataDirectory(data.path());
         CCHttpClient::getInstance()->setTimeoutForConnect(10);
         CCHttpClient::getInstance()->setTimeoutForRead(30);
@@ -64,7 +65,7 @@ protected:
         RZAdKitHelper::purgeSharedAdKitHelper();
         CCHttpClient::destroyInstance();
         RZAdDate::setClock(nullptr);
-        RZSettings::resetToDefaults();
+        lftest::resetSettings();
         engine::CCFileUtilsLinux::setDataDirectory("");
         SceneFixture::TearDown();
         engine::CCPoolManager::purgePoolManager();

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "support/temp_files.h"
+#include "support/test_settings.h"
 
 namespace adkit_test {
 
@@ -27,13 +28,13 @@ protected:
     void SetUp() override {
         fakeNow() = 1700000000;
         razorbill::RZAdDate::setClock(&readFakeNow);
-        razorbill::RZSettings::resetToDefaults();
+        lftest::resetSettings();
         engine::CCFileUtilsLinux::setDataDirectory(data.path());
     }
     void TearDown() override {
         engine::CCPoolManager::purgePoolManager();
         razorbill::RZAdDate::setClock(nullptr);
-        razorbill::RZSettings::resetToDefaults();
+        lftest::resetSettings();
         engine::CCFileUtilsLinux::setDataDirectory("");
     }
 

@@ -14,6 +14,7 @@
 #include "platform/PlatformNotifications.h"
 #include "platform/ViewModel.h"
 #include "support/temp_files.h"
+#include "support/test_settings.h"
 
 using namespace razorbill;
 
@@ -25,7 +26,7 @@ protected:
         Configuration::shared().reset();
         Configuration::shared().setHeadless(true);
         MainQueue::clear();
-        RZSettings::resetToDefaults();
+        lftest::resetSettings();
         RZSettings::setStringForKey("kMoreAppsUrl", "https://games.example.org/more");
         RZLanguageHelper::setCurrentLanguage(kRZLanguageEnglish);
         ASSERT_TRUE(Journal::open(temp / "journal.jsonl"));
@@ -34,7 +35,7 @@ protected:
     void TearDown() override {
         MainQueue::clear();
         Journal::close();
-        RZSettings::resetToDefaults();
+        lftest::resetSettings();
         RZLanguageHelper::setCurrentLanguage(static_cast<RZLanguageType>(0));
     }
 

@@ -19,6 +19,7 @@
 #include "platform/PlatformNotifications.h"
 #include "platform/StandInOfferWall.h"
 #include "support/temp_files.h"
+#include "support/test_settings.h"
 
 using namespace razorbill;
 using offerwall_test::ManualNetwork;
@@ -34,7 +35,7 @@ protected:
         Configuration::shared().setHeadless(true);
         MainQueue::clear();
         OfferWallService::reset();
-        RZSettings::resetToDefaults();
+        lftest::resetSettings();
         RZLanguageHelper::setCurrentLanguage(kRZLanguageEnglish);
         ASSERT_TRUE(Journal::open(temp / "journal.jsonl"));
         AlertService::install(std::make_unique<RecordingAlerts>());
