@@ -20,6 +20,7 @@
 #include "BundleSettings.h"
 #include "EngineExtension/CCRandomUtil.h"
 #include "PhoneServices.h"
+#include "RZBridge_Linux.h"
 #include "RZKit/RZSupport/RZPlatformInfo.h"
 #include "audio/CDNotifications.h"
 #include "audio/SimpleAudioEngine_Linux.h"
@@ -525,6 +526,8 @@ void Shell::quit() {
 }
 
 int ApplicationMain(int argc, char** argv, const std::function<void()>& createServices) {
+    // The game reaches the shell only through the bridge table.
+    installShellBridge();
     Shell shell;
     int status = shell.configure(argc, argv);
     if (status >= 0) return status;

@@ -31,6 +31,7 @@
 #include "EngineExtension/CCLabelSpriteFrame.h"
 #include "EngineExtension/CCRandomUtil.h"
 #include "Model/DataSource.h"
+#include "RZBridge_Linux.h"
 #include "RZKit/RZSupport/RZPlatformInfo.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "RZKit/RZSupport/RZSettings.h"
@@ -170,6 +171,8 @@ void printResidentByMapping(int top) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The game reaches the shell's services through the bridge table, as in the program.
+    razorbill::installShellBridge();
     int frames = 1800;
     std::string resources = LF_RESOURCE_DIR;
     int width = 1136;

@@ -39,6 +39,6 @@ public:
 
 }  // namespace razorbill
 
-// Bridge function defined by the platform shell.
+// Forwarder to the installed bridge table (RZBridge.h).
 void RZShareKitSharePlatform(int platform, const char* title, const char* message, engine::CCImage* image,
                              const char* url);

@@ -20,7 +20,7 @@ public:
 
 }  // namespace razorbill
 
-// Bridge functions defined by the platform shell.
+// Forwarders to the installed bridge table (RZBridge.h).
 void static_GameCenterAuthenticateLocalUser();
 void static_GameCenterReportScore(int score, const char* leaderboardId);
 void static_GameCenterShowLeaderboard();

@@ -17,7 +17,7 @@ public:
 
 }  // namespace razorbill
 
-// Bridge functions defined by the platform shell.
+// Forwarders to the installed bridge table (RZBridge.h).
 void RZUmengEventLabel(const char* eventId, const char* label);
 bool RZUmengUpdateOnlineConfig();
 engine::CCString* RZUmengGetConfigParams(const char* name);
