@@ -1,7 +1,6 @@
 #include "audio/CDAudioThreads.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,31 +15,29 @@ struct OwnedThread {
     std::shared_ptr<std::atomic<bool>> finished;
 };
 
-// Never destroyed: the exit handler below may run after static destructors registered
-// before it, and must still find the list.
-std::mutex& threadsMutex() {
-    static std::mutex* mutex = new std::mutex();
-    return *mutex;
-}
-std::vector<OwnedThread>& threads() {
-    static std::vector<OwnedThread>* list = new std::vector<OwnedThread>();
-    return *list;
-}
+// The threads started and not yet joined. Made with the first thread, so it goes before the
+// statics made earlier that the threads use; a process that returns from main while one still
+// runs waits for it here.
+struct OwnedThreads {
+    std::mutex mutex;
+    std::vector<OwnedThread> list;
+    ~OwnedThreads() { CDJoinAudioThreads(); }
+};
 
-void joinAtExit() { CDJoinAudioThreads(); }
+OwnedThreads& owned() {
+    static OwnedThreads threads;
+    return threads;
+}
 
 }  // namespace
 
 void CDStartAudioThread(std::function<void()> work) {
-    static std::once_flag registered;
-    std::call_once(registered, [] { std::atexit(joinAtExit); });
-
     std::vector<OwnedThread> done;
     auto finished = std::make_shared<std::atomic<bool>>(false);
     {
-        std::lock_guard<std::mutex> lock(threadsMutex());
+        std::lock_guard<std::mutex> lock(owned().mutex);
         // Threads that have finished are joined now, so the list stays short.
-        std::vector<OwnedThread>& list = threads();
+        std::vector<OwnedThread>& list = owned().list;
         for (auto it = list.begin(); it != list.end();) {
             if (it->finished->load()) {
                 done.push_back(std::move(*it));
@@ -63,8 +60,8 @@ void CDJoinAudioThreads() {
     for (;;) {
         std::vector<OwnedThread> waiting;
         {
-            std::lock_guard<std::mutex> lock(threadsMutex());
-            std::vector<OwnedThread>& list = threads();
+            std::lock_guard<std::mutex> lock(owned().mutex);
+            std::vector<OwnedThread>& list = owned().list;
             for (auto it = list.begin(); it != list.end();) {
                 if (it->thread.get_id() == self) {
                     ++it;

@@ -1,8 +1,8 @@
 #pragma once
 // The audio engine's background threads (the manager's initialiser, the buffer loader) are
-// owned here, never detached: CDJoinAudioThreads waits for them at shutdown, and a process
-// that returns from main while one still runs waits for it at exit, before the libraries
-// and objects it uses are torn down.
+// owned here, never detached: CDJoinAudioThreads waits for them at shutdown (the program's
+// owner calls it as it ends), and a process that returns from main while one still runs
+// waits for it as the statics go, before the objects it uses are torn down.
 
 #include <functional>
 

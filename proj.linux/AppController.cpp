@@ -55,23 +55,30 @@ AppController::~AppController() {
     if (s_sharedController == this) s_sharedController = nullptr;
 }
 
-bool AppController::didFinishLaunching(int width, int height) {
-    Journal::write("app", "did-finish-launching");
-    engine::CCApplicationLifecycle::setDelegate(this);
-    startPhoneServices();
-
+bool AppController::openWindow(int width, int height) {
+    if (glView_) return true;
     // 1. The window over the whole screen.
     window_ = std::make_unique<razorbill::Window>(static_cast<float>(width), static_cast<float>(height));
     // 2. The GL view: RGB565, depth 24 with stencil 8, no multisampling.
     glView_ =
         engine::EAGLView::viewWithFrame(engine::CCRect(0, 0, window_->width(), window_->height()),
                                         kEAGLColorFormatRGB565, kDepth24Stencil8, false, nullptr, false, 0);
-    if (!glView_) {
+    if (!glView_) return false;
+    glView_->retain();
+    return true;
+}
+
+bool AppController::didFinishLaunching(int width, int height) {
+    Journal::write("app", "did-finish-launching");
+    engine::CCApplicationLifecycle::setDelegate(this);
+    startPhoneServices();
+
+    // 1-2. The window and the GL view, unless the shell opened them first.
+    if (!openWindow(width, height)) {
         // Nothing can be drawn: the launch ends here, and the shell reports why.
         Journal::write("app", "gl-view-failed", {{"reason", engine::EAGLView::failureReason()}});
         return false;
     }
-    glView_->retain();
     // 3. Multi-touch is always on: the view passes every finger.
     // 4. The landscape root view controller shows the GL view.
     viewController_ = std::make_shared<RootViewController>();

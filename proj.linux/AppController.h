@@ -49,6 +49,10 @@ public:
     // messaging client. False when the GL view cannot be made (EAGLView::failureReason()
     // says why); then nothing after the view was started.
     bool didFinishLaunching(int width, int height);
+    // The window and the GL view alone (steps 1-2 of the launch), so a program that cannot
+    // draw ends before it writes anything. False with EAGLView::failureReason(); true at once
+    // when they are open.
+    bool openWindow(int width, int height);
 
     // Life-cycle entries, called by the platform (CCApplicationLifecycle).
     void applicationWillResignActive() override;

@@ -1,10 +1,10 @@
 #include "PhoneServices.h"
 
-#include <cstdlib>
 #include <memory>
 
 #include "BundleSettings.h"
 #include "GameCenter/GameCenterManager.h"
+#include "Lib/RZKit/AdConfig.h"
 #include "Lib/RZKit/RZImageHelper_Linux.h"
 #include "Lib/RZKit/RZShareKitHelper_Linux.h"
 #include "RZKit/RZSupport/RZBridge.h"
@@ -61,19 +61,6 @@ std::string joined(const ScriptArgs& args, std::size_t from) {
     std::string text;
     for (std::size_t i = from; i < args.size(); ++i) text += (i > from ? " " : "") + args[i];
     return text;
-}
-
-// The helpers go before the main queue and the journal they post to and write into.
-void destroyPhoneServices() {
-    RZImageHelper_Linux::setShared(nullptr);
-    RZShareKitHelper_Linux::setFactory(nullptr);  // never made now
-    if (RZShareKitHelper_Linux* shareKit = RZShareKitHelper_Linux::sharedShareKit())
-        razorbill::PlatformNotifications::removeObserver(shareKit);
-    RZShareKitHelper_Linux::setShared(nullptr);
-    GameCenterManager::setShared(nullptr);
-    AnalyticsService::install(nullptr);
-    photoAlbum().reset();
-    shareScreens() = ShareScreens();
 }
 
 std::string configFolder() {
@@ -196,28 +183,29 @@ std::string phoneServicesFolder() {
     return folder;
 }
 
-void createPhoneServices() {
-    // Made before the exit handler is registered, so they are still there when it runs.
-    MainQueue::pending();
-    Journal::isOpen();
-    Configuration::shared();
-    razorbill::PlatformNotifications::removeObserver(nullptr);
-    // The slots the exit handler empties, too: a slot made later would be destroyed before the
-    // handler runs, which then frees its helper a second time (an abort at exit in Release).
-    RZImageHelper_Linux::sharedImageHelper();
-    RZShareKitHelper_Linux::sharedShareKit();  // no factory yet: makes nothing
-    GameCenterManager::sharedGameCenterManager();
-    AnalyticsService::shared();
-    photoAlbum();
-    shareScreens();
-    std::atexit(destroyPhoneServices);
-    registerVerbs();
+void createPhoneServices() { registerVerbs(); }
+
+namespace {
+bool s_started = false;
+}  // namespace
+
+void stopPhoneServices() {
+    RZImageHelper_Linux::setShared(nullptr);  // waits for the pictures being saved
+    RZShareKitHelper_Linux::setFactory(nullptr);
+    if (RZShareKitHelper_Linux* shareKit = RZShareKitHelper_Linux::sharedShareKit())
+        razorbill::PlatformNotifications::removeObserver(shareKit);
+    RZShareKitHelper_Linux::setShared(nullptr);
+    GameCenterManager::setShared(nullptr);  // the leaderboard's worker is joined
+    AnalyticsService::install(nullptr);
+    photoAlbum().reset();
+    shareScreens() = ShareScreens();
+    razorbill::AdConfig::purgeSharedAdConfig();
+    s_started = false;
 }
 
 void startPhoneServices() {
-    static bool started = false;
-    if (started) return;
-    started = true;
+    if (s_started) return;
+    s_started = true;
     const std::string folder = phoneServicesFolder();
     const std::string documents = engine::CCFileUtilsLinux::getDocumentsPath();
 

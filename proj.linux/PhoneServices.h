@@ -20,9 +20,13 @@
 
 class MailComposer;
 
+// Registers the services' script verbs (before the script is read).
 void createPhoneServices();
 // Makes the services once; the application controller calls it as it launches.
 void startPhoneServices();
+// Ends them (and the advertisement configuration), joining their workers: the program's
+// owner calls it before the main queue and the journal they post to and write into end.
+void stopPhoneServices();
 
 // The mail composer stand-in (null before createPhoneServices).
 MailComposer* phoneMailComposer();

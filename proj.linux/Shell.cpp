@@ -20,8 +20,10 @@
 #include "BundleSettings.h"
 #include "EngineExtension/CCRandomUtil.h"
 #include "PhoneServices.h"
+#include "ProgramParts.h"
 #include "RZBridge_Linux.h"
 #include "RZKit/RZSupport/RZPlatformInfo.h"
+#include "audio/CDAudioThreads.h"
 #include "audio/CDNotifications.h"
 #include "audio/SimpleAudioEngine_Linux.h"
 #include "engine/CCDirector.h"
@@ -302,18 +304,28 @@ int Shell::openVideo() {
     return -1;
 }
 
-int Shell::run() {
-    // The window's system first: a program that cannot show anything ends before it writes.
+int Shell::run(ProgramParts& parts) {
+    // 1. The window: SDL's video and the GL view. A program that cannot show anything ends
+    // before it writes anything. Ends last: the view goes with the controller.
     const int video = openVideo();
     if (video >= 0) return video;
-    // The data folder holds the saves: one that cannot be used is refused before anything runs.
+    controller_ = std::make_unique<AppController>();
+    parts.started("window", [this] { controller_.reset(); });
+    if (!controller_->openWindow(options_.frameWidth(), options_.frameHeight())) {
+        std::cerr << "lanternfall: cannot open the window: " << engine::EAGLView::failureReason() << "\n";
+        return 1;
+    }
+    // 2. The data folder holds the saves: one that cannot be used is refused before anything
+    // is written.
     std::string reason;
     if (!options_.dataDirectory.empty() && !usableFolder(options_.dataDirectory, &reason)) {
         std::cerr << "lanternfall: " << options_.dataDirectory << ": cannot use the data folder: " << reason
                   << "\n";
         return kExitUsage;
     }
+    // 3. The journal, closed last of what writes.
     openJournal();
+    parts.started("journal", [] { Journal::close(); });
     Journal::setFrame(0);
     Journal::write(
         "shell", "start",
@@ -321,21 +333,32 @@ int Shell::run() {
          {"size", std::to_string(options_.frameWidth()) + "x" + std::to_string(options_.frameHeight())},
          {"headless", options_.headless ? "1" : "0"},
          {"fixed-dt", options_.fixedDelta ? "1" : "0"}});
+    // 4. The main queue: what other threads post. Tasks still waiting at the end are dropped.
+    parts.started("main queue", [] { MainQueue::clear(); });
 
+    // 5. Files: saves killed half-way in an earlier run left their temporary files.
     const std::string preferences = engine::CCFileUtilsLinux::getDocumentsPath() + "Preferences/";
     const std::string identifier =
         BundleInfo::shared().identifier.empty() ? "lanternfall" : BundleInfo::shared().identifier;
-    // Saves killed half-way in an earlier run left their temporary files.
     for (const std::string& folder :
          {engine::CCFileUtilsLinux::getDocumentsPath(), preferences,
           engine::CCFileUtilsLinux::getCachesPath(), phoneServicesFolder() + "Shared/"})
         engine::ccRemoveStaleTemporaryFiles(folder);
     UserDefaults::standard().setFile(preferences + identifier + ".plist");
+    // The engine's autorelease pools, emptied after the audio engine.
+    parts.started("autorelease pools", [] { engine::CCPoolManager::purgePoolManager(); });
 
+    // 6. Audio: the session, then the engine (made when first played) and its loader threads.
+    AudioSessionService::shared()->start();
+    parts.started("audio", [] {
+        audio::SimpleAudioEngine_Linux::end();  // closes its OpenAL devices before the library unloads
+        audio::CDJoinAudioThreads();
+    });
+
+    // 7. The clock: seed, stop signals, the frame caller and its limits. Ends with the
+    // director, after the parts that follow.
     if (options_.seedGiven) engine::CCRandomUtil::seed(options_.seed);
-
     installStopSignals();
-
     const std::string title = BundleInfo::shared().displayName.empty() ? BundleInfo::shared().name
                                                                        : BundleInfo::shared().displayName;
     engine::EAGLView::setWindowTitle(title.empty() ? "Lanternfall" : title.c_str());
@@ -345,22 +368,36 @@ int Shell::run() {
     engine::CCDirectorCaller::setBeforeFrameHook([this](uint64_t frame) { beforeFrame(frame); });
     for (const ScreenshotRequest& request : options_.screenshots)
         screenshots_[request.frame].push_back(request.file);
+    parts.started("clock", [] {
+        engine::CCDirectorCaller::setBeforeFrameHook(nullptr);
+        engine::CCDirector* director = engine::CCDirector::sharedDirector();
+        director->end();
+        director->mainLoop();
+        engine::CCDirectorCaller::destroy();
+    });
 
-    AudioSessionService::shared()->start();
+    // 8. The HTTP client, made with the first request; its worker stops before the director
+    // it dispatches through goes.
+    parts.started("http client", [] { engine::CCHttpClient::destroyInstance(); });
 
-    AppController controller;
-    controller_ = &controller;
-    if (!controller.didFinishLaunching(options_.frameWidth(), options_.frameHeight())) {
+    // 9. The phone services, made as the application launches; stopped before the queue and
+    // the journal they post to and write into.
+    parts.started("phone services", [] { stopPhoneServices(); });
+
+    // 10. The application: the game, its advertisements, analytics and messaging.
+    if (!controller_->didFinishLaunching(options_.frameWidth(), options_.frameHeight())) {
         std::cerr << "lanternfall: cannot open the window: " << engine::EAGLView::failureReason() << "\n";
-        controller_ = nullptr;
-        MainQueue::clear();
-        Journal::close();
         return 1;
     }
-    controller.glView()->addPresentHook([this]() { afterFrameDrawn(); });
+    controller_->glView()->addPresentHook([this]() { afterFrameDrawn(); });
+    parts.started("application", [this] { endApplication(); });
 
     engine::CCDirectorCaller::runLoop();
+    parts.end();
+    return failedScreenshots_ ? 1 : 0;
+}
 
+void Shell::endApplication() {
     // However the loop ended, the application goes the way of a closed window.
     if (engine::CCApplicationLifecycle::getState() != engine::ApplicationState::Terminated) {
         const bool frameLimit =
@@ -371,18 +408,6 @@ int Shell::run() {
     MainQueue::drain();
     audio::CDPumpMainThread();
     Journal::write("shell", "end", {{"frames", std::to_string(engine::CCDirectorCaller::getFrameCount())}});
-
-    engine::CCDirectorCaller::setBeforeFrameHook(nullptr);
-    engine::CCDirector* director = engine::CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-    engine::CCDirectorCaller::destroy();
-    audio::SimpleAudioEngine_Linux::end();  // closes its OpenAL devices before the library unloads
-    engine::CCPoolManager::purgePoolManager();
-    controller_ = nullptr;
-    MainQueue::clear();
-    Journal::close();
-    return failedScreenshots_ ? 1 : 0;
 }
 
 void Shell::beforeFrame(uint64_t frame) {
@@ -529,12 +554,14 @@ int ApplicationMain(int argc, char** argv, const std::function<void()>& createSe
     // The game reaches the shell only through the bridge table.
     installShellBridge();
     Shell shell;
+    // Declared after the shell: the parts end before it goes, whichever way this returns.
+    ProgramParts parts;
     int status = shell.configure(argc, argv);
     if (status >= 0) return status;
     if (createServices) createServices();
     status = shell.readScript();
     if (status >= 0) return status;
-    return shell.run();
+    return shell.run(parts);
 }
 
 }  // namespace razorbill

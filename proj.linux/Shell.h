@@ -5,10 +5,30 @@
 // main() runs ApplicationMain with a function that creates the program's services; each
 // service installs itself (XxxService::install) and registers its script verbs
 // (ScriptRegistry::shared().add) there, before the script is read.
+//
+// The program's start and exit order. ApplicationMain owns the parts (ProgramParts); they
+// start in this order and end in the reverse order when the frame loop ends, or, when a step
+// is refused, those already up end the same way. Nothing ends at exit on its own.
+//
+//   start (Shell::configure, createServices, Shell::readScript, Shell::run)   end
+//   -  command line, bundle facts, settings; services' verbs; the script      (nothing written)
+//   1. window: SDL's video, the window and the GL view                        GL view released
+//   2. the data folder is checked                                             -
+//   3. journal                                                                closed
+//   4. main queue                                                             waiting tasks dropped
+//   5. files: stale temporary files, the preferences file; autorelease pools  pools purged
+//   6. audio: session; the engine and loader threads (made when first used)   devices closed,
+//                                                                             threads joined
+//   7. clock: seed, stop signals, frame caller and limits                     director ended
+//   8. HTTP client (made with the first request)                              worker stopped
+//   9. phone services (made as the application launches)                      stopped
+//  10. application: launch, the game, ads, analytics, messaging               terminated, queue
+//      -- frame loop --                                                       drained, "end"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +38,8 @@
 class AppController;
 
 namespace razorbill {
+
+class ProgramParts;
 
 class Shell : public ScriptTarget {
 public:
@@ -32,11 +54,12 @@ public:
     int configure(int argc, const char* const* argv);
     // The control script, read once services registered their verbs. -1 or the exit status.
     int readScript();
-    // Launches AppController and runs frames until the application terminates. The exit
-    // status: 0, 1 when the window cannot be opened (said on stderr before anything is
-    // written) or a screenshot could not be saved, kExitUsage when the data folder cannot be
-    // used. A journal that cannot be written is said once; the game plays on.
-    int run();
+    // Starts the parts in the order above (each named in parts with its end), launches
+    // AppController and runs frames until the application terminates, then ends the parts.
+    // The exit status: 0, 1 when the window cannot be opened (said on stderr before anything
+    // is written) or a screenshot could not be saved, kExitUsage when the data folder cannot
+    // be used. A journal that cannot be written is said once; the game plays on.
+    int run(ProgramParts& parts);
 
     const ShellOptions& options() const { return options_; }
     // The frame running now (from 0).
@@ -59,10 +82,13 @@ private:
     void afterFrameDrawn();
     // False (said on the standard error) when the journal cannot be written.
     bool openJournal();
+    // The application's end: terminated when the loop ended otherwise, the main queue drained
+    // and the journal's "end" line.
+    void endApplication();
     void journalNewScene();
 
     ShellOptions options_;
-    AppController* controller_ = nullptr;
+    std::unique_ptr<AppController> controller_;
     uint64_t frame_ = 0;
     std::map<uint64_t, std::vector<std::string>> screenshots_;
     int failedScreenshots_ = 0;

@@ -46,8 +46,17 @@ std::mutex s_responseQueueMutex;
 
 std::mutex s_settingsMutex;
 
-std::thread s_networkThread;
-bool s_exitHandlerRegistered = false;
+void stopNetworkThread();
+
+// The worker thread. A program that never calls destroyInstance still ends cleanly: the
+// worker is stopped as this object goes with the other statics (a joinable std::thread
+// would end the process). Declared after the mutex and condition it uses, so it goes first.
+struct NetworkWorker {
+    std::thread thread;
+    ~NetworkWorker() { stopNetworkThread(); }
+};
+NetworkWorker s_networkWorker;
+std::thread& s_networkThread = s_networkWorker.thread;
 
 // Requests sent and not yet dispatched. Main thread only.
 int s_asyncRequestCount = 0;
@@ -517,9 +526,6 @@ void stopNetworkThread() {
     s_networkThread.join();
 }
 
-// A joinable thread must not outlive main: its destructor would terminate the process.
-void stopNetworkThreadAtExit() { stopNetworkThread(); }
-
 CCScheduler* scheduler() { return CCDirector::sharedDirector()->getScheduler(); }
 
 void releaseQueue(CCArray*& queue) {
@@ -581,9 +587,6 @@ bool CCHttpClient::lazyInitThreadSemphore() {
         s_networkThread = std::thread(networkThread, this);
     } catch (const std::system_error&) {
         return false;
-    }
-    if (!s_exitHandlerRegistered) {
-        s_exitHandlerRegistered = std::atexit(stopNetworkThreadAtExit) == 0;
     }
     return true;
 }

@@ -29,7 +29,7 @@ public:
 
     // Stops the worker (transfers in progress are aborted), drops every request and response
     // still queued without calling back, and destroys the client. Main thread only. The
-    // worker is also stopped at process exit.
+    // program's owner calls it as it ends; without it the worker stops with the statics.
     static void destroyInstance();
 
     // Queues the request; a null request is ignored.

@@ -59,7 +59,9 @@ protected:
         for (const char* arg : {"--headless", "--fixed-dt", "--data-dir"}) all.push_back(arg);
         all.push_back(data());
         all.insert(all.end(), args.begin(), args.end());
+        // A home that exists, as a player's does: the GL driver keeps its shader cache there.
         const std::string home = temp / "home";
+        makeFolder(home);
         ProgramRun result;
         if (!program.start(all,
                            {{"HOME", home},

@@ -311,20 +311,31 @@ TEST_F(ProgramTest, TheBackKeyOnTheMenuEndsTheProgramThroughTheClosePath) {
 }
 
 // A program that cannot show anything says why in one line and ends with 1 before it writes
-// anything: no video driver, or no display at all where SDL would fall back to drawing
-// offscreen, unseen.
+// anything: no video driver, no display at all where SDL would fall back to drawing
+// offscreen, unseen, or a driver that makes no OpenGL ES 2.0 context (Mesa told to offer
+// only 1.0).
 TEST_F(ProgramTest, AWindowThatCannotBeOpenedEndsTheProgramBeforeItWrites) {
     struct Case {
         const char* name;
         std::vector<std::string> launcher;
         std::string reason;  // in the first line
         bool hint;           // "use --headless" follows
+        std::vector<std::string> args;
+        bool engineLog;  // the engine logs the context it could not make on stdout
     };
     const Case cases[] = {
-        {"no such driver", {"/usr/bin/env", "SDL_VIDEODRIVER=nosuchdriver"}, "nosuchdriver", true},
+        {"no such driver", {"/usr/bin/env", "SDL_VIDEODRIVER=nosuchdriver"}, "nosuchdriver", true, {}, false},
         {"no display",
          {"/usr/bin/env", "-u", "SDL_VIDEODRIVER", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"},
          "no display",
+         true,
+         {},
+         false},
+        {"no GL context",
+         {"/usr/bin/env", "MESA_GLES_VERSION_OVERRIDE=1.0"},
+         "no OpenGL ES 2.0 context",
+         false,
+         {"--headless"},
          true},
     };
     for (const Case& c : cases) {
@@ -333,6 +344,7 @@ TEST_F(ProgramTest, AWindowThatCannotBeOpenedEndsTheProgramBeforeItWrites) {
             SCOPED_TRACE(std::string(c.name) + (more.empty() ? "" : " --frames 5"));
             launcher = c.launcher;
             std::vector<std::string> args{"--fixed-dt", "--data-dir", data()};
+            args.insert(args.end(), c.args.begin(), c.args.end());
             args.insert(args.end(), more.begin(), more.end());
             const ProgramRun result = run(args);
             EXPECT_EQ(result.status, 1);
@@ -340,7 +352,9 @@ TEST_F(ProgramTest, AWindowThatCannotBeOpenedEndsTheProgramBeforeItWrites) {
             EXPECT_EQ(first.rfind("lanternfall: cannot open the window: ", 0), 0u) << result.err;
             EXPECT_NE(first.find(c.reason), std::string::npos) << first;
             EXPECT_EQ(result.err.find("use --headless") != std::string::npos, c.hint) << result.err;
-            EXPECT_TRUE(result.out.empty()) << result.out;
+            if (!c.engineLog) {
+                EXPECT_TRUE(result.out.empty()) << result.out;
+            }
             EXPECT_FALSE(pathExists(data())) << "the data folder was made";
         }
     }

@@ -26,8 +26,8 @@ const std::thread::id kMainThread = std::this_thread::get_id();
 bool RZUmengDidUpdateOnlineConfigParam = false;
 
 std::mutex s_lock;
-// Kept to the end of the process: it observes the platform's notification centre, which may
-// already be gone when static objects are destroyed.
+// Made on first use; the program's owner purges it as the phone services stop, while the
+// notification centre it observes is still there.
 AdConfig* s_shared = nullptr;
 
 // The member's text when it is a non-empty string.

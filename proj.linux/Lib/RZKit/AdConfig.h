@@ -11,7 +11,7 @@ class AdConfig {
 public:
     // Made once, under a lock, on first use.
     static AdConfig* sharedAdConfig();
-    // Drops the instance (tests).
+    // Drops the instance (the program as it ends; tests).
     static void purgeSharedAdConfig();
 
     ~AdConfig();
