@@ -32,6 +32,7 @@
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "engine/layers_scenes_transitions_nodes/CCTransition.h"
 #include "engine/platform/CCApplication.h"
+#include "engine/platform/CCCountedWork.h"
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCImage.h"
 #include "engine/platform/linux/CCApplicationLifecycle.h"
@@ -394,7 +395,7 @@ int Shell::run(ProgramParts& parts) {
 
     engine::CCDirectorCaller::runLoop();
     parts.end();
-    return failedScreenshots_ ? 1 : 0;
+    return failedScreenshots_ || stuckWorker_ ? 1 : 0;
 }
 
 void Shell::endApplication() {
@@ -420,8 +421,19 @@ void Shell::beforeFrame(uint64_t frame) {
     journalNewScene();
     ControlScript::shared().runFrame(frame, *this);
     // On the virtual clock an answer worked out on another thread lands on the next frame
-    // however busy the machine is, so a run replays exactly.
-    if (options_.fixedDelta) MainQueue::waitForWork(10.0);
+    // however busy the machine is, so a run replays exactly. A worker that does not answer
+    // in time would make the replay depend on the machine: the run ends with an error.
+    if (options_.fixedDelta && !stuckWorker_ && !engine::CCCountedWork::waitUntilNone(kWorkerWaitSeconds)) {
+        stuckWorker_ = true;
+        const int underWay = engine::CCCountedWork::underWay();
+        Journal::write(
+            "shell", "worker-wait-timeout",
+            {{"under-way", std::to_string(underWay)}, {"seconds", std::to_string(kWorkerWaitSeconds)}});
+        std::cerr << "lanternfall: Shell::beforeFrame(): " << underWay
+                  << " piece(s) of work for the main thread still under way after " << kWorkerWaitSeconds
+                  << " s at frame " << frame << "; a --fixed-dt run cannot replay exactly, ending it\n";
+        engine::CCApplicationLifecycle::terminate();
+    }
     MainQueue::drain();
     audio::CDPumpMainThread();
 }

@@ -57,7 +57,8 @@ public:
     // Starts the parts in the order above (each named in parts with its end), launches
     // AppController and runs frames until the application terminates, then ends the parts.
     // The exit status: 0, 1 when the window cannot be opened (said on stderr before anything
-    // is written) or a screenshot could not be saved, kExitUsage when the data folder cannot
+    // is written), a screenshot could not be saved or, under --fixed-dt, a worker did not
+    // answer within 10 s (journaled as "worker-wait-timeout"), kExitUsage when the data folder cannot
     // be used. A journal that cannot be written is said once; the game plays on.
     int run(ProgramParts& parts);
 
@@ -92,6 +93,9 @@ private:
     uint64_t frame_ = 0;
     std::map<uint64_t, std::vector<std::string>> screenshots_;
     int failedScreenshots_ = 0;
+    // A worker did not answer within kWorkerWaitSeconds under --fixed-dt: the run ends with 1.
+    bool stuckWorker_ = false;
+    static constexpr int kWorkerWaitSeconds = 10;
     bool firstFramePresented_ = false;
     unsigned int sceneId_ = 0;
     int scenesShown_ = 0;

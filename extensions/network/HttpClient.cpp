@@ -22,6 +22,7 @@
 #include "engine/CCScheduler.h"
 #include "engine/cocoa/CCArray.h"
 #include "engine/platform/CCCommon.h"
+#include "engine/platform/CCCountedWork.h"
 
 namespace engine {
 
@@ -409,11 +410,15 @@ void finishTransfer(Transfer& transfer, CURLcode result) {
 
 // Hands a response to the main thread, giving up the worker's reference.
 void queueResponse(CCHttpResponse* response) {
-    std::lock_guard<std::mutex> lock(s_responseQueueMutex);
-    s_responseQueue->addObject(response);
-    // Let go before the main thread can take it from the queue: the last release frees the
-    // request and releases its target, which must happen on the main thread.
-    response->release();
+    {
+        std::lock_guard<std::mutex> lock(s_responseQueueMutex);
+        s_responseQueue->addObject(response);
+        // Let go before the main thread can take it from the queue: the last release frees the
+        // request and releases its target, which must happen on the main thread.
+        response->release();
+    }
+    // The request's work (counted from send) is done once its answer is queued.
+    CCCountedWork::end();
 }
 
 // Logs a failed response and hands it to the main thread.
@@ -555,6 +560,9 @@ void CCHttpClient::destroyInstance() {
     stopNetworkThread();
     {
         std::lock_guard<std::mutex> lock(s_requestQueueMutex);
+        // Requests the worker never took end unanswered.
+        if (s_requestQueue)
+            for (unsigned int i = 0; i < s_requestQueue->count(); ++i) CCCountedWork::end();
         releaseQueue(s_requestQueue);
     }
     {
@@ -596,6 +604,8 @@ void CCHttpClient::send(CCHttpRequest* request) {
     if (request == nullptr) return;
 
     ++s_asyncRequestCount;
+    // Under way until its response is queued: the virtual clock waits for the answer.
+    CCCountedWork::begin();
     if (workerRunning) {
         std::lock_guard<std::mutex> lock(s_requestQueueMutex);
         s_requestQueue->addObject(request);
@@ -604,10 +614,8 @@ void CCHttpClient::send(CCHttpRequest* request) {
         // Without a worker the request fails at once and is answered like any other.
         CCHttpResponse* response = new CCHttpResponse(request);
         response->setErrorBuffer("Could not start the network thread");
-        {
-            std::lock_guard<std::mutex> lock(s_responseQueueMutex);
-            s_responseQueue->addObject(response);
-        }
+        response->retain();
+        queueResponse(response);
         response->release();
     }
     scheduler()->resumeTarget(this);

@@ -15,7 +15,6 @@
 #include "engine/platform/CCFileUtils.h"
 #include "platform/Configuration.h"
 #include "platform/LeaderboardPanels.h"
-#include "platform/MainQueue.h"
 #include "platform/PresentedScreens.h"
 
 LocalLeaderboardService::LocalLeaderboardService(Options options) : _options(std::move(options)) {
@@ -240,13 +239,12 @@ void LocalLeaderboardService::signInAnswered(SignInOutcome outcome, const std::s
 void LocalLeaderboardService::reportScore(const std::string& identifier, int64_t value,
                                           ReportCompletion completion) {
     RZJournal("leaderboard", "report", {{"board", identifier}, {"score", std::to_string(value)}});
-    razorbill::MainQueue::beginWork();
     {
         std::lock_guard<std::mutex> guard(_mutex);
         // The configuration is the main thread's: the outcome goes with the report.
         _reports.push_back({identifier, value,
                             razorbill::Configuration::shared().answer(kService, "ReportError"),
-                            std::move(completion)});
+                            std::move(completion), engine::CCCountedWork()});
     }
     _wake.notify_all();
 }
@@ -272,7 +270,7 @@ void LocalLeaderboardService::workerLoop() {
         }
         lock.unlock();
         if (report.completion) report.completion(failure.empty(), failure);
-        razorbill::MainQueue::endWork();
+        report.work.finish();
         lock.lock();
         _busy = false;
         _idle.notify_all();

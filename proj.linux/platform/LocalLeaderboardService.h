@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/CCCountedWork.h"
 #include "platform/LeaderboardService.h"
 
 // The leaderboard stand-in: availability, sign-in and report outcomes come from the
@@ -77,6 +78,8 @@ private:
         int64_t value;
         std::string failure;
         ReportCompletion completion;
+        // Under way from the report until its completion ran (which posts the answer).
+        engine::CCCountedWork work;
     };
     mutable std::mutex _mutex;  // guards everything below
     std::condition_variable _wake;

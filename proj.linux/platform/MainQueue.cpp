@@ -1,7 +1,5 @@
 #include "platform/MainQueue.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -12,9 +10,6 @@ namespace {
 
 std::mutex s_mutex;
 std::deque<std::function<void()>> s_tasks;
-std::mutex s_workMutex;
-std::condition_variable s_workDone;
-int s_working = 0;
 
 }  // namespace
 
@@ -43,24 +38,6 @@ void MainQueue::clear() {
     std::deque<std::function<void()>> dropped;
     std::lock_guard<std::mutex> lock(s_mutex);
     dropped.swap(s_tasks);
-}
-
-void MainQueue::beginWork() {
-    std::lock_guard<std::mutex> lock(s_workMutex);
-    ++s_working;
-}
-
-void MainQueue::endWork() {
-    {
-        std::lock_guard<std::mutex> lock(s_workMutex);
-        if (s_working > 0) --s_working;
-    }
-    s_workDone.notify_all();
-}
-
-bool MainQueue::waitForWork(double seconds) {
-    std::unique_lock<std::mutex> lock(s_workMutex);
-    return s_workDone.wait_for(lock, std::chrono::duration<double>(seconds), [] { return s_working == 0; });
 }
 
 }  // namespace razorbill

@@ -1,6 +1,8 @@
 #pragma once
 // The main queue: work posted from any thread runs on the main thread before the next frame.
-// Every stand-in service answers through it, never inside the call that asked.
+// Every stand-in service answers through it, never inside the call that asked. Another
+// thread's answer is posted through engine::CCCountedWork (made when the work is asked for),
+// so the virtual clock waits for it.
 
 #include <cstddef>
 #include <functional>
@@ -17,14 +19,6 @@ public:
     static size_t pending();
     // Drops every waiting task (tests).
     static void clear();
-
-    // Work another thread does for the main thread counts from when it is asked for until its
-    // answer is posted. On the virtual clock the shell waits for it before each frame, so the
-    // answer lands on a frame that does not depend on the machine's speed. Any thread.
-    static void beginWork();
-    static void endWork();
-    // Waits until no work is under way; false when the seconds pass first.
-    static bool waitForWork(double seconds);
 };
 
 }  // namespace razorbill

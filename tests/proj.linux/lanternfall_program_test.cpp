@@ -1,8 +1,11 @@
 // The real program, run headless as a player's machine would run it.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -511,6 +514,38 @@ TEST_F(ProgramTest, TheSameScriptGivesTheSameFrames) {
     std::rename((temp / "a.png").c_str(), (temp / "first.png").c_str());
     ASSERT_EQ(run(headless({"--frames", "31", "--seed", "7", "--script", temp / "play.txt"})).status, 0);
     EXPECT_EQ(lftest::readFile(temp / "a.png"), first);
+}
+
+// On the virtual clock each frame waits for the answers other threads work out. A worker that
+// never answers (an HTTP request to a server that takes the connection and never replies)
+// ends the run with the reason, journaled, instead of silently costing 10 s a frame.
+TEST_F(ProgramTest, AWorkerThatNeverAnswersEndsAFixedStepRunWithTheReason) {
+    // Listening, never accepting: the connection is made and the request waits for ever.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    lftest::writeText(temp / "settings.plist",
+                      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>kOnlineConfigUrl</key>"
+                      "<string>http://127.0.0.1:" +
+                          std::to_string(ntohs(address.sin_port)) + "/config.plist</string></dict></plist>");
+    const ProgramRun result = run(headless({"--frames", "100000", "--settings", temp / "settings.plist"}));
+    ::close(silent);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(
+        result.err.find("lanternfall: Shell::beforeFrame(): 1 piece(s) of work for the main thread still "
+                        "under way after 10 s"),
+        std::string::npos)
+        << result.err;
+    const std::vector<std::string> shell = events({"shell"});
+    ASSERT_GE(shell.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(shell.end() - 2, shell.end()),
+              (std::vector<std::string>{"shell worker-wait-timeout", "shell end"}));
 }
 
 TEST_F(ProgramTest, IncomingUrlsReachTheMessagingClientOnlyUnderItsScheme) {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/MainQueue.h"
+#include "engine/platform/CCCountedWork.h"
 #include "platform/PhotoAlbum.h"
 
 namespace {
@@ -49,18 +49,17 @@ void RZImageHelper_Linux::saveImageToAlbumAsync(engine::CCImage* image, bool sho
     const std::string albumName = _host.albumName;
     auto post = _host.postToMainThread;
     std::weak_ptr<RZImageHelper_Linux*> self = _self;
+    // Counted from now: on the virtual clock the frame waits for the saved picture's answer.
+    const engine::CCCountedWork work;
     std::lock_guard<std::mutex> guard(_mutex);
-    // Work under way: on the virtual clock its answer lands on the next frame, however slow the save.
-    razorbill::MainQueue::beginWork();
-    _threads.emplace_back([picture = std::move(picture), album, albumName, post, self] {
+    _threads.emplace_back([picture = std::move(picture), album, albumName, post, self, work] {
         std::string errorText;
         const bool ok = album && album->saveImage(picture, albumName, &errorText);
         if (!album) errorText = "No photo album.";
-        post([self, ok, errorText] {
+        work.post(post, [self, ok, errorText] {
             auto helper = self.lock();
             if (helper && *helper) (*helper)->didFinishSaving(ok, errorText);
         });
-        razorbill::MainQueue::endWork();
     });
 }
 
