@@ -127,6 +127,138 @@ bool hasScheme(const std::string& url) {
 
 std::string countText(int n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
 
+// The built-in events: each parses its arguments into the event (the count already checked
+// when it is fixed) and runs it against the target.
+bool parseTap(const ScriptArgs& rest, const ScriptRegistry&, ScriptEvent* event, std::string* why) {
+    return parsePoint(rest[0], rest[1], &event->x, &event->y, why);
+}
+
+bool parseTouch(const ScriptArgs& rest, const ScriptRegistry&, ScriptEvent* event, std::string* why) {
+    if (!oneOf(rest[0], {"down", "move", "up", "cancel"})) {
+        *why = "a touch is down, move, up or cancel";
+        return false;
+    }
+    event->word = rest[0];
+    // The lowest id is the mouse's own touch.
+    if (!parseSigned(rest[1], std::numeric_limits<int64_t>::min() + 1, std::numeric_limits<int64_t>::max(),
+                     &event->id)) {
+        *why = "the touch id \"" + rest[1] + "\" is not a 64-bit whole number";
+        return false;
+    }
+    return parsePoint(rest[2], rest[3], &event->x, &event->y, why);
+}
+
+bool parseKey(const ScriptArgs& rest, const ScriptRegistry&, ScriptEvent* event, std::string* why) {
+    // The keypad's keys are pressed; the keyboard's thumb keys go down and up.
+    const bool keypad = rest.size() == 1 && oneOf(rest[0], {"back", "menu"});
+    const bool thumb = rest.size() == 2 &&
+                       oneOf(rest[0], {"left", "right", "a", "z", "l", "m", "space", "enter"}) &&
+                       oneOf(rest[1], {"down", "up"});
+    if (!keypad && !thumb) {
+        *why = "a key is back or menu, or left, right, a, z, l, m, space or enter and down or up";
+        return false;
+    }
+    event->word = keypad ? rest[0] : rest[0] + " " + rest[1];
+    return true;
+}
+
+bool parseApp(const ScriptArgs& rest, const ScriptRegistry&, ScriptEvent* event, std::string* why) {
+    if (!oneOf(rest[0], {"resign", "active", "background", "foreground", "memory-warning"})) {
+        *why = "an app event is resign, active, background, foreground or memory-warning";
+        return false;
+    }
+    event->word = rest[0];
+    return true;
+}
+
+bool parseAlert(const ScriptArgs& rest, const ScriptRegistry&, ScriptEvent* event, std::string* why) {
+    if (!parseSigned(rest[0], std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), &event->id)) {
+        *why = "the alert tag \"" + rest[0] + "\" is not a whole number";
+        return false;
+    }
+    uint64_t button = 0;
+    if (!parseUnsigned(rest[1], 1000, &button)) {
+        *why = "the button \"" + rest[1] + "\" is not a button index";
+        return false;
+    }
+    event->x = static_cast<int>(button);
+    return true;
+}
+
+bool parseService(const ScriptArgs& rest, const ScriptRegistry& registry, ScriptEvent* event,
+                  std::string* why) {
+    if (rest.empty()) {
+        *why = "\"service\" names a service and its verb";
+        return false;
+    }
+    size_t nameWords = 0;
+    const ScriptServiceVerb* found = registry.find(rest, &nameWords);
+    if (!found) {
+        *why = "no service verb \"" + rest[0] + (rest.size() > 1 ? " " + rest[1] : std::string()) + "\"";
+        return false;
+    }
+    event->word = rest[0];
+    if (nameWords == 2) event->word += " " + rest[1];
+    event->args.assign(rest.begin() + static_cast<long>(nameWords), rest.end());
+    const int count = static_cast<int>(event->args.size());
+    if (count < found->minArgs || (found->maxArgs >= 0 && count > found->maxArgs)) {
+        const std::string wanted = found->minArgs == found->maxArgs ? countText(found->minArgs)
+                                   : found->maxArgs < 0
+                                       ? "at least " + countText(found->minArgs)
+                                       : std::to_string(found->minArgs) + " to " + countText(found->maxArgs);
+        *why = "\"service " + event->word + "\" takes " + wanted;
+        return false;
+    }
+    if (found->check) {
+        *why = found->check(event->args);
+        if (!why->empty()) return false;
+    }
+    event->verb = *found;
+    return true;
+}
+
+bool parseUrl(const ScriptArgs& rest, const ScriptRegistry&, ScriptEvent* event, std::string* why) {
+    if (!hasScheme(rest[0])) {
+        *why = "\"" + rest[0] + "\" is not a URL with a scheme";
+        return false;
+    }
+    event->word = rest[0];
+    return true;
+}
+
+bool parseWord(const ScriptArgs& rest, const ScriptRegistry&, ScriptEvent* event, std::string*) {
+    event->word = rest[0];
+    return true;
+}
+
+struct BuiltInVerb {
+    const char* name;
+    ScriptCommand command;
+    int arguments;  // the count every line gives; -1: the parser checks it
+    bool (*parse)(const ScriptArgs& rest, const ScriptRegistry& registry, ScriptEvent* event,
+                  std::string* why);
+    void (*run)(const ScriptEvent& event, ScriptTarget& target);
+};
+
+const BuiltInVerb kVerbs[] = {
+    {"tap", ScriptCommand::Tap, 2, parseTap, [](const ScriptEvent& e, ScriptTarget& t) { t.tap(e.x, e.y); }},
+    {"touch", ScriptCommand::Touch, 4, parseTouch,
+     [](const ScriptEvent& e, ScriptTarget& t) { t.touch(e.word, e.id, e.x, e.y); }},
+    {"key", ScriptCommand::Key, -1, parseKey, [](const ScriptEvent& e, ScriptTarget& t) { t.key(e.word); }},
+    {"app", ScriptCommand::App, 1, parseApp, [](const ScriptEvent& e, ScriptTarget& t) { t.app(e.word); }},
+    {"alert", ScriptCommand::Alert, 2, parseAlert,
+     [](const ScriptEvent& e, ScriptTarget& t) { t.alert(static_cast<int>(e.id), e.x); }},
+    {"service", ScriptCommand::Service, -1, parseService,
+     [](const ScriptEvent& e, ScriptTarget&) {
+         if (e.verb.run) e.verb.run(e.args);
+     }},
+    {"open-url", ScriptCommand::OpenUrl, 1, parseUrl,
+     [](const ScriptEvent& e, ScriptTarget& t) { t.openUrl(e.word); }},
+    {"screenshot", ScriptCommand::Screenshot, 1, parseWord,
+     [](const ScriptEvent& e, ScriptTarget& t) { t.screenshot(e.word); }},
+    {"quit", ScriptCommand::Quit, 0, nullptr, [](const ScriptEvent&, ScriptTarget& t) { t.quit(); }},
+};
+
 }  // namespace
 
 std::string escapeForTerminal(const std::string& text) {
@@ -200,102 +332,18 @@ bool ControlScript::parseLine(const std::string& line, ScriptEvent* event, bool*
     if (!parseUnsigned(words[1], std::numeric_limits<int64_t>::max(), &frame)) {
         return fail("the frame \"" + words[1] + "\" is not a whole number from 0");
     }
+    const std::string& name = words[2];
+    const auto verb = std::find_if(std::begin(kVerbs), std::end(kVerbs),
+                                   [&name](const BuiltInVerb& v) { return name == v.name; });
+    if (verb == std::end(kVerbs)) return fail("unknown event \"" + name + "\"");
+    const ScriptArgs rest(words.begin() + 3, words.end());
+    if (verb->arguments >= 0 && rest.size() != static_cast<size_t>(verb->arguments)) {
+        return fail("\"" + name + "\" takes " + countText(verb->arguments));
+    }
     ScriptEvent parsed;
     parsed.frame = frame;
-    const std::string& verb = words[2];
-    const std::vector<std::string> rest(words.begin() + 3, words.end());
-    auto expect = [&](size_t count) -> bool {
-        if (rest.size() == count) return true;
-        *why = "\"" + verb + "\" takes " + countText(static_cast<int>(count));
-        return false;
-    };
-
-    if (verb == "tap") {
-        parsed.command = ScriptCommand::Tap;
-        if (!expect(2)) return false;
-        if (!parsePoint(rest[0], rest[1], &parsed.x, &parsed.y, why)) return false;
-    } else if (verb == "touch") {
-        parsed.command = ScriptCommand::Touch;
-        if (!expect(4)) return false;
-        if (!oneOf(rest[0], {"down", "move", "up", "cancel"}))
-            return fail("a touch is down, move, up or cancel");
-        parsed.word = rest[0];
-        // The lowest id is the mouse's own touch.
-        if (!parseSigned(rest[1], std::numeric_limits<int64_t>::min() + 1,
-                         std::numeric_limits<int64_t>::max(), &parsed.id)) {
-            return fail("the touch id \"" + rest[1] + "\" is not a 64-bit whole number");
-        }
-        if (!parsePoint(rest[2], rest[3], &parsed.x, &parsed.y, why)) return false;
-    } else if (verb == "key") {
-        parsed.command = ScriptCommand::Key;
-        // The keypad's keys are pressed; the keyboard's thumb keys go down and up.
-        const bool keypad = rest.size() == 1 && oneOf(rest[0], {"back", "menu"});
-        const bool thumb = rest.size() == 2 &&
-                           oneOf(rest[0], {"left", "right", "a", "z", "l", "m", "space", "enter"}) &&
-                           oneOf(rest[1], {"down", "up"});
-        if (!keypad && !thumb) {
-            return fail("a key is back or menu, or left, right, a, z, l, m, space or enter and down or up");
-        }
-        parsed.word = keypad ? rest[0] : rest[0] + " " + rest[1];
-    } else if (verb == "app") {
-        parsed.command = ScriptCommand::App;
-        if (!expect(1)) return false;
-        if (!oneOf(rest[0], {"resign", "active", "background", "foreground", "memory-warning"})) {
-            return fail("an app event is resign, active, background, foreground or memory-warning");
-        }
-        parsed.word = rest[0];
-    } else if (verb == "alert") {
-        parsed.command = ScriptCommand::Alert;
-        if (!expect(2)) return false;
-        if (!parseSigned(rest[0], std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
-                         &parsed.id)) {
-            return fail("the alert tag \"" + rest[0] + "\" is not a whole number");
-        }
-        uint64_t button = 0;
-        if (!parseUnsigned(rest[1], 1000, &button))
-            return fail("the button \"" + rest[1] + "\" is not a button index");
-        parsed.x = static_cast<int>(button);
-    } else if (verb == "service") {
-        parsed.command = ScriptCommand::Service;
-        if (rest.empty()) return fail("\"service\" names a service and its verb");
-        size_t nameWords = 0;
-        const ScriptServiceVerb* found = registry.find(rest, &nameWords);
-        if (!found) {
-            std::string name = rest[0];
-            if (rest.size() > 1) name += " " + rest[1];
-            return fail("no service verb \"" + name + "\"");
-        }
-        parsed.word = rest[0];
-        if (nameWords == 2) parsed.word += " " + rest[1];
-        parsed.args.assign(rest.begin() + static_cast<long>(nameWords), rest.end());
-        const int count = static_cast<int>(parsed.args.size());
-        if (count < found->minArgs || (found->maxArgs >= 0 && count > found->maxArgs)) {
-            std::string wanted = found->minArgs == found->maxArgs ? countText(found->minArgs)
-                                 : found->maxArgs < 0
-                                     ? "at least " + countText(found->minArgs)
-                                     : std::to_string(found->minArgs) + " to " + countText(found->maxArgs);
-            return fail("\"service " + parsed.word + "\" takes " + wanted);
-        }
-        if (found->check) {
-            const std::string problem = found->check(parsed.args);
-            if (!problem.empty()) return fail(problem);
-        }
-        parsed.verb = *found;
-    } else if (verb == "open-url") {
-        parsed.command = ScriptCommand::OpenUrl;
-        if (!expect(1)) return false;
-        if (!hasScheme(rest[0])) return fail("\"" + rest[0] + "\" is not a URL with a scheme");
-        parsed.word = rest[0];
-    } else if (verb == "screenshot") {
-        parsed.command = ScriptCommand::Screenshot;
-        if (!expect(1)) return false;
-        parsed.word = rest[0];
-    } else if (verb == "quit") {
-        parsed.command = ScriptCommand::Quit;
-        if (!expect(0)) return false;
-    } else {
-        return fail("unknown event \"" + verb + "\"");
-    }
+    parsed.command = verb->command;
+    if (verb->parse && !verb->parse(rest, registry, &parsed, why)) return false;
     *event = std::move(parsed);
     return true;
 }
@@ -362,35 +410,9 @@ void ControlScript::runFrame(uint64_t frame, ScriptTarget& target) {
         if (event.frame == frame) due.push_back(event);
     }
     for (const ScriptEvent& event : due) {
-        switch (event.command) {
-            case ScriptCommand::Tap:
-                target.tap(event.x, event.y);
-                break;
-            case ScriptCommand::Touch:
-                target.touch(event.word, event.id, event.x, event.y);
-                break;
-            case ScriptCommand::Key:
-                target.key(event.word);
-                break;
-            case ScriptCommand::App:
-                target.app(event.word);
-                break;
-            case ScriptCommand::Alert:
-                target.alert(static_cast<int>(event.id), event.x);
-                break;
-            case ScriptCommand::Service:
-                if (event.verb.run) event.verb.run(event.args);
-                break;
-            case ScriptCommand::OpenUrl:
-                target.openUrl(event.word);
-                break;
-            case ScriptCommand::Screenshot:
-                target.screenshot(event.word);
-                break;
-            case ScriptCommand::Quit:
-                target.quit();
-                break;
-        }
+        const auto verb = std::find_if(std::begin(kVerbs), std::end(kVerbs),
+                                       [&event](const BuiltInVerb& v) { return v.command == event.command; });
+        if (verb != std::end(kVerbs)) verb->run(event, target);
     }
 }
 
