@@ -1,15 +1,13 @@
 #include "platform/AlertService.h"
 
+#include "platform/ServiceSlot.h"
 #include "platform/StandInAlertService.h"
 
 namespace razorbill {
 
 namespace {
 
-std::unique_ptr<AlertService>& slot() {
-    static std::unique_ptr<AlertService> service;
-    return service;
-}
+using Slot = ServiceSlot<AlertService, StandInAlertService>;
 
 }  // namespace
 
@@ -20,11 +18,8 @@ std::vector<std::string> AlertRequest::buttons() const {
     return all;
 }
 
-AlertService* AlertService::shared() {
-    if (!slot()) slot() = std::make_unique<StandInAlertService>();
-    return slot().get();
-}
+AlertService* AlertService::shared() { return Slot::get(); }
 
-void AlertService::install(std::unique_ptr<AlertService> service) { slot() = std::move(service); }
+void AlertService::install(std::unique_ptr<AlertService> service) { Slot::install(std::move(service)); }
 
 }  // namespace razorbill

@@ -1,16 +1,15 @@
 #include "platform/AnalyticsService.h"
 
+#include "platform/ServiceSlot.h"
+
 namespace {
 
-std::unique_ptr<AnalyticsService>& installed() {
-    static std::unique_ptr<AnalyticsService> service;
-    return service;
-}
+using Slot = razorbill::ServiceSlot<AnalyticsService>;
 
 }  // namespace
 
-AnalyticsService* AnalyticsService::shared() { return installed().get(); }
+AnalyticsService* AnalyticsService::shared() { return Slot::get(); }
 
 void AnalyticsService::install(std::unique_ptr<AnalyticsService> service) {
-    installed() = std::move(service);
+    Slot::install(std::move(service));
 }

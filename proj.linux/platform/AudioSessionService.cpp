@@ -1,25 +1,20 @@
 #include "platform/AudioSessionService.h"
 
+#include "platform/ServiceSlot.h"
 #include "platform/StandInAudioSession.h"
 
 namespace razorbill {
 
 namespace {
 
-std::unique_ptr<AudioSessionService>& slot() {
-    static std::unique_ptr<AudioSessionService> service;
-    return service;
-}
+using Slot = ServiceSlot<AudioSessionService, StandInAudioSession>;
 
 }  // namespace
 
-AudioSessionService* AudioSessionService::shared() {
-    if (!slot()) slot() = std::make_unique<StandInAudioSession>();
-    return slot().get();
-}
+AudioSessionService* AudioSessionService::shared() { return Slot::get(); }
 
 void AudioSessionService::install(std::unique_ptr<AudioSessionService> service) {
-    slot() = std::move(service);
+    Slot::install(std::move(service));
 }
 
 }  // namespace razorbill

@@ -1,23 +1,18 @@
 #include "platform/MessagingClient.h"
 
+#include "platform/ServiceSlot.h"
 #include "platform/StandInMessagingClient.h"
 
 namespace razorbill {
 
 namespace {
 
-std::unique_ptr<MessagingClient>& slot() {
-    static std::unique_ptr<MessagingClient> client;
-    return client;
-}
+using Slot = ServiceSlot<MessagingClient, StandInMessagingClient>;
 
 }  // namespace
 
-MessagingClient* MessagingClient::shared() {
-    if (!slot()) slot() = std::make_unique<StandInMessagingClient>();
-    return slot().get();
-}
+MessagingClient* MessagingClient::shared() { return Slot::get(); }
 
-void MessagingClient::install(std::unique_ptr<MessagingClient> client) { slot() = std::move(client); }
+void MessagingClient::install(std::unique_ptr<MessagingClient> client) { Slot::install(std::move(client)); }
 
 }  // namespace razorbill

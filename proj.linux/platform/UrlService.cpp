@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/ServiceSlot.h"
 #include "platform/StandInUrlService.h"
 
 namespace razorbill {
@@ -17,19 +18,13 @@ bool isStoreId(const std::string& text) {
     return true;
 }
 
-std::unique_ptr<UrlService>& slot() {
-    static std::unique_ptr<UrlService> service;
-    return service;
-}
+using Slot = ServiceSlot<UrlService, StandInUrlService>;
 
 }  // namespace
 
-UrlService* UrlService::shared() {
-    if (!slot()) slot() = std::make_unique<StandInUrlService>();
-    return slot().get();
-}
+UrlService* UrlService::shared() { return Slot::get(); }
 
-void UrlService::install(std::unique_ptr<UrlService> service) { slot() = std::move(service); }
+void UrlService::install(std::unique_ptr<UrlService> service) { Slot::install(std::move(service)); }
 
 std::string UrlService::schemeOf(const std::string& url) {
     const size_t colon = url.find(':');

@@ -4,13 +4,11 @@
 
 #include "engine/platform/CCCountedWork.h"
 #include "platform/PhotoAlbum.h"
+#include "platform/ServiceSlot.h"
 
 namespace {
 
-std::unique_ptr<RZImageHelper_Linux>& sharedHelper() {
-    static std::unique_ptr<RZImageHelper_Linux> helper;
-    return helper;
-}
+using Slot = razorbill::ServiceSlot<RZImageHelper_Linux>;
 
 }  // namespace
 
@@ -22,10 +20,10 @@ RZImageHelper_Linux::~RZImageHelper_Linux() {
     *_self = nullptr;
 }
 
-RZImageHelper_Linux* RZImageHelper_Linux::sharedImageHelper() { return sharedHelper().get(); }
+RZImageHelper_Linux* RZImageHelper_Linux::sharedImageHelper() { return Slot::get(); }
 
 void RZImageHelper_Linux::setShared(std::unique_ptr<RZImageHelper_Linux> helper) {
-    sharedHelper() = std::move(helper);
+    Slot::install(std::move(helper));
 }
 
 void RZImageHelper_Linux::waitForSaves() {
