@@ -3,7 +3,6 @@
 #include "AppController.h"
 #include "Lib/RZKit/RZLiMeiHelper_Linux.h"
 #include "Lib/RZKit/RZWapsAdHelper_Linux.h"
-#include "platform/AdNetwork.h"
 #include "platform/InterstitialProvider.h"
 
 using razorbill::InterstitialNetwork;
@@ -35,7 +34,6 @@ public:
 }  // namespace
 
 void createAdServices() {
-    razorbill::AdNetwork::registerScriptVerbs();
     InterstitialProviders::install(InterstitialNetwork::AdMob, []() -> InterstitialProvider* {
         return AppController::sharedAppDelegate();
     });

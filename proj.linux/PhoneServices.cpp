@@ -31,8 +31,6 @@ using razorbill::Configuration;
 using razorbill::Journal;
 using razorbill::MainQueue;
 using razorbill::ScriptArgs;
-using razorbill::ScriptRegistry;
-using razorbill::ScriptServiceVerb;
 
 namespace {
 
@@ -68,63 +66,60 @@ std::string configFolder() {
     return settings.substr(0, settings.rfind('/') + 1);
 }
 
-void addVerb(const std::string& name, int minArgs, std::function<std::string(const ScriptArgs&)> check,
-             std::function<void(const ScriptArgs&)> run) {
-    ScriptServiceVerb verb;
-    verb.minArgs = minArgs;
-    verb.maxArgs = -1;
-    verb.check = std::move(check);
-    verb.run = std::move(run);
-    ScriptRegistry::shared().add(name, verb);
+std::string okOrFail(const ScriptArgs& args) {
+    return args[0] == "ok" || args[0] == "fail" ? std::string() : "expected ok or fail TEXT";
 }
 
-void registerVerbs() {
-    addVerb(
-        "leaderboard sign-in", 1,
-        [](const ScriptArgs& args) -> std::string {
-            LocalLeaderboardService::SignInOutcome outcome;
-            std::string text;
-            return LocalLeaderboardService::parseSignInOutcome(joined(args, 0), &outcome, &text)
-                       ? std::string()
-                       : "expected signed-in, login-signed-in, login-cancelled, login-failed TEXT or failed "
-                         "TEXT";
-        },
-        [](const ScriptArgs& args) { LocalLeaderboardService::setSignInOutcome(joined(args, 0)); });
-    addVerb(
-        "leaderboard report", 1,
-        [](const ScriptArgs& args) -> std::string {
-            return args[0] == "ok" || args[0] == "fail" ? std::string() : "expected ok or fail TEXT";
-        },
-        [](const ScriptArgs& args) {
-            const std::string text = joined(args, 1);
-            LocalLeaderboardService::setReportFailure(
-                args[0] == "ok" ? "" : (text.empty() ? "Report failed." : text));
-        });
+}  // namespace
+
+razorbill::ScriptVerbTable phoneServiceScriptVerbs() {
+    razorbill::ScriptVerbTable table = {
+        {"leaderboard sign-in",
+         {1, -1,
+          [](const ScriptArgs& args) -> std::string {
+              LocalLeaderboardService::SignInOutcome outcome;
+              std::string text;
+              return LocalLeaderboardService::parseSignInOutcome(joined(args, 0), &outcome, &text)
+                         ? std::string()
+                         : "expected signed-in, login-signed-in, login-cancelled, login-failed TEXT or "
+                           "failed "
+                           "TEXT";
+          },
+          [](const ScriptArgs& args) { LocalLeaderboardService::setSignInOutcome(joined(args, 0)); }}},
+        {"leaderboard report",
+         {1, -1, okOrFail,
+          [](const ScriptArgs& args) {
+              const std::string text = joined(args, 1);
+              LocalLeaderboardService::setReportFailure(
+                  args[0] == "ok" ? "" : (text.empty() ? "Report failed." : text));
+          }}},
+        {"photo-album",
+         {1, -1, okOrFail,
+          [](const ScriptArgs& args) {
+              const std::string text = joined(args, 1);
+              if (photoAlbum())
+                  photoAlbum()->setFailure(
+                      args[0] == "ok" ? "" : (text.empty() ? "The picture was not saved." : text));
+          }}},
+    };
     for (const char* service : {"mail", "message", "share-sheet", "social"}) {
         const std::string name = service;
-        addVerb(
-            name + " outcome", 1,
-            [](const ScriptArgs& args) -> std::string {
-                return ComposeOutcome::parse(joined(args, 0), nullptr)
-                           ? std::string()
-                           : "expected sent, saved, cancelled, failed TEXT or completed ACTIVITY";
-            },
-            [name](const ScriptArgs& args) {
-                Configuration::shared().setAnswer(name, "Outcome", joined(args, 0));
-            });
+        table.push_back(
+            {name + " outcome",
+             {1, -1,
+              [](const ScriptArgs& args) -> std::string {
+                  return ComposeOutcome::parse(joined(args, 0), nullptr)
+                             ? std::string()
+                             : "expected sent, saved, cancelled, failed TEXT or completed ACTIVITY";
+              },
+              [name](const ScriptArgs& args) {
+                  Configuration::shared().setAnswer(name, "Outcome", joined(args, 0));
+              }}});
     }
-    addVerb(
-        "photo-album", 1,
-        [](const ScriptArgs& args) -> std::string {
-            return args[0] == "ok" || args[0] == "fail" ? std::string() : "expected ok or fail TEXT";
-        },
-        [](const ScriptArgs& args) {
-            const std::string text = joined(args, 1);
-            if (photoAlbum())
-                photoAlbum()->setFailure(
-                    args[0] == "ok" ? "" : (text.empty() ? "The picture was not saved." : text));
-        });
+    return table;
 }
+
+namespace {
 
 std::unique_ptr<RZShareKitHelper_Linux> makeShareKit() {
     RZShareKitHelper_Linux::Host host;
@@ -182,8 +177,6 @@ std::string phoneServicesFolder() {
     if (folder.back() != '/') folder += '/';
     return folder;
 }
-
-void createPhoneServices() { registerVerbs(); }
 
 namespace {
 bool s_started = false;

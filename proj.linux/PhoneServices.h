@@ -18,17 +18,20 @@
 // folder stands for <data-dir>.
 #include <string>
 
+#include "platform/ControlScript.h"
+
 class MailComposer;
 
-// Registers the services' script verbs (before the script is read).
-void createPhoneServices();
+// The stand-ins' "service ..." verbs (leaderboard, mail, message, share-sheet, social,
+// photo-album), wired before the script is read.
+razorbill::ScriptVerbTable phoneServiceScriptVerbs();
 // Makes the services once; the application controller calls it as it launches.
 void startPhoneServices();
 // Ends them (and the advertisement configuration), joining their workers: the program's
 // owner calls it before the main queue and the journal they post to and write into end.
 void stopPhoneServices();
 
-// The mail composer stand-in (null before createPhoneServices).
+// The mail composer stand-in (null before startPhoneServices).
 MailComposer* phoneMailComposer();
 
 // The folder the stand-ins write into, ending in "/".

@@ -49,9 +49,6 @@
 #include "platform/Journal.h"
 #include "platform/MainQueue.h"
 #include "platform/PathRules.h"
-#include "platform/StandInAudioSession.h"
-#include "platform/StandInMessagingClient.h"
-#include "platform/StandInOfferWall.h"
 #include "platform/UrlService.h"
 #include "platform/UserDefaults.h"
 
@@ -107,58 +104,59 @@ bool usableFolder(const std::string& folder, std::string* reason) {
     return true;
 }
 
-// The built-in "service" verbs of the shell itself.
-void registerShellVerbs() {
-    ScriptServiceVerb installed;
-    installed.minArgs = 1;
-    installed.maxArgs = 1;
-    installed.check = [](const ScriptArgs& args) -> std::string {
-        const std::string& scheme = args[0];
-        bool ok = !scheme.empty() && std::isalpha(static_cast<unsigned char>(scheme[0]));
-        for (char c : scheme) {
-            ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.');
-        }
-        return ok ? std::string() : "\"" + scheme + "\" is not a URL scheme";
-    };
-    installed.run = [](const ScriptArgs& args) {
-        Configuration::shared().markSchemeInstalled(args[0]);
-        Journal::write("configuration", "scheme-installed", {{"scheme", args[0]}});
-    };
-    ScriptRegistry::shared().add("scheme-installed", installed);
+}  // namespace
 
-    ScriptServiceVerb availability;
-    availability.minArgs = 2;
-    availability.maxArgs = 2;
-    availability.check = [](const ScriptArgs& args) -> std::string {
-        return args[1] == "on" || args[1] == "off" ? std::string() : "expected SERVICE on|off";
+ScriptVerbTable shellScriptVerbs() {
+    return {
+        {"scheme-installed",
+         {1, 1,
+          [](const ScriptArgs& args) -> std::string {
+              const std::string& scheme = args[0];
+              bool ok = !scheme.empty() && std::isalpha(static_cast<unsigned char>(scheme[0]));
+              for (char c : scheme) {
+                  ok =
+                      ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.');
+              }
+              return ok ? std::string() : "\"" + scheme + "\" is not a URL scheme";
+          },
+          [](const ScriptArgs& args) {
+              Configuration::shared().markSchemeInstalled(args[0]);
+              Journal::write("configuration", "scheme-installed", {{"scheme", args[0]}});
+          }}},
+        {"available",
+         {2, 2,
+          [](const ScriptArgs& args) -> std::string {
+              return args[1] == "on" || args[1] == "off" ? std::string() : "expected SERVICE on|off";
+          },
+          [](const ScriptArgs& args) {
+              Configuration::shared().setServiceAvailable(args[0], args[1] == "on");
+              Journal::write("configuration", "available",
+                             {{"name", args[0]}, {"available", args[1] == "on" ? "1" : "0"}});
+          }}},
+        // Holds the frame until every HTTP request sent so far has its answer, so a run against
+        // a real server gets its answers at the same frames every time (at most 30 s of waiting).
+        {"network settle",
+         {0, 0, nullptr,
+          [](const ScriptArgs&) {
+              const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+              bool settled = true;
+              if (engine::CCHttpClient::getOutstandingRequestCount() > 0) {
+                  engine::CCHttpClient* client = engine::CCHttpClient::getInstance();
+                  while (client->getPendingResponseCount() <
+                         engine::CCHttpClient::getOutstandingRequestCount()) {
+                      if (std::chrono::steady_clock::now() >= deadline) {
+                          settled = false;
+                          break;
+                      }
+                      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                  }
+              }
+              Journal::write("network", settled ? "settled" : "settle-timeout");
+          }}},
     };
-    availability.run = [](const ScriptArgs& args) {
-        Configuration::shared().setServiceAvailable(args[0], args[1] == "on");
-        Journal::write("configuration", "available",
-                       {{"name", args[0]}, {"available", args[1] == "on" ? "1" : "0"}});
-    };
-    ScriptRegistry::shared().add("available", availability);
-
-    // Holds the frame until every HTTP request sent so far has its answer, so a run against a
-    // real server gets its answers at the same frames every time (at most 30 s of waiting).
-    ScriptServiceVerb settle;
-    settle.run = [](const ScriptArgs&) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        bool settled = true;
-        if (engine::CCHttpClient::getOutstandingRequestCount() > 0) {
-            engine::CCHttpClient* client = engine::CCHttpClient::getInstance();
-            while (client->getPendingResponseCount() < engine::CCHttpClient::getOutstandingRequestCount()) {
-                if (std::chrono::steady_clock::now() >= deadline) {
-                    settled = false;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        }
-        Journal::write("network", settled ? "settled" : "settle-timeout");
-    };
-    ScriptRegistry::shared().add("network settle", settle);
 }
+
+namespace {
 
 // Resident memory of the process in KiB, 0 when unknown.
 long residentKiB() {
@@ -237,11 +235,6 @@ int Shell::configure(int argc, const char* const* argv) {
     if (!options_.language.empty()) engine::CCApplication::setPreferredLanguage(options_.language.c_str());
     // Folders are only named here; they are made when first used.
     if (!options_.dataDirectory.empty()) engine::CCFileUtilsLinux::setDataDirectory(options_.dataDirectory);
-
-    registerShellVerbs();
-    StandInMessagingClient::registerScriptVerbs();
-    StandInAudioSession::registerScriptVerbs();
-    StandInOfferWall::registerScriptVerbs();
     return -1;
 }
 

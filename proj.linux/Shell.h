@@ -101,6 +101,9 @@ private:
     int scenesShown_ = 0;
 };
 
+// The shell's own "service" verbs: scheme-installed, available, network settle.
+ScriptVerbTable shellScriptVerbs();
+
 // The --seed value; false when none was given.
 bool shellSeed(uint32_t* seed);
 

@@ -206,43 +206,44 @@ AdNetwork::Overlay AdNetwork::overlay() {
     return result;
 }
 
-void AdNetwork::registerScriptVerbs() {
-    auto add = [](const std::string& name, int minArgs, int maxArgs,
-                  std::function<std::string(const ScriptArgs&)> check,
-                  std::function<void(const ScriptArgs&)> run) {
-        ScriptServiceVerb verb;
-        verb.minArgs = minArgs;
-        verb.maxArgs = maxArgs;
-        verb.check = std::move(check);
-        verb.run = std::move(run);
-        ScriptRegistry::shared().add(name, verb);
+ScriptVerbTable AdNetwork::scriptVerbs() {
+    return {
+        {"ads banner-failed",
+         {0, -1, nullptr,
+          [](const ScriptArgs& args) {
+              const std::string reason = joined(args);
+              Configuration::shared().setAnswer("ads", "BannerError",
+                                                reason.empty() ? "No ad to show." : reason);
+          }}},
+        {"ads banner-ok",
+         {0, 0, nullptr,
+          [](const ScriptArgs&) { Configuration::shared().setAnswer("ads", "BannerError", ""); }}},
+        {"ads interstitial-failed",
+         {0, -1, nullptr,
+          [](const ScriptArgs& args) {
+              const std::string reason = joined(args);
+              Configuration::shared().setAnswer("ads", "InterstitialError",
+                                                reason.empty() ? "No ad to show." : reason);
+          }}},
+        {"ads interstitial-ok",
+         {0, 0, nullptr,
+          [](const ScriptArgs&) { Configuration::shared().setAnswer("ads", "InterstitialError", ""); }}},
+        {"ads interstitial-close",
+         {0, 0, nullptr,
+          [](const ScriptArgs&) {
+              if (!closeInterstitial()) Journal::write("ads", "interstitial-close-ignored");
+          }}},
+        {"ads delay",
+         {1, 1,
+          [](const ScriptArgs& args) -> std::string {
+              char* end = nullptr;
+              const float seconds = std::strtof(args[0].c_str(), &end);
+              return end != args[0].c_str() && !*end && std::isfinite(seconds) && seconds >= 0.0f
+                         ? std::string()
+                         : "expected a number of seconds";
+          },
+          [](const ScriptArgs& args) { Configuration::shared().setAnswer("ads", "LoadDelay", args[0]); }}},
     };
-    add("ads banner-failed", 0, -1, nullptr, [](const ScriptArgs& args) {
-        const std::string reason = joined(args);
-        Configuration::shared().setAnswer("ads", "BannerError", reason.empty() ? "No ad to show." : reason);
-    });
-    add("ads banner-ok", 0, 0, nullptr,
-        [](const ScriptArgs&) { Configuration::shared().setAnswer("ads", "BannerError", ""); });
-    add("ads interstitial-failed", 0, -1, nullptr, [](const ScriptArgs& args) {
-        const std::string reason = joined(args);
-        Configuration::shared().setAnswer("ads", "InterstitialError",
-                                          reason.empty() ? "No ad to show." : reason);
-    });
-    add("ads interstitial-ok", 0, 0, nullptr,
-        [](const ScriptArgs&) { Configuration::shared().setAnswer("ads", "InterstitialError", ""); });
-    add("ads interstitial-close", 0, 0, nullptr, [](const ScriptArgs&) {
-        if (!closeInterstitial()) Journal::write("ads", "interstitial-close-ignored");
-    });
-    add(
-        "ads delay", 1, 1,
-        [](const ScriptArgs& args) -> std::string {
-            char* end = nullptr;
-            const float seconds = std::strtof(args[0].c_str(), &end);
-            return end != args[0].c_str() && !*end && std::isfinite(seconds) && seconds >= 0.0f
-                       ? std::string()
-                       : "expected a number of seconds";
-        },
-        [](const ScriptArgs& args) { Configuration::shared().setAnswer("ads", "LoadDelay", args[0]); });
 }
 
 void AdNetwork::reset() {

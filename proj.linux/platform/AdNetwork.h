@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/cocoa/CCGeometry.h"
+#include "platform/ControlScript.h"
 
 namespace razorbill {
 
@@ -144,7 +145,8 @@ public:
     };
     static Overlay overlay();
 
-    static void registerScriptVerbs();
+    // The "service ads ..." verbs.
+    static ScriptVerbTable scriptVerbs();
     // Drops pending loads and tracked banners (tests).
     static void reset();
 

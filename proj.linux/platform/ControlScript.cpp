@@ -291,6 +291,10 @@ ScriptRegistry& ScriptRegistry::shared() {
 
 void ScriptRegistry::add(const std::string& name, ScriptServiceVerb verb) { verbs_[name] = std::move(verb); }
 
+void ScriptRegistry::add(const ScriptVerbTable& table) {
+    for (const auto& row : table) add(row.first, row.second);
+}
+
 const ScriptServiceVerb* ScriptRegistry::find(const ScriptArgs& words, size_t* nameWords) const {
     for (size_t n = std::min<size_t>(2, words.size()); n >= 1; --n) {
         std::string name = words[0];

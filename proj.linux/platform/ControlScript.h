@@ -37,11 +37,19 @@ struct ScriptServiceVerb {
     std::function<void(const ScriptArgs&)> run;
 };
 
-// The "service" verbs known to the script. Services register theirs when they are created,
-// before the script is read; a service line naming none of them is an error.
+// A service's verbs, declared in one table: each row a name ("service verb") and
+// {minArgs, maxArgs, check, run}.
+using ScriptVerbTable = std::vector<std::pair<std::string, ScriptServiceVerb>>;
+
+// The "service" verbs known to the script. Each service hands its table to the program's one
+// wiring function (createServices in main.cpp), before the script is read; a service line
+// naming none of them is an error.
 class ScriptRegistry {
 public:
     static ScriptRegistry& shared();
+
+    // Every row of the table.
+    void add(const ScriptVerbTable& table);
 
     // name: one word ("scheme-installed") or a service and its verb ("ads banner-failed").
     // Registering a name again replaces its verb.

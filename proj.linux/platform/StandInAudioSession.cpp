@@ -46,18 +46,19 @@ void StandInAudioSession::endInterruption() {
     audio::CDAudioSession::sharedSession()->endInterruption();
 }
 
-void StandInAudioSession::registerScriptVerbs() {
-    ScriptRegistry& registry = ScriptRegistry::shared();
-    registry.add("audio-session other-audio", choiceVerb("on", "off", [](bool on) {
-                     AudioSessionService::shared()->setOtherAudioPlaying(on);
-                 }));
-    registry.add("audio-session interruption", choiceVerb("begin", "end", [](bool begin) {
-                     if (begin) {
-                         AudioSessionService::shared()->beginInterruption();
-                     } else {
-                         AudioSessionService::shared()->endInterruption();
-                     }
-                 }));
+ScriptVerbTable StandInAudioSession::scriptVerbs() {
+    return {
+        {"audio-session other-audio",
+         choiceVerb("on", "off", [](bool on) { AudioSessionService::shared()->setOtherAudioPlaying(on); })},
+        {"audio-session interruption", choiceVerb("begin", "end",
+                                                  [](bool begin) {
+                                                      if (begin) {
+                                                          AudioSessionService::shared()->beginInterruption();
+                                                      } else {
+                                                          AudioSessionService::shared()->endInterruption();
+                                                      }
+                                                  })},
+    };
 }
 
 }  // namespace razorbill

@@ -4,6 +4,7 @@
 // interruption begin|end") feed the audio engine's session. Journaled as "audio-session".
 
 #include "platform/AudioSessionService.h"
+#include "platform/ControlScript.h"
 
 namespace razorbill {
 
@@ -14,7 +15,8 @@ public:
     void beginInterruption() override;
     void endInterruption() override;
 
-    static void registerScriptVerbs();
+    // "service audio-session other-audio on|off" and "... interruption begin|end".
+    static ScriptVerbTable scriptVerbs();
 };
 
 }  // namespace razorbill

@@ -53,21 +53,21 @@ bool StandInMessagingClient::handleOpenUrl(const std::string& url, MessagingDele
     return true;
 }
 
-void StandInMessagingClient::registerScriptVerbs() {
-    ScriptServiceVerb response;
-    response.minArgs = 1;
-    response.maxArgs = -1;
-    response.check = [](const ScriptArgs& args) -> std::string {
-        return isWholeNumber(args[0]) ? std::string()
-                                      : "the response code \"" + args[0] + "\" is not a whole number";
+ScriptVerbTable StandInMessagingClient::scriptVerbs() {
+    return {
+        {"messaging response",
+         {1, -1,
+          [](const ScriptArgs& args) -> std::string {
+              return isWholeNumber(args[0]) ? std::string()
+                                            : "the response code \"" + args[0] + "\" is not a whole number";
+          },
+          [](const ScriptArgs& args) {
+              std::string text;
+              for (size_t i = 1; i < args.size(); ++i) text += (i > 1 ? " " : "") + args[i];
+              Configuration::shared().setAnswer(kService, "ResponseCode", args[0]);
+              Configuration::shared().setAnswer(kService, "ResponseText", text);
+          }}},
     };
-    response.run = [](const ScriptArgs& args) {
-        std::string text;
-        for (size_t i = 1; i < args.size(); ++i) text += (i > 1 ? " " : "") + args[i];
-        Configuration::shared().setAnswer(kService, "ResponseCode", args[0]);
-        Configuration::shared().setAnswer(kService, "ResponseText", text);
-    };
-    ScriptRegistry::shared().add("messaging response", response);
 }
 
 }  // namespace razorbill

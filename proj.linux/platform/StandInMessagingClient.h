@@ -5,6 +5,7 @@
 // the answer the script gave last ("service messaging response CODE [TEXT...]"), else the
 // setting Services.messaging.ResponseCode (default 0, success). Journaled as "messaging".
 
+#include "platform/ControlScript.h"
 #include "platform/MessagingClient.h"
 
 namespace razorbill {
@@ -17,7 +18,7 @@ public:
     bool isInstalled() const override;
 
     // "service messaging response CODE [TEXT...]".
-    static void registerScriptVerbs();
+    static ScriptVerbTable scriptVerbs();
 
 private:
     std::string appId_;

@@ -173,47 +173,44 @@ void StandInOfferWall::reportPoints(const std::vector<OfferWallPointRecord>& rec
     if (pointsListener_) pointsListener_(records);
 }
 
-void StandInOfferWall::registerScriptVerbs() {
-    ScriptRegistry& registry = ScriptRegistry::shared();
+ScriptVerbTable StandInOfferWall::scriptVerbs() {
+    ScriptVerbTable table;
     for (const char* name : kNetworks) {
         const std::string network = name;
-        ScriptServiceVerb set;
-        set.minArgs = 2;
-        set.maxArgs = 2;
         // Only the answers the settings declare for the network, with values that fit them.
-        set.check = [network](const ScriptArgs& args) {
-            return Configuration::checkAnswer(network, args[0], args[1]);
-        };
-        set.run = [network](const ScriptArgs& args) {
-            Configuration::shared().setAnswer(network, args[0], args[1]);
-            Journal::write(network, "answer-set", {{"answer", args[0]}, {"value", args[1]}});
-        };
-        registry.add(network + " set", set);
-
-        ScriptServiceVerb close;
-        close.run = [network](const ScriptArgs&) {
-            auto* standIn = dynamic_cast<StandInOfferWall*>(OfferWallService::shared(network));
-            if (standIn) standIn->close();
-        };
-        registry.add(network + " close", close);
+        table.push_back(
+            {network + " set",
+             {2, 2,
+              [network](const ScriptArgs& args) {
+                  return Configuration::checkAnswer(network, args[0], args[1]);
+              },
+              [network](const ScriptArgs& args) {
+                  Configuration::shared().setAnswer(network, args[0], args[1]);
+                  Journal::write(network, "answer-set", {{"answer", args[0]}, {"value", args[1]}});
+              }}});
+        table.push_back({network + " close", {0, 0, nullptr, [network](const ScriptArgs&) {
+                                                  auto* standIn = dynamic_cast<StandInOfferWall*>(
+                                                      OfferWallService::shared(network));
+                                                  if (standIn) standIn->close();
+                                              }}});
     }
-
-    ScriptServiceVerb points;
-    points.minArgs = 1;
-    points.maxArgs = -1;
-    points.check = [](const ScriptArgs& args) -> std::string {
-        char* end = nullptr;
-        std::strtod(args[0].c_str(), &end);
-        return (end && *end == '\0' && !args[0].empty()) ? std::string() : "expected AMOUNT [NAME]";
-    };
-    points.run = [](const ScriptArgs& args) {
-        OfferWallPointRecord record;
-        record.amount = static_cast<float>(std::strtod(args[0].c_str(), nullptr));
-        for (size_t i = 1; i < args.size(); ++i) record.productName += (i > 1 ? " " : "") + args[i];
-        auto* standIn = dynamic_cast<StandInOfferWall*>(OfferWallService::shared("youmi"));
-        if (standIn) standIn->reportPoints({record});
-    };
-    registry.add("youmi points", points);
+    table.push_back({"youmi points",
+                     {1, -1,
+                      [](const ScriptArgs& args) -> std::string {
+                          char* end = nullptr;
+                          std::strtod(args[0].c_str(), &end);
+                          return (end && *end == '\0' && !args[0].empty()) ? std::string()
+                                                                           : "expected AMOUNT [NAME]";
+                      },
+                      [](const ScriptArgs& args) {
+                          OfferWallPointRecord record;
+                          record.amount = static_cast<float>(std::strtod(args[0].c_str(), nullptr));
+                          for (size_t i = 1; i < args.size(); ++i)
+                              record.productName += (i > 1 ? " " : "") + args[i];
+                          auto* standIn = dynamic_cast<StandInOfferWall*>(OfferWallService::shared("youmi"));
+                          if (standIn) standIn->reportPoints({record});
+                      }}});
+    return table;
 }
 
 }  // namespace razorbill

@@ -20,6 +20,7 @@
 #include <map>
 #include <string>
 
+#include "platform/ControlScript.h"
 #include "platform/OfferWallService.h"
 
 namespace razorbill {
@@ -48,8 +49,8 @@ public:
     // The offer number n (from 1) of the stand-in's list.
     static OfferWallOffer offerNumber(int n);
 
-    // Registers the script verbs of the four networks.
-    static void registerScriptVerbs();
+    // The script verbs of the four networks.
+    static ScriptVerbTable scriptVerbs();
 
 private:
     std::string answer(const std::string& name, const std::string& fallback) const;

@@ -383,7 +383,7 @@ TEST_F(OfferWallTest, TapjoyFailuresAlert) {
 // ---- Stand-in and handler ---------------------------------------------------------------
 
 TEST_F(OfferWallTest, StandInTakesItsAnswersFromTheScript) {
-    StandInOfferWall::registerScriptVerbs();
+    ScriptRegistry::shared().add(StandInOfferWall::scriptVerbs());
     size_t words = 0;
     const ScriptServiceVerb* set = ScriptRegistry::shared().find({"limei", "set", "Balance", "8"}, &words);
     ASSERT_NE(set, nullptr);
