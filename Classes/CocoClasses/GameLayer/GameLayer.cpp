@@ -99,11 +99,20 @@ CCPoint GameLayer::pauseButtonPosition(float bannerHeight) {
 
 bool GameLayer::createView() {
     if (!CCLayerBoard::createView()) return false;
-    const CCSize win = getWinSize();
     setKeypadEnabled(true);
-
     setBackgroundNode(CCSprite::create("GameLayer/GameLayerBg_1.pvr.ccz"));
+    addGroundAndPets();
+    addJumpButtons();
+    addPauseButton();
+    addReadyPrompt();
+    addTimeLabel();
+    setTouchMode(kCCTouchesAllAtOnce);
+    setTouchEnabled(true);
+    return true;
+}
 
+void GameLayer::addGroundAndPets() {
+    const CCSize win = getWinSize();
     itemLayer = ItemLayer::create();
     itemLayer->setAnchorPoint(CCPointZero);
     itemLayer->setPosition(CCPointZero);
@@ -118,9 +127,12 @@ bool GameLayer::createView() {
     heroSprite_2->setAnchorPoint(CCPointZero);
     heroSprite_2->setPosition(ccp(0.3f * win.width, groundLine));
     addChild(heroSprite_2, 1);
+}
 
-    // The jump buttons sit in the bottom corners (20 points in on the tall phone); the layer
-    // tracks their touches itself.
+// The jump buttons sit in the bottom corners (20 points in on the tall phone); the layer
+// tracks their touches itself.
+void GameLayer::addJumpButtons() {
+    const float W = getWinSize().width;
     jumpMenuItem_1 = FrameButton::create("GameLayer/left_jump_1.png", "GameLayer/left_jump_2.png", this,
                                          menu_selector(GameLayer::jumpMenuItemAction_1));
     if (jumpMenuItem_1) {
@@ -138,7 +150,7 @@ bool GameLayer::createView() {
                                          menu_selector(GameLayer::jumpMenuItemAction_2));
     if (jumpMenuItem_2) {
         const CCSize size = jumpMenuItem_2->getContentSize();
-        const float w = size.width / 2, h = size.height / 2, W = win.width;
+        const float w = size.width / 2, h = size.height / 2;
         RZResPoint* point = RZResPoint::create();
         point->setPoint(ccp(W - w, h), kRZFitResolution768x1024);
         point->setPoint(ccp(W - w, h), kRZFitResolution320x480);
@@ -147,17 +159,22 @@ bool GameLayer::createView() {
         jumpMenuItem_2->setPosition(point->getPoint());
         addChild(jumpMenuItem_2, 0);
     }
+}
 
+void GameLayer::addPauseButton() {
     pauseMenuItem = FrameButton::create("GameLayer/button_pause_1.png", "GameLayer/button_pause_2.png", this,
                                         menu_selector(GameLayer::pauseMenuItemAction));
-    if (pauseMenuItem) {
-        float banner = 0;
-        if (!isTallPhone() && RZAdController::isDisplayingBannerAd())
-            banner = RZAdController::getBannerAdHeight();
-        pauseMenuItem->setPosition(pauseButtonPosition(banner));
-        boardMenu->addChild(pauseMenuItem);
-    }
+    if (!pauseMenuItem) return;
+    float banner = 0;
+    if (!isTallPhone() && RZAdController::isDisplayingBannerAd())
+        banner = RZAdController::getBannerAdHeight();
+    pauseMenuItem->setPosition(pauseButtonPosition(banner));
+    boardMenu->addChild(pauseMenuItem);
+}
 
+// The ready prompt in the player's language, breathing until the first touch.
+void GameLayer::addReadyPrompt() {
+    const CCSize win = getWinSize();
     const bool chinese = RZLanguageHelper::getCurrentLanguage() == kRZLanguageChinese;
     readySprite =
         CCSprite::createWithSpriteFrameName(chinese ? "GameLayer/ready-zh.png" : "GameLayer/ready-en.png");
@@ -169,28 +186,25 @@ bool GameLayer::createView() {
     readySprite->runAction(CCRepeatForever::create(static_cast<CCActionInterval*>(
         CCSequence::create(CCEaseSineInOut::create(CCScaleTo::create(1.0f, 1.05f)),
                            CCEaseSineInOut::create(CCScaleTo::create(1.0f, 0.95f)), nullptr))));
+}
 
+void GameLayer::addTimeLabel() {
     timeLabel = CCLabelSpriteFrame::create("00:00.00", "GameLayer/time/", "GameLayer/GameLayer.pvr.ccz");
-    if (timeLabel) {
-        timeLabel->setAnchorPoint(ccp(0, 0.5f));
-        RZResPoint* position = RZResPoint::create();
-        position->setPoint(ccp(48, 1446), kRZResolution1536x2048);
-        position->setPoint(ccp(20, 600), kRZResolution640x960);
-        position->setPoint(ccp(20, 600), kRZResolution640x1136);
-        position->setPoint(ccp(28, 722), kRZResolution768x1280);
-        timeLabel->setPosition(position->getPoint());
-        RZResPoint* offset = RZResPoint::create();
-        offset->setPoint(ccp(-5, 0), kRZFitResolution768x1024);
-        offset->setPoint(ccp(-3, 0), kRZFitResolution320x480);
-        offset->setPoint(ccp(-3, 0), kRZFitResolution320x568);
-        offset->setPoint(ccp(-5, 0), kRZResolution768x1280);
-        timeLabel->setCharacterOffset(offset->getPoint());
-        addChild(timeLabel, 0);
-    }
-
-    setTouchMode(kCCTouchesAllAtOnce);
-    setTouchEnabled(true);
-    return true;
+    if (!timeLabel) return;
+    timeLabel->setAnchorPoint(ccp(0, 0.5f));
+    RZResPoint* position = RZResPoint::create();
+    position->setPoint(ccp(48, 1446), kRZResolution1536x2048);
+    position->setPoint(ccp(20, 600), kRZResolution640x960);
+    position->setPoint(ccp(20, 600), kRZResolution640x1136);
+    position->setPoint(ccp(28, 722), kRZResolution768x1280);
+    timeLabel->setPosition(position->getPoint());
+    RZResPoint* offset = RZResPoint::create();
+    offset->setPoint(ccp(-5, 0), kRZFitResolution768x1024);
+    offset->setPoint(ccp(-3, 0), kRZFitResolution320x480);
+    offset->setPoint(ccp(-3, 0), kRZFitResolution320x568);
+    offset->setPoint(ccp(-5, 0), kRZResolution768x1280);
+    timeLabel->setCharacterOffset(offset->getPoint());
+    addChild(timeLabel, 0);
 }
 
 void GameLayer::onEnter() {

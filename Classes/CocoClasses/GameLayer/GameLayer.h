@@ -82,6 +82,12 @@ public:
     int getJumpTouchId_2() const { return jumpTouchId_2; }
 
 private:
+    // The parts createView builds, in the order they are added.
+    void addGroundAndPets();
+    void addJumpButtons();
+    void addPauseButton();
+    void addReadyPrompt();
+    void addTimeLabel();
     void startPlay();
     // Lands or tests one pet; true when it died and the frame ends.
     bool stepHero(HeroSprite* hero, engine::CCArray* gaps);

@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <string>
 
+// The picture codecs behind CCImage: sniffing and pixel helpers here (CCImageCodecs.cpp),
+// each format in its own file (CCImagePng.cpp, CCImageJpeg.cpp, CCImageTiff.cpp,
+// CCImageWebp.cpp) over its library.
+
 namespace engine {
 namespace image_codecs {
 
@@ -30,6 +34,10 @@ bool decodePng(const unsigned char* data, size_t length, int maxDimension, Decod
 bool decodeJpeg(const unsigned char* data, size_t length, int maxDimension, DecodedImage* out);
 bool decodeTiff(const unsigned char* data, size_t length, int maxDimension, DecodedImage* out);
 bool decodeWebp(const unsigned char* data, size_t length, int maxDimension, DecodedImage* out);
+
+// Hands a decoded picture's malloc'd pixels to `out`; true.
+bool takePixels(DecodedImage* out, unsigned char* pixels, int width, int height, bool hasAlpha,
+                bool premultiplied);
 
 // Multiplies the colour of each RGBA pixel by its alpha, rounding to nearest.
 void premultiply(unsigned char* rgba, size_t pixelCount);
