@@ -156,7 +156,7 @@ protected:
         lftest::ChildProgram program;
         ProgramRun result;
         if (program.start(args, environment, temp / "out.txt", temp / "err.txt", workFolder)) {
-            result.status = program.wait(240);
+            result.status = program.wait(lftest::ChildProgram::kProgramDeadlineSeconds);
         }
         result.err = readText(temp / "err.txt");
         result.journal = readText(dataFolder + "/journal.jsonl");

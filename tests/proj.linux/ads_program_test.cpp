@@ -45,7 +45,7 @@ protected:
         lftest::ChildProgram program;
         return program.start(args, {{"HOME", dir + "-home"}, {"XDG_CONFIG_HOME", dir + "-home/config"}},
                              dir + ".out", dir + ".out") &&
-               program.wait(240) == 0;
+               program.wait(lftest::ChildProgram::kProgramDeadlineSeconds) == 0;
     }
 
     Pixel pixel(const std::string& png, int x, int y) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kProgramDeadlineSeconds = 240;
+constexpr double kProgramDeadlineSeconds = lftest::ChildProgram::kProgramDeadlineSeconds;
 const char kPreferences[] = "Documents/Preferences/org.lanternfall.game.plist";
 
 bool pathExists(const std::string& path) {

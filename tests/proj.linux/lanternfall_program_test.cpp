@@ -24,7 +24,7 @@ namespace {
 
 // Long enough for a slow, loaded machine; shorter than the test runner's own limit, so an
 // overrun is reported here and the program killed.
-constexpr double kProgramDeadlineSeconds = 240;
+constexpr double kProgramDeadlineSeconds = lftest::ChildProgram::kProgramDeadlineSeconds;
 
 bool pathExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -299,7 +299,7 @@ TEST_F(ProgramTest, TheBackKeyOnTheMenuEndsTheProgramThroughTheClosePath) {
         args.insert(args.end(), {"--frames", "100000", "--script", temp / "back.txt"});
         start(args);
         // Far less than the frame limit takes, even in real time at four frames a second.
-        const int status = program.wait(120);
+        const int status = program.wait(kProgramDeadlineSeconds);
         ASSERT_EQ(status, 0) << readText(temp / "stderr");
         EXPECT_TRUE(pathExists(data() + "/Documents/userdata.bin")) << "the menu's back key saves";
         const std::vector<std::string> seen = events({"app", "shell"});

@@ -41,7 +41,7 @@ TEST(PhoneServicesProgram, ANewRecordIsReportedAndTheGameOverShareWritesItsFiles
                        {"XDG_CACHE_HOME", home + "/cache"},
                        {"XDG_STATE_HOME", home + "/state"}},
                       temp / "out.txt", temp / "out.txt"));
-    const int status = program.wait(240);
+    const int status = program.wait(lftest::ChildProgram::kProgramDeadlineSeconds);
     if (status != 0) {
         std::string output;
         for (const std::string& line : lines(temp / "out.txt")) output += line + "\n";

@@ -15,6 +15,12 @@ public:
     // Exit status of a run whose deadline passed (its process group was killed).
     static constexpr int kTimedOut = -2;
 
+    // How long one run of the program under test may take before it counts as hung. The
+    // longest run of the suite, a play-through on the tablet's art, took 423 s under the
+    // sanitizers on two cores shared with sixteen busy loops (eight to twelve tests at once);
+    // the rest is room. CTest's limits are longer still (tests/CMakeLists.txt).
+    static constexpr double kProgramDeadlineSeconds = 900;
+
     ChildProgram() = default;
     ~ChildProgram();
     ChildProgram(const ChildProgram&) = delete;

@@ -22,7 +22,7 @@ DemoRun runDemo(const std::vector<std::string>& arguments) {
     DemoRun run;
     if (!program.start(argv, {{"SDL_VIDEODRIVER", "offscreen"}}, folder / "out.txt", folder / "err.txt"))
         return run;
-    run.status = program.wait(120);
+    run.status = program.wait(lftest::ChildProgram::kProgramDeadlineSeconds);
     const std::vector<unsigned char> errors = lftest::readFile(folder / "err.txt");
     run.errors.assign(errors.begin(), errors.end());
     return run;

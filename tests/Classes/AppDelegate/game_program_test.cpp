@@ -43,7 +43,7 @@ protected:
         args.insert(args.end(), {"--frames", std::to_string(frames), "--data-dir", folder / "data"});
         lftest::ChildProgram program;
         if (!program.start(args, environment, folder / "log", folder / "log")) return -1;
-        return program.wait(90);
+        return program.wait(lftest::ChildProgram::kProgramDeadlineSeconds);
     }
     void writeSave(const std::string& json, const char* key = lftest::kSaveKey) {
         std::system(("mkdir -p " + shellQuoted(documents())).c_str());
