@@ -16,6 +16,7 @@
 #include "audio/CDAudioManager.h"
 #include "engine/CCDirector.h"
 #include "engine/platform/CCApplication.h"
+#include "engine/platform/CCEGLView.h"
 #include "engine/platform/linux/EAGLView.h"
 #include "network/HttpClient.h"
 #include "platform/AdOverlay.h"
@@ -23,6 +24,7 @@
 #include "platform/Configuration.h"
 #include "platform/Journal.h"
 #include "platform/PlatformNotifications.h"
+#include "platform/ScreenPoints.h"
 #include "platform/UrlService.h"
 
 using razorbill::Journal;
@@ -65,6 +67,11 @@ bool AppController::openWindow(int width, int height) {
                                         kEAGLColorFormatRGB565, kDepth24Stencil8, false, nullptr, false, 0);
     if (!glView_) return false;
     glView_->retain();
+    // A window narrower than the game's landscape frames shows the frame letterboxed.
+    const engine::CCSize frame =
+        razorbill::ScreenPoints::gameFrame(glView_->getWidth(), glView_->getHeight());
+    if (frame.height != static_cast<float>(glView_->getHeight()))
+        engine::CCEGLView::sharedOpenGLView()->setFrameSize(frame.width, frame.height);
     return true;
 }
 

@@ -18,6 +18,10 @@ public:
     void end() override;
     // Only before a design resolution is set.
     virtual bool setContentScaleFactor(float contentScaleFactor);
+    // A frame smaller than the platform view (setFrameSize) sits in the middle of it: the design
+    // space lands in the frame, the bars around it stay the clear colour, and touches are
+    // mapped into it.
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy resolutionPolicy) override;
 
 protected:
     CCEGLView();

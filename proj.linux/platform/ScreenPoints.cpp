@@ -17,6 +17,14 @@ bool designed(const CCEGLView* view) {
 
 }  // namespace
 
+CCSize ScreenPoints::gameFrame(int width, int height) {
+    if (width <= 0 || height <= 0 || width * 3 >= height * 4) return CCSize(width, height);
+    // Three quarters of the width, one pixel less where that keeps the bars even.
+    int frameHeight = width * 3 / 4;
+    if ((height - frameHeight) % 2 != 0) --frameHeight;
+    return CCSize(static_cast<float>(width), static_cast<float>(frameHeight));
+}
+
 CCSize ScreenPoints::size() {
     const CCEGLView* view = CCEGLView::sharedOpenGLView();
     return designed(view) ? view->getDesignResolutionSize() : view->getFrameSize();

@@ -13,6 +13,11 @@ namespace razorbill {
 
 class ScreenPoints {
 public:
+    // The frame the game is drawn in, in a window of the given pixels. The game is laid out for
+    // landscape frames from 4:3 (the tablet) to the phones' wide ones: a window narrower than
+    // 4:3 (a square one, a portrait one) gets the 4:3 frame across its width, in its middle,
+    // with bars above and below of equal height; any other window is the frame.
+    static engine::CCSize gameFrame(int width, int height);
     // The window's size in points.
     static engine::CCSize size();
     // A rectangle in points (top-left origin, y down) in pixels of the frame (y down).

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/child_program.h"
+#include "support/screenshot_compare.h"
 #include "support/temp_files.h"
 
 namespace {
@@ -573,6 +574,37 @@ TEST_F(ProgramTest, IncomingUrlsReachTheMessagingClientOnlyUnderItsScheme) {
     // Setting values never reach the journal.
     EXPECT_EQ(readText(journal()).find("wx1234"), std::string::npos);
     EXPECT_NE(readText(journal()).find("\"code\":\"-2\""), std::string::npos);
+}
+
+// A square window shows the landscape game letterboxed in a 4:3 frame across its middle, as the
+// phone's frame: bars of the clear colour above and below, the menu's banner at the picture's
+// foot below the title, and a tap on the play button in the picture starts the game.
+TEST_F(ProgramTest, ASquareWindowShowsTheGameLetterboxedAndTapsLandInIt) {
+    lftest::writeText(temp / "square.txt", "at 120 screenshot " + (temp / "menu.png") +
+                                               "\n"
+                                               "at 130 tap 125 533   # the play button, inside the picture\n"
+                                               "at 200 quit\n");
+    const ProgramRun result =
+        run(headless({"--size", "800x800", "--lang", "en", "--seed", "1", "--script", temp / "square.txt"}));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(readText(data() + "/journal.jsonl").find("\"screen\":\"GameLayer\""), std::string::npos)
+        << "the tap did not reach the play button";
+    lftest::RgbaImage menu;
+    std::string error;
+    ASSERT_TRUE(lftest::readPng(temp / "menu.png", &menu, &error)) << error;
+    ASSERT_EQ(menu.width, 800);
+    ASSERT_EQ(menu.height, 800);
+    auto rowIsBlack = [&](int y) {
+        for (int x = 0; x < menu.width; ++x) {
+            const unsigned char* p = &menu.pixels[(static_cast<size_t>(y) * menu.width + x) * 4];
+            if (p[0] > 8 || p[1] > 8 || p[2] > 8) return false;
+        }
+        return true;
+    };
+    // The 800x533 picture of a 480x320 design at the middle of the 800x600 frame: 133 rows of bar
+    // above and below.
+    for (int y : {0, 66, 132, 668, 733, 799}) EXPECT_TRUE(rowIsBlack(y)) << "row " << y;
+    for (int y : {135, 400, 665}) EXPECT_FALSE(rowIsBlack(y)) << "row " << y;
 }
 
 }  // namespace

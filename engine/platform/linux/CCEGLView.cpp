@@ -1,5 +1,8 @@
 #include "engine/platform/CCEGLView.h"
 
+#include <cmath>
+
+#include "engine/CCDirector.h"
 #include "engine/platform/CCPlatformMacros.h"
 #include "engine/platform/linux/CCDirectorCaller.h"
 #include "engine/platform/linux/EAGLView.h"
@@ -47,6 +50,20 @@ void CCEGLView::end() {
     CCDirectorCaller::destroy();
     CCDirectorCaller::requestQuit();
     if (EAGLView* view = EAGLView::sharedEGLView()) view->removeFromSuperview();
+}
+
+void CCEGLView::setDesignResolutionSize(float width, float height, ResolutionPolicy resolutionPolicy) {
+    CCEGLViewProtocol::setDesignResolutionSize(width, height, resolutionPolicy);
+    EAGLView* view = EAGLView::sharedEGLView();
+    if (!view || width == 0.0f || height == 0.0f) return;  // refused by the protocol: nothing changed
+    // The protocol centres the viewport in the frame; the frame is centred in the surface.
+    m_obViewPortRect.origin.x +=
+        std::floor((static_cast<float>(view->getWidth()) - m_obScreenSize.width) / 2);
+    m_obViewPortRect.origin.y +=
+        std::floor((static_cast<float>(view->getHeight()) - m_obScreenSize.height) / 2);
+    // The protocol gave the director the unshifted viewport: give it again.
+    CCDirector* director = CCDirector::sharedDirector();
+    if (director->getOpenGLView() == this) director->setWinSizeFromView(m_obDesignResolutionSize);
 }
 
 bool CCEGLView::setContentScaleFactor(float contentScaleFactor) {
