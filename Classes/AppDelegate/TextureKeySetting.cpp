@@ -38,7 +38,7 @@ bool applyTextureKeySetting() {
     for (int i = 0; i < 4; ++i) {
         const std::string name = "kGameTexturePvrSecretKey" + std::to_string(i + 1);
         if (!parseKeyPart(RZSettings::stringForKey(name.c_str()), &parts[i])) {
-            engine::CCLog("Texture key setting %s is missing or not hexadecimal", name.c_str());
+            engine::CCLog("applyTextureKeySetting(): setting %s is missing or not hexadecimal", name.c_str());
             return false;
         }
     }

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "Model/AppData.h"
 #include "Model/GameData.h"
@@ -75,10 +77,11 @@ void DataSource::load() {
         // next save overwrite it.
         const std::string aside = CCFileUtils::sharedFileUtils()->getWritablePath() + kUnreadableFileName;
         if (std::rename(path.c_str(), aside.c_str()) == 0) {
-            CCLog("DataSource: unreadable %s moved to %s; starting with defaults", kSaveFileName,
-                  kUnreadableFileName);
+            CCLog("DataSource::load(): unreadable %s moved to %s; starting with defaults", path.c_str(),
+                  aside.c_str());
         } else {
-            CCLog("DataSource: unreadable %s left in place; starting with defaults", kSaveFileName);
+            CCLog("DataSource::load(): unreadable %s left in place (%s); starting with defaults",
+                  path.c_str(), std::strerror(errno));
         }
     }
     m_appInfo->updateVersion();

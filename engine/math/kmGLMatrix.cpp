@@ -41,7 +41,7 @@ void kmGLMatrixMode(kmGLEnum mode) {
             current_stack = &texture_matrix_stack;
             break;
         default:
-            kmFatal("Invalid matrix mode specified");
+            kmFatal("kmGLMatrixMode(): Invalid matrix mode specified");
     }
 }
 
@@ -52,7 +52,7 @@ void kmGLPushMatrix() {
 }
 
 void kmGLPopMatrix() {
-    if (!initialized || current_stack == nullptr) kmFatal("Cannot Pop empty matrix stack");
+    if (!initialized || current_stack == nullptr) kmFatal("kmGLPopMatrix(): Cannot Pop empty matrix stack");
     km_mat4_stack_pop(current_stack);
 }
 

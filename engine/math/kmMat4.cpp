@@ -65,7 +65,7 @@ kmMat4* kmMat4Identity(kmMat4* out) {
 }
 
 kmMat4* kmMat4Assign(kmMat4* out, const kmMat4* in) {
-    if (out == in) kmFatal("You have tried to self-assign!!");
+    if (out == in) kmFatal("kmMat4Assign(): You have tried to self-assign!!");
     std::memcpy(out->mat, in->mat, sizeof(out->mat));
     return out;
 }

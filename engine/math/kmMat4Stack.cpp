@@ -29,7 +29,7 @@ void km_mat4_stack_push(km_mat4_stack* stack, const kmMat4* item) {
 
 void km_mat4_stack_pop(km_mat4_stack* stack) {
     // With one matrix left the new top would lie below the storage.
-    if (stack->item_count <= 1) kmFatal("Cannot pop an empty stack");
+    if (stack->item_count <= 1) kmFatal("km_mat4_stack_pop(): Cannot pop an empty stack");
     stack->item_count--;
     stack->top = &stack->stack[stack->item_count - 1];
 }

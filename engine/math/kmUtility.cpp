@@ -10,9 +10,6 @@ kmScalar kmSQR(kmScalar s) { return s * s; }
 
 kmScalar kmDegreesToRadians(kmScalar degrees) { return degrees * kmPIOver180; }
 
-void kmFatal(const char* message) {
-    CCLog("%s", message);
-    std::abort();
-}
+void kmFatal(const char* message) { CCFatal("%s", message); }
 
 }  // namespace engine

@@ -9,6 +9,10 @@ constexpr int kMaxLogLength = 16 * 1024;
 // on standard output. Never pass outside text as the format.
 void CCLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A failed engine check the engine cannot go on from: the message ("Class::method(): reason")
+// goes to the engine log and to standard error, then the process stops.
+[[noreturn]] void CCFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Debug chatter (deallocations, surface sizes): the engine log in Debug builds, nothing in
 // Release ones. Failures always go through CCLog.
 #ifdef NDEBUG

@@ -51,6 +51,21 @@ std::string shaderLog(GLuint object, bool program) {
     return text;
 }
 
+// An info log on one line: its lines joined by "; ", or what stands for a driver that said nothing.
+std::string oneLine(std::string log) {
+    while (!log.empty() && (log.back() == '\n' || log.back() == ' ' || log.back() == '\0')) log.pop_back();
+    if (log.empty()) return "the driver gave no info log";
+    std::string line;
+    for (char c : log) {
+        if (c == '\n') {
+            line += "; ";
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
 std::string shaderSource(GLuint shader) {
     GLint length = 0;
     glGetShaderiv(shader, GL_SHADER_SOURCE_LENGTH, &length);
@@ -105,12 +120,12 @@ bool CCGLProgram::compileShader(GLuint* shader, GLenum type, const GLchar* sourc
     GLint status = GL_FALSE;
     glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
     if (!status) {
-        // The engine cannot draw with a broken shader.
-        CCLog("CCGLProgram::compileShader(): failed to compile the %s shader:",
-              type == GL_VERTEX_SHADER ? "vertex" : "fragment");
-        CCLog("%s", shaderSource(*shader).c_str());
-        CCLog("%s", shaderLog(*shader, false).c_str());
-        std::abort();
+        // The engine cannot draw with a broken shader. Its source, with the lines the log counts,
+        // goes to the log first.
+        CCLog("CCGLProgram::compileShader(): source of the shader that does not compile:\n%s",
+              shaderSource(*shader).c_str());
+        CCFatal("CCGLProgram::compileShader(): the %s shader failed to compile: %s",
+                type == GL_VERTEX_SHADER ? "vertex" : "fragment", oneLine(shaderLog(*shader, false)).c_str());
     }
     return status == GL_TRUE;
 }
@@ -129,8 +144,8 @@ bool CCGLProgram::link() {
     GLint status = GL_FALSE;
     glGetProgramiv(m_uProgram, GL_LINK_STATUS, &status);
     if (status != GL_TRUE) {
-        CCLog("CCGLProgram::link(): failed to link program %u:", m_uProgram);
-        CCLog("%s", shaderLog(m_uProgram, true).c_str());
+        CCLog("CCGLProgram::link(): program %u failed to link: %s", m_uProgram,
+              oneLine(shaderLog(m_uProgram, true)).c_str());
         return false;
     }
     return true;

@@ -115,8 +115,7 @@ void CCShaderCache::loadDefaultShaders() {
         }
         if (!program->link()) {
             // The engine cannot draw without its built-in programs.
-            CCLog("CCShaderCache::loadDefaultShaders(): built-in program %s does not link", builtin.key);
-            std::abort();
+            CCFatal("CCShaderCache::loadDefaultShaders(): built-in program %s does not link", builtin.key);
         }
         program->updateUniforms();
         addProgram(program, builtin.key);

@@ -1,6 +1,8 @@
 #include "RZKit/RZAdKit/RZAdKitHelper.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -101,9 +103,12 @@ CCArray* decodeUnitList(CCDictionary* root, const char* key) {
 void moveAside(const std::string& path) {
     const std::string aside = path + ".unreadable-" + std::to_string(RZAdDate::currentSeconds());
     if (std::rename(path.c_str(), aside.c_str()) == 0) {
-        engine::CCLog("RZAdKitHelper: the featured-games state could not be read; kept as %s", aside.c_str());
+        engine::CCLog("RZAdKitHelper::load(): the featured-games state %s could not be read; kept as %s",
+                      path.c_str(), aside.c_str());
     } else {
-        engine::CCLog("RZAdKitHelper: the featured-games state could not be read nor moved aside");
+        engine::CCLog(
+            "RZAdKitHelper::load(): the featured-games state %s could not be read nor moved aside: %s",
+            path.c_str(), std::strerror(errno));
     }
 }
 

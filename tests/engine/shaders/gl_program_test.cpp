@@ -282,22 +282,35 @@ TEST_F(GLProgramTest, LinkFailureIsReportedWithTheLog) {
     const bool linked = program->link();
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(linked);
-    EXPECT_NE(output.find("failed to link"), std::string::npos) << output;
+    EXPECT_NE(output.find("CCGLProgram::link(): program " + std::to_string(program->getProgram()) +
+                          " failed to link: "),
+              std::string::npos)
+        << output;
     EXPECT_NE(output.find("v_value"), std::string::npos) << output;
     program->release();
 }
 
 using GLProgramDeathTest = GLProgramTest;
 
-// The message goes to the engine log on standard output; the death itself is what counts.
-TEST_F(GLProgramDeathTest, ShaderThatDoesNotCompileStopsTheProcess) {
+// A shader that does not compile stops the process with one line on standard error that
+// names the stage and carries the driver's info log (Mesa names the undeclared identifier).
+TEST_F(GLProgramDeathTest, ShaderThatDoesNotCompileStopsTheProcessSayingWhy) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* const brokenVertex = "void main() { gl_Position = nonsense; }";
+    const char* const brokenFragment = "void main() { gl_FragColor = rubbish; }";
+    const char* const goodVertex = "attribute vec4 a_position;\nvoid main() { gl_Position = a_position; }\n";
     EXPECT_DEATH(
         {
             CCGLProgram* program = new CCGLProgram();
-            program->initWithVertexShaderByteArray("void main() { gl_Position = nonsense; }", nullptr);
+            program->initWithVertexShaderByteArray(brokenVertex, nullptr);
         },
-        "");
+        "Engine: CCGLProgram::compileShader\\(\\): the vertex shader failed to compile: [^\n]*nonsense");
+    EXPECT_DEATH(
+        {
+            CCGLProgram* program = new CCGLProgram();
+            program->initWithVertexShaderByteArray(goodVertex, brokenFragment);
+        },
+        "Engine: CCGLProgram::compileShader\\(\\): the fragment shader failed to compile: [^\n]*rubbish");
 }
 
 }  // namespace
