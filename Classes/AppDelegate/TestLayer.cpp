@@ -2,6 +2,7 @@
 
 #include "AppDelegate/AppDelegate.h"
 #include "CocoClasses/Splash/SplashLayer.h"
+#include "EngineExtension/CreateInitialised.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "engine/CCDirector.h"
@@ -31,13 +32,8 @@ CCScene* TestLayer::scene(bool testLanguage, bool testResolution) {
 }
 
 TestLayer* TestLayer::create(bool testLanguage, bool testResolution) {
-    auto* layer = new TestLayer();
-    if (layer->init(testLanguage, testResolution)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    bool (TestLayer::*initialise)(bool, bool) = &TestLayer::init;
+    return createInitialised<TestLayer>(initialise, testLanguage, testResolution);
 }
 
 bool TestLayer::init(bool testLanguage, bool testResolution) {

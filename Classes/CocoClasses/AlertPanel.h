@@ -4,6 +4,7 @@
 #include <string>
 
 #include "EngineExtension/CCAlertBase.h"
+#include "EngineExtension/CreateInitialised.h"
 #include "engine/cocoa/CCGeometry.h"
 #include "engine/sprite_nodes/CCSprite.h"
 
@@ -22,14 +23,8 @@ const char* localized(const char* chineseFrame, const char* englishFrame);
 // be built.
 template <class Alert>
 Alert* create(const char* panelKey) {
-    auto* alert = new Alert();
     const std::string image = std::string(panelKey) + ".pvr.ccz";
-    if (alert->initWithBackgroundNode(engine::CCSprite::create(image.c_str()))) {
-        alert->autorelease();
-        return alert;
-    }
-    delete alert;
-    return nullptr;
+    return createInitialised<Alert>(&Alert::initWithBackgroundNode, engine::CCSprite::create(image.c_str()));
 }
 
 // The construction of every panel: the alert base's, then the panel's load() and createView().

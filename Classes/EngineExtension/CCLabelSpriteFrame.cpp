@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "EngineExtension/CreateInitialised.h"
 #include "engine/cocoa/CCArray.h"
 #include "engine/platform/CCPlatformMacros.h"
 #include "engine/sprite_nodes/CCSprite.h"
@@ -25,13 +26,8 @@ CCLabelSpriteFrame* CCLabelSpriteFrame::create(const char* text, const char* fra
 
 CCLabelSpriteFrame* CCLabelSpriteFrame::create(const char* text, const char* framePrefix,
                                                const char* textureFile, const char* frameSuffix) {
-    auto* label = new CCLabelSpriteFrame();
-    if (label->initWithString(text, framePrefix, textureFile, frameSuffix)) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return createInitialised<CCLabelSpriteFrame>(&CCLabelSpriteFrame::initWithString, text, framePrefix,
+                                                 textureFile, frameSuffix);
 }
 
 bool CCLabelSpriteFrame::initWithString(const char* text, const char* prefix, const char* textureFile,

@@ -1,5 +1,6 @@
 #include "EngineExtension/RZToggleMenuItem.h"
 
+#include "EngineExtension/CreateInitialised.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "engine/sprite_nodes/CCSprite.h"
 
@@ -38,13 +39,7 @@ CCSprite* tickedBox() {
 }  // namespace
 
 RZToggleMenuItem* RZToggleMenuItem::create() {
-    auto* item = new RZToggleMenuItem();
-    if (item->init()) {
-        item->autorelease();
-        return item;
-    }
-    delete item;
-    return nullptr;
+    return createInitialised<RZToggleMenuItem>(&RZToggleMenuItem::init);
 }
 
 bool RZToggleMenuItem::init() {

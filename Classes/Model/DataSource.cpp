@@ -96,7 +96,6 @@ bool DataSource::save() {
     std::string reason;
     const bool saved =
         RZKeyedArchiver::archiveDictionarytoFile(root, cipherKey(), CCString::create(path), &reason);
-    m_dirty = !saved;
     if (!saved) {
         // The old file stays as it was; the game plays on and saves again at the next chance.
         CCLog("DataSource::save(): %s: %s", path.c_str(), reason.c_str());

@@ -23,10 +23,9 @@ public:
 
     virtual ~DataSource();
 
-    // Writes the file. A failed write is logged and leaves the records dirty.
+    // Writes the file. A failed write is logged and journaled; the records stay as they are
+    // for the next save.
     bool save();
-    // Whether the records hold changes a failed write did not get into the file.
-    bool isDirty() const { return m_dirty; }
 
     AppInfo* getAppInfo() const { return m_appInfo; }
     AppSetting* getAppSetting() const { return m_appSetting; }
@@ -41,5 +40,4 @@ private:
     AppInfo* m_appInfo = nullptr;
     AppSetting* m_appSetting = nullptr;
     GameUser* m_gameUser = nullptr;
-    bool m_dirty = false;
 };

@@ -129,35 +129,44 @@ bool CCImage::decodeImageData(void* pData, int nDataLen, EImageFormat eFmt, int 
     }
 
     // Like the platform decoder, the bytes say what they are, whatever format was asked for.
+    return decodeEncodedBytes(static_cast<const unsigned char*>(pData), static_cast<size_t>(nDataLen),
+                              kMaxDimension, true, reason);
+}
+
+bool CCImage::decodeEncodedBytes(const unsigned char* bytes, size_t length, int maxDimension, bool takeTiff,
+                                 std::string* reason) {
     using namespace image_codecs;
-    const unsigned char* bytes = static_cast<const unsigned char*>(pData);
-    const size_t length = static_cast<size_t>(nDataLen);
     DecodedImage decoded;
     bool ok = false;
     const char* kind = "";
     switch (sniff(bytes, length)) {
         case Container::Png:
             kind = "PNG: ";
-            ok = decodePng(bytes, length, kMaxDimension, &decoded);
+            ok = decodePng(bytes, length, maxDimension, &decoded);
             break;
         case Container::Jpeg:
             kind = "JPEG: ";
-            ok = decodeJpeg(bytes, length, kMaxDimension, &decoded);
+            ok = decodeJpeg(bytes, length, maxDimension, &decoded);
             break;
         case Container::Tiff:
+            if (!takeTiff) {
+                decoded.error = "not a PNG, JPEG or WebP image";
+                break;
+            }
             kind = "TIFF: ";
-            ok = decodeTiff(bytes, length, kMaxDimension, &decoded);
+            ok = decodeTiff(bytes, length, maxDimension, &decoded);
             break;
         case Container::Webp:
             kind = "WebP: ";
-            ok = decodeWebp(bytes, length, kMaxDimension, &decoded);
+            ok = decodeWebp(bytes, length, maxDimension, &decoded);
             if (ok && decoded.hasAlpha) {
                 premultiply(decoded.pixels, static_cast<size_t>(decoded.width) * decoded.height);
                 decoded.premultiplied = true;
             }
             break;
         case Container::Unknown:
-            decoded.error = "not a PNG, JPEG, TIFF or WebP image";
+            decoded.error =
+                takeTiff ? "not a PNG, JPEG, TIFF or WebP image" : "not a PNG, JPEG or WebP image";
             break;
     }
     if (!ok) {

@@ -85,6 +85,10 @@ protected:
     // initWithImageData without its log line: the reason for a failure goes to `reason`.
     bool decodeImageData(void* pData, int nDataLen, EImageFormat eFmt, int nWidth, int nHeight,
                          int nBitsPerComponent, std::string* reason);
+    // PNG, JPEG, TIFF (when takeTiff) or WebP bytes, told apart by their content; pictures wider
+    // or taller than maxDimension are refused before their pixels are decoded.
+    bool decodeEncodedBytes(const unsigned char* bytes, size_t length, int maxDimension, bool takeTiff,
+                            std::string* reason);
     // Takes ownership of a malloc'd pixel buffer.
     void adoptPixels(unsigned char* pixels, int width, int height, bool premultiplied);
     void releasePixels();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/child_program.h"
+#include "support/program_run.h"
 #include "support/save_archive.h"
 #include "support/screenshot_compare.h"
 #include "support/temp_files.h"
@@ -147,10 +148,7 @@ protected:
         if (!given("--seed")) args.insert(args.end(), {"--seed", "1"});
         if (!given("--frames")) args.insert(args.end(), {"--frames", "2000"});
         args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<std::pair<std::string, std::string>> environment = {{"HOME", home},
-                                                                        {"XDG_CONFIG_HOME", home + "/config"},
-                                                                        {"XDG_DATA_HOME", home + "/data"},
-                                                                        {"XDG_CACHE_HOME", home + "/cache"}};
+        std::vector<std::pair<std::string, std::string>> environment = lftest::programHome(home);
         environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
         std::system(("mkdir -p " + quoted(workFolder)).c_str());
         lftest::ChildProgram program;

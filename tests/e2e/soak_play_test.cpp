@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/child_program.h"
+#include "support/program_run.h"
 #include "support/temp_files.h"
 
 namespace {
@@ -217,16 +218,13 @@ TEST(Soak, LongRandomPlayKeepsObjectsTexturesAndMemoryFlat) {
     // use after free within a frame or two).
     std::string asan = "quarantine_size_mb=16";
     if (const char* given = std::getenv("ASAN_OPTIONS")) asan = std::string(given) + ":" + asan;
+    std::vector<std::pair<std::string, std::string>> environment = lftest::programHome(home);
+    environment.emplace_back("ASAN_OPTIONS", asan);
     lftest::ChildProgram program;
     ASSERT_TRUE(program.start({LF_LANTERNFALL_PROGRAM, "--headless", "--fixed-dt", "--lang", "en", "--seed",
                                std::to_string(kSeed), "--journal-memory", "--data-dir", data, "--script",
                                temp / "soak.txt", "--frames", std::to_string(kFrames)},
-                              {{"HOME", home},
-                               {"XDG_CONFIG_HOME", home + "/config"},
-                               {"XDG_DATA_HOME", home + "/data"},
-                               {"XDG_CACHE_HOME", home + "/cache"},
-                               {"ASAN_OPTIONS", asan}},
-                              temp / "out.txt", temp / "err.txt", temp.path()));
+                              environment, temp / "out.txt", temp / "err.txt", temp.path()));
     // About 30 ms a frame under the sanitizers on a busy machine; the deadline leaves room.
     const int status = program.wait(0.2 * static_cast<double>(kFrames) + 600);
     const std::string err = readText(temp / "err.txt");

@@ -22,31 +22,13 @@
 #include "platform/MainQueue.h"
 #include "platform/ScreenPoints.h"
 #include "platform/ViewModel.h"
+#include "support/parameter_analytics.h"
 #include "support/test_settings.h"
 
 using namespace engine;
 using namespace razorbill;
 
 namespace {
-
-class ParameterAnalytics : public AnalyticsService {
-public:
-    explicit ParameterAnalytics(std::map<std::string, std::string>* params) : params_(params) {}
-    void startSession(const std::string&, int, const std::string&) override {}
-    void logEvent(const std::string&, const std::string&) override {}
-    void updateOnlineConfig() override { ++fetches; }
-    bool getConfigParam(const std::string& name, std::string* value) override {
-        auto it = params_->find(name);
-        if (it == params_->end()) return false;
-        *value = it->second;
-        return true;
-    }
-    void checkUpdate(std::function<void(engine::CCDictionary*)>) override {}
-    int fetches = 0;
-
-private:
-    std::map<std::string, std::string>* params_;
-};
 
 class BannerNotifications : public CCObject {
 public:

@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "support/child_program.h"
 #include "support/pipe_rescue.h"
+#include "support/program_run.h"
 #include "support/temp_files.h"
 
 namespace {
 
-constexpr double kProgramDeadlineSeconds = lftest::ChildProgram::kProgramDeadlineSeconds;
+using lftest::ProgramRun;
+using lftest::readText;
+
 const char kPreferences[] = "Documents/Preferences/org.lanternfall.game.plist";
 
 bool pathExists(const std::string& path) {
@@ -30,11 +32,6 @@ bool isRegularFile(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string readText(const std::string& path) {
-    const std::vector<unsigned char> bytes = lftest::readFile(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 size_t count(const std::string& text, const std::string& part) {
     size_t found = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
@@ -43,41 +40,18 @@ size_t count(const std::string& text, const std::string& part) {
 
 void makeFolder(const std::string& path) { ASSERT_EQ(std::system(("mkdir -p '" + path + "'").c_str()), 0); }
 
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-class DataFilesProgramTest : public ::testing::Test {
+class DataFilesProgramTest : public lftest::ProgramFixture {
 protected:
-    // Runs the program headless with its data in data/ and its home in the temp folder; the
-    // wrapper, when given, runs before it (the program's path and arguments follow it).
+    DataFilesProgramTest() : ProgramFixture("lf_data_files") {}
+
+    // Runs the program headless with its data in data/; the wrapper, when given, runs before
+    // it (the program's path and arguments follow it).
     ProgramRun run(std::vector<std::string> args, const std::vector<std::string>& wrapper = {}) {
-        std::vector<std::string> all = wrapper;
-        all.push_back(LF_LANTERNFALL_PROGRAM);
-        for (const char* arg : {"--headless", "--fixed-dt", "--data-dir"}) all.push_back(arg);
-        all.push_back(data());
-        all.insert(all.end(), args.begin(), args.end());
+        args.insert(args.begin(), {"--headless", "--fixed-dt", "--data-dir", data()});
         // A home that exists, as a player's does: the GL driver keeps its shader cache there.
-        const std::string home = temp / "home";
-        makeFolder(home);
-        ProgramRun result;
-        if (!program.start(all,
-                           {{"HOME", home},
-                            {"XDG_CONFIG_HOME", home + "/config"},
-                            {"XDG_DATA_HOME", home + "/data"},
-                            {"XDG_CACHE_HOME", home + "/cache"},
-                            {"XDG_STATE_HOME", home + "/state"}},
-                           temp / "stdout", temp / "stderr")) {
-            ADD_FAILURE() << "the program cannot be started";
-            return result;
-        }
-        result.status = program.wait(kProgramDeadlineSeconds);
-        result.out = readText(temp / "stdout");
-        result.err = readText(temp / "stderr");
-        EXPECT_NE(result.status, lftest::ChildProgram::kTimedOut) << "the program overran its deadline";
-        return result;
+        makeFolder(temp / "home");
+        if (!startProgram(wrapper, args)) return ProgramRun();
+        return finishProgram();
     }
 
     // Runs it with a limit on the size of every file it writes, as a full disk would stop
@@ -93,9 +67,7 @@ protected:
     std::string data() { return dataFolder; }
     std::string at(const std::string& name) { return data() + "/" + name; }
 
-    lftest::TempFolder temp{"lf_data_files"};
     std::string dataFolder = temp / "data";
-    lftest::ChildProgram program;
 };
 
 // Named pipes in place of the save, the featured-games state, the leaderboard queue and the

@@ -17,28 +17,17 @@
 #include <thread>
 #include <vector>
 
-#include "support/child_program.h"
+#include "support/program_run.h"
 #include "support/screenshot_compare.h"
 #include "support/temp_files.h"
 
 namespace {
 
-// Long enough for a slow, loaded machine; shorter than the test runner's own limit, so an
-// overrun is reported here and the program killed.
-constexpr double kProgramDeadlineSeconds = lftest::ChildProgram::kProgramDeadlineSeconds;
+using lftest::kProgramDeadlineSeconds;
+using lftest::ProgramRun;
+using lftest::readText;
 
 bool pathExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readText(const std::string& path) {
-    const std::vector<unsigned char> bytes = lftest::readFile(path);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 std::vector<std::string> readLines(const std::string& path) {
     std::ifstream in(path);
@@ -93,35 +82,13 @@ private:
     std::string display_;
 };
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public lftest::ProgramFixture {
 protected:
-    // Starts the program with the given arguments; its home and XDG folders are in the temp
-    // folder, so nothing of the machine's user is read or written. The launcher's words
-    // (env -u ...) go before the program.
-    void start(const std::vector<std::string>& args) {
-        std::vector<std::string> all = launcher;
-        all.push_back(LF_LANTERNFALL_PROGRAM);
-        all.insert(all.end(), args.begin(), args.end());
-        const std::string home = temp / "home";
-        ASSERT_TRUE(program.start(all,
-                                  {{"HOME", home},
-                                   {"XDG_CONFIG_HOME", home + "/config"},
-                                   {"XDG_DATA_HOME", home + "/data"},
-                                   {"XDG_CACHE_HOME", home + "/cache"},
-                                   {"XDG_STATE_HOME", home + "/state"}},
-                                  temp / "stdout", temp / "stderr"));
-    }
+    ProgramTest() : ProgramFixture("lf_program") {}
 
-    // Waits for the end of the program; one that overruns its deadline is killed and counts
-    // as a failure.
-    ProgramRun finish() {
-        ProgramRun run;
-        run.status = program.wait(kProgramDeadlineSeconds);
-        run.out = readText(temp / "stdout");
-        run.err = readText(temp / "stderr");
-        EXPECT_NE(run.status, lftest::ChildProgram::kTimedOut) << "the program overran its deadline";
-        return run;
-    }
+    // Starts the program with the given arguments after the launcher's words (env -u ...).
+    void start(const std::vector<std::string>& args) { startProgram(launcher, args); }
+    ProgramRun finish() { return finishProgram(); }
 
     ProgramRun run(const std::vector<std::string>& args) {
         start(args);
@@ -163,9 +130,6 @@ protected:
 
     // Words run before the program, e.g. {"/usr/bin/env", "-u", "DISPLAY"}.
     std::vector<std::string> launcher;
-    lftest::TempFolder temp{"lf_program"};
-    // Declared after the folder, so the program is gone before its folder is removed.
-    lftest::ChildProgram program;
 };
 
 TEST_F(ProgramTest, HelpListsEveryFlag) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/child_program.h"
+#include "support/program_run.h"
 #include "support/temp_files.h"
 
 namespace {
@@ -35,13 +36,8 @@ TEST(PhoneServicesProgram, ANewRecordIsReportedAndTheGameOverShareWritesItsFiles
     ASSERT_TRUE(
         program.start({LF_LANTERNFALL_PROGRAM, "--headless", "--fixed-dt", "--frames", "900", "--seed", "1",
                        "--lang", "en", "--data-dir", temp / "data", "--script", temp / "script.txt"},
-                      {{"HOME", home},
-                       {"XDG_CONFIG_HOME", home + "/config"},
-                       {"XDG_DATA_HOME", home + "/data"},
-                       {"XDG_CACHE_HOME", home + "/cache"},
-                       {"XDG_STATE_HOME", home + "/state"}},
-                      temp / "out.txt", temp / "out.txt"));
-    const int status = program.wait(lftest::ChildProgram::kProgramDeadlineSeconds);
+                      lftest::programHome(home), temp / "out.txt", temp / "out.txt"));
+    const int status = program.wait(lftest::kProgramDeadlineSeconds);
     if (status != 0) {
         std::string output;
         for (const std::string& line : lines(temp / "out.txt")) output += line + "\n";

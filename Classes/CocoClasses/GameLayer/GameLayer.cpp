@@ -6,6 +6,7 @@
 #include "CocoClasses/GameLayer/PauseAlert.h"
 #include "CocoClasses/GameLayer/TimeText.h"
 #include "EngineExtension/CCLabelSpriteFrame.h"
+#include "EngineExtension/CreateInitialised.h"
 #include "EngineExtension/FrameButton.h"
 #include "Model/DataSource.h"
 #include "Model/GameData.h"
@@ -65,15 +66,7 @@ CCScene* GameLayer::scene() {
     return scene;
 }
 
-GameLayer* GameLayer::create() {
-    auto* layer = new GameLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+GameLayer* GameLayer::create() { return createInitialised<GameLayer>(&GameLayer::init); }
 
 bool GameLayer::init() {
     if (!CCLayerBoard::init()) return false;

@@ -6,6 +6,7 @@
 #include "CocoClasses/GameLayer/TimeText.h"
 #include "EngineExtension/CCLabelSpriteFrame.h"
 #include "EngineExtension/PanelLayout.h"
+#include "EngineExtension/SceneCapture.h"
 #include "Model/DataSource.h"
 #include "Model/GameData.h"
 #include "RZKit/RZShareKit/RZShareKitHelper.h"
@@ -16,7 +17,6 @@
 #include "engine/CCDirector.h"
 #include "engine/cocoa/CCString.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
-#include "engine/misc_nodes/CCRenderTexture.h"
 #include "engine/platform/CCImage.h"
 #include "engine/sprite_nodes/CCSprite.h"
 
@@ -162,24 +162,7 @@ void GameOverAlert::restartMenuItemAction(CCObject*) {
 
 void GameOverAlert::shareMenuItemAction(CCObject*) {
     playEffect(kSoundEffectButtonTap);
-    CCDirector* director = CCDirector::sharedDirector();
-    const CCSize win = director->getWinSize();
-    CCImage* image = nullptr;
-    CCRenderTexture* target =
-        CCRenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
-    if (target && director->getRunningScene()) {
-        target->begin();
-        director->getRunningScene()->visit();
-        target->end();
-        image = target->newCCImage(true);
-        if (image) {
-            image->autorelease();
-            // A screenshot is opaque: the panel's dimmed backdrop blends into the target's
-            // alpha as well, which would leave the shared picture see-through.
-            unsigned char* pixels = image->getData();
-            for (int i = 3; pixels && i < image->getDataLen(); i += 4) pixels[i] = 255;
-        }
-    }
+    CCImage* image = captureRunningScene();
     const char* title = AlertPanel::isChinese() ? "灯火长街" : "Lanternfall!";
     CCString* time = getTimeString(DataSource::sharedDataSource()->getGameUser()->getTime());
     CCString* message = CCString::createWithFormat(

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "EngineExtension/AnimationUtil.h"
+#include "EngineExtension/CreateInitialised.h"
 #include "GameSound/GameSound.h"
 #include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
@@ -32,13 +33,7 @@ HeroSprite::~HeroSprite() {
 }
 
 HeroSprite* HeroSprite::createWithType(HeroType type) {
-    auto* hero = new HeroSprite();
-    if (hero->initWithType(type)) {
-        hero->autorelease();
-        return hero;
-    }
-    delete hero;
-    return nullptr;
+    return createInitialised<HeroSprite>(&HeroSprite::initWithType, type);
 }
 
 bool HeroSprite::initWithType(HeroType type) {

@@ -1,6 +1,7 @@
 #include "CocoClasses/GameLayer/ItemLayer.h"
 
 #include "EngineExtension/CCRandomUtil.h"
+#include "EngineExtension/CreateInitialised.h"
 #include "RZKit/RZSupport/RZResolutionHelper.h"
 #include "engine/actions/CCActionInterval.h"
 #include "engine/cocoa/CCArray.h"
@@ -52,15 +53,7 @@ void ItemLayer::addBehindBlocks(CCNode* node) {
     node->release();
 }
 
-ItemLayer* ItemLayer::create() {
-    auto* layer = new ItemLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+ItemLayer* ItemLayer::create() { return createInitialised<ItemLayer>(&ItemLayer::init); }
 
 void ItemLayer::setFallItemArray_1(CCArray* array) {
     if (array == FallItemArray_1) return;

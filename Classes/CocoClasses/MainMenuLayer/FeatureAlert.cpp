@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CocoClasses/AlertPanel.h"
+#include "EngineExtension/CreateInitialised.h"
 #include "EngineExtension/FrameButton.h"
 #include "EngineExtension/PanelLayout.h"
 #include "RZKit/RZAdKit/RZAdUnit.h"
@@ -59,15 +60,7 @@ FeatureAlert::~FeatureAlert() {
     CCTextureCache::sharedTextureCache()->removeTextureForKey(texture.c_str());
 }
 
-FeatureAlert* FeatureAlert::create() {
-    auto* alert = new FeatureAlert();
-    if (!alert->init()) {
-        delete alert;
-        return nullptr;
-    }
-    alert->autorelease();
-    return alert;
-}
+FeatureAlert* FeatureAlert::create() { return createInitialised<FeatureAlert>(&FeatureAlert::init); }
 
 CCSprite* FeatureAlert::getBGSprite() {
     const std::string texture = std::string(kPanelSheet) + ".pvr.ccz";

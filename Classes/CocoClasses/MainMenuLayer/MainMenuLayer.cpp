@@ -7,7 +7,9 @@
 #include "CocoClasses/MainMenuLayer/RateAlert.h"
 #include "CocoClasses/MainMenuLayer/SettingsAlert.h"
 #include "EngineExtension/CCAlertBase.h"
+#include "EngineExtension/CreateInitialised.h"
 #include "EngineExtension/FrameButton.h"
+#include "EngineExtension/SceneCapture.h"
 #include "Model/AppData.h"
 #include "Model/DataSource.h"
 #include "Model/GameData.h"
@@ -27,7 +29,6 @@
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "engine/menu_nodes/CCMenu.h"
 #include "engine/menu_nodes/CCMenuItem.h"
-#include "engine/misc_nodes/CCRenderTexture.h"
 #include "engine/platform/CCImage.h"
 #include "engine/sprite_nodes/CCSprite.h"
 
@@ -54,15 +55,7 @@ CCScene* MainMenuLayer::scene() {
     return scene;
 }
 
-MainMenuLayer* MainMenuLayer::create() {
-    auto* layer = new MainMenuLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+MainMenuLayer* MainMenuLayer::create() { return createInitialised<MainMenuLayer>(&MainMenuLayer::init); }
 
 CCScene* MainMenuLayer::playScene() { return GameLayer::scene(); }
 
@@ -238,18 +231,7 @@ void MainMenuLayer::keyBackClicked() {
 }
 
 void MainMenuLayer::shareGame(float) {
-    CCDirector* director = CCDirector::sharedDirector();
-    const CCSize win = director->getWinSize();
-    CCImage* image = nullptr;
-    CCRenderTexture* texture =
-        CCRenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
-    if (texture && director->getRunningScene()) {
-        texture->begin();
-        director->getRunningScene()->visit();
-        texture->end();
-        image = texture->newCCImage(true);
-        if (image) image->autorelease();
-    }
+    CCImage* image = captureRunningScene();
     const bool chinese = RZLanguageHelper::getCurrentLanguage() == kRZLanguageChinese;
     const char* title = chinese ? "灯火长街" : "Lanternfall!";
     const char* message = chinese ? "非常好玩的双人跑酷游戏，手残自虐必备。"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CocoClasses/MainMenuLayer/MainMenuLayer.h"
+#include "EngineExtension/CreateInitialised.h"
 #include "GameSound/GameSound.h"
 #include "Model/DataSource.h"
 #include "RZKit/RZSupport/RZAdController.h"
@@ -28,15 +29,7 @@ CCScene* SplashLayer::scene() {
     return scene;
 }
 
-SplashLayer* SplashLayer::create() {
-    auto* layer = new SplashLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+SplashLayer* SplashLayer::create() { return createInitialised<SplashLayer>(&SplashLayer::init); }
 
 CCString* SplashLayer::getSplashTextureFile() {
     RZResolutionHelper* helper = RZResolutionHelper::sharedResolutionHelper();

@@ -37,6 +37,32 @@ bool isHttpUrl(const char* url) {
     return url && (strncasecmp(url, "http://", 7) == 0 || strncasecmp(url, "https://", 8) == 0);
 }
 
+// Where a sliding panel starts its show and ends its dismiss: half a window beyond the side it
+// slides from. False for the types that do not slide.
+bool slidAwayPoint(RZAdAlertAnimationType type, const CCSize& win, CCPoint* point) {
+    const float w = win.width;
+    const float h = win.height;
+    switch (type) {
+        case kRZAdAlertAnimationLeft:
+            *point = ccp(-w / 2, h / 2);
+            return true;
+        case kRZAdAlertAnimationRight:
+            *point = ccp(w + w / 2, h / 2);
+            return true;
+        case kRZAdAlertAnimationTop:
+            *point = ccp(w / 2, h + h / 2);
+            return true;
+        case kRZAdAlertAnimationBottom:
+            *point = ccp(w / 2, -h / 2);
+            return true;
+        case kRZAdAlertAnimationFade:
+        case kRZAdAlertAnimationScale:
+        case kRZAdAlertAnimationElastic:
+            break;
+    }
+    return false;
+}
+
 }  // namespace
 
 RZAdAlertBase::RZAdAlertBase() = default;
@@ -262,33 +288,14 @@ void RZAdAlertBase::showInNode(CCNode* parent) {
     m_shadowLayer->runAction(CCFadeTo::create(0.5f, static_cast<GLubyte>(alertShadowOpacity() * 255)));
     setPosition(CCPointZero);
 
-    // Where the sliding types start.
     CCPoint from;
-    bool slides = true;
-    switch (m_animationType) {
-        case 3:
-            from = ccp(-w / 2, h / 2);
-            break;
-        case 4:
-            from = ccp(w + w / 2, h / 2);
-            break;
-        case 5:
-            from = ccp(w / 2, h + h / 2);
-            break;
-        case 6:
-            from = ccp(w / 2, -h / 2);
-            break;
-        default:
-            slides = false;
-            break;
-    }
-    if (slides) {
+    if (slidAwayPoint(m_animationType, win, &from)) {
         m_background->setPosition(from);
         m_background->runAction(CCEaseExponentialOut::create(CCMoveTo::create(0.5f, ccp(w / 2, h / 2))));
-    } else if (m_animationType == 1) {
+    } else if (m_animationType == kRZAdAlertAnimationFade) {
         m_background->setOpacity(0);
         m_background->runAction(CCFadeTo::create(0.5f, 255));
-    } else if (m_animationType == 7) {
+    } else if (m_animationType == kRZAdAlertAnimationElastic) {
         m_background->setScale(0);
         m_background->runAction(CCSequence::create(CCScaleTo::create(0.2f, 1.1f),
                                                    CCScaleTo::create(0.15f, 0.9f),
@@ -309,33 +316,13 @@ void RZAdAlertBase::dismiss() {
     if (m_showing || m_dismissing) return;
     m_dismissing = true;
     const CCSize win = CCDirector::sharedDirector()->getWinSize();
-    const float w = win.width;
-    const float h = win.height;
 
     float duration = 0.3f;
     CCPoint to;
-    bool slides = true;
-    switch (m_animationType) {
-        case 3:
-            to = ccp(-w / 2, h / 2);
-            break;
-        case 4:
-            to = ccp(w + w / 2, h / 2);
-            break;
-        case 5:
-            to = ccp(w / 2, h + h / 2);
-            break;
-        case 6:
-            to = ccp(w / 2, -h / 2);
-            break;
-        default:
-            slides = false;
-            break;
-    }
-    if (slides) {
+    if (slidAwayPoint(m_animationType, win, &to)) {
         duration = 0.4f;
         m_background->runAction(CCEaseExponentialIn::create(CCMoveTo::create(duration, to)));
-    } else if (m_animationType == 1) {
+    } else if (m_animationType == kRZAdAlertAnimationFade) {
         m_background->runAction(CCFadeTo::create(duration, 0));
     } else {
         m_background->runAction(CCSequence::create(

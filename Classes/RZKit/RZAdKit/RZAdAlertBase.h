@@ -23,6 +23,18 @@ namespace razorbill {
 class RZAdKitRequest;
 class RZAdUnit;
 
+// How the pop-up's panel comes and goes: fading, scaling (with a bounce), or sliding in from
+// and out to one side of the window.
+enum RZAdAlertAnimationType {
+    kRZAdAlertAnimationFade = 1,
+    kRZAdAlertAnimationScale = 2,
+    kRZAdAlertAnimationLeft = 3,
+    kRZAdAlertAnimationRight = 4,
+    kRZAdAlertAnimationTop = 5,
+    kRZAdAlertAnimationBottom = 6,
+    kRZAdAlertAnimationElastic = 7,
+};
+
 // The reusable part of the featured-game pop-up: a darkened backdrop that swallows every
 // touch, a panel with the game's icon (from the icon cache or downloaded into it), an
 // invitation, an install and a close button, the show and dismiss animations and the
@@ -81,7 +93,7 @@ public:
     engine::CCSprite* getIconSprite() const { return m_iconSprite; }
     bool isShowing() const { return m_showing; }
     bool isDismissing() const { return m_dismissing; }
-    int getAnimationType() const { return m_animationType; }
+    RZAdAlertAnimationType getAnimationType() const { return m_animationType; }
     int getChosenAction() const { return m_chosenAction; }
 
     // An image from downloaded icon bytes, refused above the size limits; null on failure.
@@ -114,7 +126,7 @@ protected:
     engine::CCSprite* m_iconSprite = nullptr;
     bool m_showing = false;
     bool m_dismissing = false;
-    int m_animationType = 2;
+    RZAdAlertAnimationType m_animationType = kRZAdAlertAnimationScale;
     int m_chosenAction = 0;
     std::unique_ptr<RZAdIconLoader> m_iconLoader;
     bool m_iconFromCache = false;

@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "engine/platform/CCImage.h"
-#include "engine/platform/linux/CCImageCodecs.h"
 
 using engine::CCImage;
 
@@ -24,37 +23,9 @@ namespace {
 // An image decoded under the icon's own, smaller size limit.
 class IconImage : public CCImage {
 public:
+    // TIFF can hide many images and codecs behind one header: not taken for an icon.
     bool initWithIconBytes(const unsigned char* bytes, size_t length, std::string* reason) {
-        using namespace engine::image_codecs;
-        const int limit = RZAdIconLoader::kMaxIconDimension;
-        DecodedImage decoded;
-        bool ok = false;
-        switch (sniff(bytes, length)) {
-            case Container::Png:
-                ok = decodePng(bytes, length, limit, &decoded);
-                break;
-            case Container::Jpeg:
-                ok = decodeJpeg(bytes, length, limit, &decoded);
-                break;
-            case Container::Webp:
-                ok = decodeWebp(bytes, length, limit, &decoded);
-                if (ok && decoded.hasAlpha) {
-                    premultiply(decoded.pixels, static_cast<size_t>(decoded.width) * decoded.height);
-                    decoded.premultiplied = true;
-                }
-                break;
-            // TIFF can hide many images and codecs behind one header: not taken for an icon.
-            case Container::Tiff:
-            case Container::Unknown:
-                decoded.error = "not a PNG, JPEG or WebP picture";
-                break;
-        }
-        if (!ok) {
-            *reason = decoded.error.empty() ? "the picture cannot be decoded" : decoded.error;
-            return false;
-        }
-        adoptPixels(decoded.pixels, decoded.width, decoded.height, decoded.premultiplied);
-        return true;
+        return decodeEncodedBytes(bytes, length, RZAdIconLoader::kMaxIconDimension, false, reason);
     }
 
     // Takes the pixels of a box-filtered copy of source at the given size: each pixel the

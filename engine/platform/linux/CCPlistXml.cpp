@@ -123,6 +123,45 @@ bool decodeBase64(const std::string& text, std::vector<char>* bytes) {
     return true;
 }
 
+// The scalar elements: each makes its value from its text, or refuses the text (null) with the
+// reason `refusal` after "<name>" (and the text in quotes where quotesText).
+struct Scalar {
+    Kind kind;
+    plist_t (*value)(const std::string& text);
+    bool quotesText;
+    const char* refusal;
+};
+
+plist_t stringValue(const std::string& text) { return plist_new_string(text.c_str()); }
+plist_t integerValue(const std::string& text) {
+    uint64_t number = 0;
+    return parseInteger(text, &number) ? plist_new_uint(number) : nullptr;
+}
+plist_t realValue(const std::string& text) {
+    double number = 0;
+    return parseReal(text, &number) ? plist_new_real(number) : nullptr;
+}
+plist_t trueValue(const std::string& text) { return trimmed(text).empty() ? plist_new_bool(1) : nullptr; }
+plist_t falseValue(const std::string& text) { return trimmed(text).empty() ? plist_new_bool(0) : nullptr; }
+plist_t dateValue(const std::string& text) {
+    int32_t seconds = 0;
+    return parseDate(text, &seconds) ? plist_new_date(seconds, 0) : nullptr;
+}
+plist_t dataValue(const std::string& text) {
+    std::vector<char> bytes;
+    return decodeBase64(text, &bytes) ? plist_new_data(bytes.data(), bytes.size()) : nullptr;
+}
+
+constexpr Scalar kScalars[] = {
+    {Kind::String, stringValue, false, ""},
+    {Kind::Integer, integerValue, true, "is not a number"},
+    {Kind::Real, realValue, true, "is not a number"},
+    {Kind::True, trueValue, false, "holds text"},
+    {Kind::False, falseValue, false, "holds text"},
+    {Kind::Date, dateValue, true, "is not a date between 1901 and 2038"},
+    {Kind::Data, dataValue, false, "is not base64"},
+};
+
 // One open element: the document's <plist>, or a dictionary or array being filled.
 struct Open {
     Kind kind;
@@ -244,52 +283,22 @@ private:
         // libxml2 hands out C strings, so a zero byte cannot be inside; libplist would
         // abort on one later.
         if (leafText_.find('\0') != std::string::npos) return fail("<" + leafName_ + "> holds a zero byte");
-        plist_t value = nullptr;
-        switch (leaf_) {
-            case Kind::Key:
-                open_.back().key = leafText_;
-                open_.back().hasKey = true;
-                return true;
-            case Kind::String:
-                value = plist_new_string(leafText_.c_str());
-                break;
-            case Kind::Integer: {
-                uint64_t number = 0;
-                if (!parseInteger(leafText_, &number))
-                    return fail("<integer> \"" + leafText_ + "\" is not a number");
-                value = plist_new_uint(number);
-                break;
-            }
-            case Kind::Real: {
-                double number = 0;
-                if (!parseReal(leafText_, &number))
-                    return fail("<real> \"" + leafText_ + "\" is not a number");
-                value = plist_new_real(number);
-                break;
-            }
-            case Kind::True:
-            case Kind::False:
-                if (!trimmed(leafText_).empty()) return fail("<" + leafName_ + "> holds text");
-                value = plist_new_bool(leaf_ == Kind::True ? 1 : 0);
-                break;
-            case Kind::Date: {
-                int32_t seconds = 0;
-                if (!parseDate(leafText_, &seconds))
-                    return fail("<date> \"" + leafText_ + "\" is not a date between 1901 and 2038");
-                value = plist_new_date(seconds, 0);
-                break;
-            }
-            case Kind::Data: {
-                std::vector<char> bytes;
-                if (!decodeBase64(leafText_, &bytes)) return fail("<data> is not base64");
-                value = plist_new_data(bytes.data(), bytes.size());
-                break;
-            }
-            default:
-                return fail("unexpected <" + leafName_ + ">");
+        if (leaf_ == Kind::Key) {
+            open_.back().key = leafText_;
+            open_.back().hasKey = true;
+            return true;
         }
-        place(value);
-        return true;
+        for (const Scalar& scalar : kScalars) {
+            if (scalar.kind != leaf_) continue;
+            plist_t value = scalar.value(leafText_);
+            if (!value) {
+                const std::string text = scalar.quotesText ? " \"" + leafText_ + "\"" : std::string();
+                return fail("<" + leafName_ + ">" + text + " " + scalar.refusal);
+            }
+            place(value);
+            return true;
+        }
+        return fail("unexpected <" + leafName_ + ">");
     }
 
     const int maxDepth_;

@@ -13,18 +13,9 @@ const char kNetwork[] = "limei";
 const char kInterstitial[] = "interstitial";
 const char kWall[] = "wall";
 
-std::shared_ptr<RZLiMeiHelper_Linux> s_shared;
-
 OfferWallService* service() { return OfferWallService::shared(kNetwork); }
 
 }  // namespace
-
-RZLiMeiHelper_Linux* RZLiMeiHelper_Linux::sharedLiMeiHelper() {
-    if (!s_shared) s_shared.reset(new RZLiMeiHelper_Linux());
-    return s_shared.get();
-}
-
-void RZLiMeiHelper_Linux::purgeSharedLiMeiHelper() { s_shared.reset(); }
 
 RZLiMeiHelper_Linux::RZLiMeiHelper_Linux() : ViewController("LiMeiPointWall") {
     PlatformNotifications::addObserver(this, "UIApplicationDidBecomeActiveNotification",
@@ -125,7 +116,7 @@ void RZLiMeiHelper_Linux::didReceiveAd(const std::string& kind) {
     if (kind == kWall) {
         if (service()->showAd(kWall, [this] { didDismissScreen(kWall); })) {
             if (AppController* controller = AppController::sharedAppDelegate())
-                controller->showViewController(s_shared);
+                controller->showViewController(sharedPointer());
         }
     } else {
         isLoadingInterstitial_.abandon();

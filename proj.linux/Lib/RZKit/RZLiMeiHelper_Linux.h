@@ -10,10 +10,10 @@ namespace razorbill {
 // The LiMei service: an interstitial provider of the advertising bridge, and a point wall
 // whose balance is read and spent whenever the application becomes active. A view
 // controller of the platform (the wall is presented in it). Main thread.
-class RZLiMeiHelper_Linux : public ViewController {
+class RZLiMeiHelper_Linux : public ViewController, public RZSharedAdapter<RZLiMeiHelper_Linux> {
 public:
-    static RZLiMeiHelper_Linux* sharedLiMeiHelper();
-    static void purgeSharedLiMeiHelper();
+    static RZLiMeiHelper_Linux* sharedLiMeiHelper() { return shared(); }
+    static void purgeSharedLiMeiHelper() { purgeShared(); }
 
     void prepareInterstitialAd();
     bool showInterstitialAd();
@@ -48,6 +48,7 @@ public:
     ~RZLiMeiHelper_Linux() override;
 
 private:
+    friend class RZSharedAdapter<RZLiMeiHelper_Linux>;
     RZLiMeiHelper_Linux();
     void loadInterstitial();
 

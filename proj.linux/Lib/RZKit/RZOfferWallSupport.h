@@ -13,6 +13,31 @@ namespace razorbill {
 
 struct OfferWallBalance;
 
+// The one instance of an offer-wall adapter, made on first use; purgeShared() drops it (tests).
+// An adapter derives from it and names its shared() after itself.
+template <class Adapter>
+class RZSharedAdapter {
+public:
+    static Adapter* shared() {
+        std::shared_ptr<Adapter>& instance = slot();
+        if (!instance) instance.reset(new Adapter());
+        return instance.get();
+    }
+    static void purgeShared() { slot().reset(); }
+
+protected:
+    // For presenting the adapter as a view controller.
+    static std::shared_ptr<Adapter> sharedPointer() { return slot(); }
+
+private:
+    // Not destroyed at exit: an adapter's destructor speaks to platform services that may be
+    // gone by then.
+    static std::shared_ptr<Adapter>& slot() {
+        static auto* instance = new std::shared_ptr<Adapter>();
+        return *instance;
+    }
+};
+
 // Deadlines counted in frame time: a request a network never answers ends after
 // kRequestTimeout seconds of frames. Main thread.
 class RZRequestTimer : public engine::CCObject {

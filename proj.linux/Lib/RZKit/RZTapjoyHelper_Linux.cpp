@@ -9,21 +9,10 @@ namespace razorbill {
 namespace {
 
 const char kNetwork[] = "tapjoy";
-RZTapjoyHelper_Linux* s_shared = nullptr;
 
 OfferWallService* service() { return OfferWallService::shared(kNetwork); }
 
 }  // namespace
-
-RZTapjoyHelper_Linux* RZTapjoyHelper_Linux::sharedTapjoyHelper() {
-    if (!s_shared) s_shared = new RZTapjoyHelper_Linux();
-    return s_shared;
-}
-
-void RZTapjoyHelper_Linux::purgeSharedTapjoyHelper() {
-    delete s_shared;
-    s_shared = nullptr;
-}
 
 void RZTapjoyHelper_Linux::connectToTapjoy() {
     if (isConnectingTapjoy_.running() || isConnectedTapjoy_) return;

@@ -9,10 +9,10 @@ struct OfferWallBalance;
 // The Tapjoy service: its offer wall and full-screen (video) ads, shown once connected, and
 // the player's balance collected on connect and whenever its screens close. Nothing in the
 // game creates it. Main thread.
-class RZTapjoyHelper_Linux {
+class RZTapjoyHelper_Linux : public RZSharedAdapter<RZTapjoyHelper_Linux> {
 public:
-    static RZTapjoyHelper_Linux* sharedTapjoyHelper();
-    static void purgeSharedTapjoyHelper();
+    static RZTapjoyHelper_Linux* sharedTapjoyHelper() { return shared(); }
+    static void purgeSharedTapjoyHelper() { purgeShared(); }
 
     void connectToTapjoy();
     void initTapjoy();
@@ -39,6 +39,7 @@ public:
     const RZWaitingScreen& waitingScreen() const { return progressHUD_; }
 
 private:
+    friend class RZSharedAdapter<RZTapjoyHelper_Linux>;
     RZTapjoyHelper_Linux() = default;
     void showWall();
     void fetchFullScreenAd();

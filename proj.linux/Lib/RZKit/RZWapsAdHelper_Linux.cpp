@@ -11,21 +11,10 @@ namespace razorbill {
 namespace {
 
 const char kNetwork[] = "waps";
-RZWapsAdHelper_Linux* s_shared = nullptr;
 
 OfferWallService* service() { return OfferWallService::shared(kNetwork); }
 
 }  // namespace
-
-RZWapsAdHelper_Linux* RZWapsAdHelper_Linux::sharedWapsAdHelper() {
-    if (!s_shared) s_shared = new RZWapsAdHelper_Linux();
-    return s_shared;
-}
-
-void RZWapsAdHelper_Linux::purgeSharedWapsAdHelper() {
-    delete s_shared;
-    s_shared = nullptr;
-}
 
 bool RZWapsAdHelper_Linux::isWapsWallSupport() { return RZIsIOSVersionLargerEqual(5.0f); }
 

@@ -10,11 +10,11 @@ struct OfferWallBalance;
 // player's balance (whenever the application becomes active, the wall closes, and after the
 // first connect), spends all of it and reports it as points; also an interstitial provider
 // of the advertising bridge. Main thread.
-class RZWapsAdHelper_Linux {
+class RZWapsAdHelper_Linux : public RZSharedAdapter<RZWapsAdHelper_Linux> {
 public:
-    static RZWapsAdHelper_Linux* sharedWapsAdHelper();
-    // Drops the instance (tests).
-    static void purgeSharedWapsAdHelper();
+    static RZWapsAdHelper_Linux* sharedWapsAdHelper() { return shared(); }
+    static void purgeSharedWapsAdHelper() { purgeShared(); }
+    ~RZWapsAdHelper_Linux();
     // The offer wall exists from system version 5 on.
     static bool isWapsWallSupport();
 
@@ -43,8 +43,8 @@ public:
     const RZWaitingScreen& waitingScreen() const { return progressHUD_; }
 
 private:
+    friend class RZSharedAdapter<RZWapsAdHelper_Linux>;
     RZWapsAdHelper_Linux();
-    ~RZWapsAdHelper_Linux();
 
     bool isConnectingWaps_ = false;
     bool isConnectedWaps_ = false;

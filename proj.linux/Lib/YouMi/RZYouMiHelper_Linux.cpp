@@ -13,21 +13,10 @@ namespace razorbill {
 namespace {
 
 const char kNetwork[] = "youmi";
-RZYouMiHelper_Linux* s_shared = nullptr;
 
 OfferWallService* service() { return OfferWallService::shared(kNetwork); }
 
 }  // namespace
-
-RZYouMiHelper_Linux* RZYouMiHelper_Linux::sharedYouMiHelper() {
-    if (!s_shared) s_shared = new RZYouMiHelper_Linux();
-    return s_shared;
-}
-
-void RZYouMiHelper_Linux::purgeSharedYouMiHelper() {
-    delete s_shared;
-    s_shared = nullptr;
-}
 
 RZYouMiHelper_Linux::RZYouMiHelper_Linux() {
     service()->setPointsListener(

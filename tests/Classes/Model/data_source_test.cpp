@@ -89,7 +89,6 @@ TEST_F(DataSourceTest, SavedRecordsAreReadByTheIndependentToolAndComeBackWhole) 
     data->getGameUser()->setTime(99);
     data->getGameUser()->setShowInterstitialAdIndex(2);
     ASSERT_TRUE(DataSource::saveDataSource());
-    EXPECT_FALSE(data->isDirty());
 
     const std::string version = RZGameCommon::getAppVersion()->getCString();
     const std::string text = readSave();
@@ -204,7 +203,7 @@ TEST_F(DataSourceTest, APipeInPlaceOfTheSaveIsSetAside) {
     EXPECT_TRUE(exists(asidePath()));
 }
 
-TEST_F(DataSourceTest, FailedSaveIsReportedAndKeptDirtyUntilAWriteSucceeds) {
+TEST_F(DataSourceTest, FailedSaveIsReportedAndTheRecordsStayForTheNextWrite) {
     DataSource* data = DataSource::sharedDataSource();
     data->getGameUser()->setTopTime(321);
     // A folder where the file belongs: the write cannot land.
@@ -214,12 +213,10 @@ TEST_F(DataSourceTest, FailedSaveIsReportedAndKeptDirtyUntilAWriteSucceeds) {
     // Which file and why, in the system's words.
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Engine: DataSource::save(): " + savePath() + ": " + std::strerror(EISDIR) + "\n");
-    EXPECT_TRUE(data->isDirty());
     EXPECT_EQ(data->getGameUser()->getTopTime(), 321) << "the records in memory stay";
 
     ASSERT_EQ(::rmdir(savePath().c_str()), 0);
     EXPECT_TRUE(DataSource::saveDataSource());
-    EXPECT_FALSE(data->isDirty());
     DataSource::purgeDataSource();
     EXPECT_EQ(DataSource::sharedDataSource()->getGameUser()->getTopTime(), 321);
 }

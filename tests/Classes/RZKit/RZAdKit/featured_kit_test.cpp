@@ -24,6 +24,7 @@
 #include "platform/Configuration.h"
 #include "platform/Journal.h"
 #include "support/gl_fixture.h"
+#include "support/parameter_analytics.h"
 #include "support/save_archive.h"
 #include "test_alert.h"
 
@@ -529,46 +530,22 @@ TEST_F(InstalledGamesTest, RewardedGameClickedAgainIsDroppedWithoutASecondReward
 
 namespace {
 
-// The analytics service: events in order, and online parameters the test sets.
-class RecordingAnalytics : public AnalyticsService {
-public:
-    static std::vector<std::string>& events() {
-        static std::vector<std::string> list;
-        return list;
-    }
-    static std::map<std::string, std::string>& parameters() {
-        static std::map<std::string, std::string> values;
-        return values;
-    }
-    void startSession(const std::string&, int, const std::string&) override {}
-    void logEvent(const std::string& name, const std::string& label) override {
-        events().push_back(name + "|" + label);
-    }
-    void updateOnlineConfig() override {}
-    bool getConfigParam(const std::string& name, std::string* value) override {
-        auto it = parameters().find(name);
-        if (it == parameters().end()) return false;
-        *value = it->second;
-        return true;
-    }
-    void checkUpdate(std::function<void(engine::CCDictionary*)>) override {}
-};
-
 class KitAnalyticsTest : public InstalledGamesTest {
 protected:
     void SetUp() override {
         InstalledGamesTest::SetUp();
-        RecordingAnalytics::events().clear();
-        RecordingAnalytics::parameters().clear();
-        AnalyticsService::install(std::make_unique<RecordingAnalytics>());
+        auto service = std::make_unique<ParameterAnalytics>(&parameters);
+        analytics = service.get();
+        AnalyticsService::install(std::move(service));
     }
     void TearDown() override {
         AnalyticsService::install(nullptr);
         InstalledGamesTest::TearDown();
     }
-    void setMode(const std::string& mode) {
-        RecordingAnalytics::parameters()["RZAdKitFeatureAlertDisplay"] = mode;
-    }
+    void setMode(const std::string& mode) { parameters["RZAdKitFeatureAlertDisplay"] = mode; }
+
+    std::map<std::string, std::string> parameters;
+    ParameterAnalytics* analytics = nullptr;
 };
 
 TEST_F(KitAnalyticsTest, DisplayModeIsReadOnceFromTheOnlineParameter) {
@@ -579,7 +556,7 @@ TEST_F(KitAnalyticsTest, DisplayModeIsReadOnceFromTheOnlineParameter) {
         RZAdKitHelper::purgeSharedAdKitHelper();
         EXPECT_EQ(kit()->getFeatureAlertDisplayMode(), c.second) << "\"" << c.first << "\"";
     }
-    RecordingAnalytics::parameters().clear();
+    parameters.clear();
     RZAdKitHelper::purgeSharedAdKitHelper();
     EXPECT_EQ(kit()->getFeatureAlertDisplayMode(), 1);
     setMode("0");
@@ -617,14 +594,14 @@ TEST_F(KitAnalyticsTest, RewardFlowEventsInOrderAndOnce) {
     kit()->check();
     RZAdKitHelper::purgeSharedAdKitHelper();
     kit()->check();
-    EXPECT_EQ(RecordingAnalytics::events(),
+    EXPECT_EQ(analytics->events,
               (std::vector<std::string>{"RZAdKitFeatured|Game a_Display", "RZAdKitFeatured|Game a_Click",
                                         "RZAdKitFeatured|Game a_Install", "PointWall|Razorbill"}));
     EXPECT_EQ(batches->batches.size(), 1u);
     // A point-wall unit's events go under the other id; a missing name is empty.
-    RecordingAnalytics::events().clear();
+    analytics->events.clear();
     kit()->clickedToInstallAdUnit(kAdTypePointWall, RZAdUnit::create());
-    EXPECT_EQ(RecordingAnalytics::events(), std::vector<std::string>{"RZAdKitPointWall|_Click"});
+    EXPECT_EQ(analytics->events, std::vector<std::string>{"RZAdKitPointWall|_Click"});
 }
 
 }  // namespace

@@ -16,29 +16,12 @@
 #include "engine/platform/CCEGLView.h"
 #include "platform/AnalyticsService.h"
 #include "platform/InterstitialProvider.h"
+#include "support/parameter_analytics.h"
 
 using namespace engine;
 using namespace razorbill;
 
 namespace {
-
-class ParameterAnalytics : public AnalyticsService {
-public:
-    explicit ParameterAnalytics(std::map<std::string, std::string>* params) : params_(params) {}
-    void startSession(const std::string&, int, const std::string&) override {}
-    void logEvent(const std::string&, const std::string&) override {}
-    void updateOnlineConfig() override {}
-    bool getConfigParam(const std::string& name, std::string* value) override {
-        auto it = params_->find(name);
-        if (it == params_->end()) return false;
-        *value = it->second;
-        return true;
-    }
-    void checkUpdate(std::function<void(engine::CCDictionary*)>) override {}
-
-private:
-    std::map<std::string, std::string>* params_;
-};
 
 class CountingProvider : public InterstitialProvider {
 public:
