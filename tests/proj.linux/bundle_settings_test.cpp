@@ -248,17 +248,17 @@ TEST_F(BundleSettingsTest, AMissingKeyIsRefusedNamingTheFileAndTheKey) {
         const char* error;      // after "FILE: "
     };
     const Case cases[] = {
-        {"'RZAdKitCipherKey': 'k2'", nullptr, "resources/Settings.plist",
+        {"'RZAdKitCipherKey': 'key-2'", nullptr, "resources/Settings.plist",
          "gameSaveCipherKey: expected a non-empty string (a key the program cannot start without), found "
          "none"},
-        {"'gameSaveCipherKey': 'k1'", nullptr, "resources/Settings.plist",
+        {"'gameSaveCipherKey': 'key-1'", nullptr, "resources/Settings.plist",
          "RZAdKitCipherKey: expected a non-empty string (a key the program cannot start without), found "
          "none"},
-        {"'gameSaveCipherKey': 'k1', 'RZAdKitCipherKey': 'k2'", "'gameSaveCipherKey': ''",
+        {"'gameSaveCipherKey': 'key-1', 'RZAdKitCipherKey': 'key-2'", "'gameSaveCipherKey': ''",
          "config/lanternfall/Settings.plist",
          "gameSaveCipherKey: expected a non-empty string (a key the program cannot start without), found an "
          "empty string"},
-        {"'gameSaveCipherKey': '', 'RZAdKitCipherKey': 'k2'", "'kAppID': '7'", "resources/Settings.plist",
+        {"'gameSaveCipherKey': '', 'RZAdKitCipherKey': 'key-2'", "'kAppID': '7'", "resources/Settings.plist",
          "gameSaveCipherKey: expected a non-empty string"},
     };
     for (const Case& c : cases) {
@@ -272,15 +272,15 @@ TEST_F(BundleSettingsTest, AMissingKeyIsRefusedNamingTheFileAndTheKey) {
         std::string error;
         EXPECT_FALSE(razorbill::loadLayeredSettings(temp / "resources/", "", &error));
         EXPECT_EQ(error.rfind(temp / c.blamed + ": " + c.error, 0), 0u) << error;
-        EXPECT_EQ(error.find("k1"), std::string::npos) << "a key is never printed: " << error;
+        EXPECT_EQ(error.find("key-1"), std::string::npos) << "a key is never printed: " << error;
         EXPECT_EQ(RZSettings::stringForKey("kAppID"), "") << "nothing is fed";
     }
     // A later layer may give the key the built-in settings lack.
-    writePlist(temp / "resources/Settings.plist", "{'RZAdKitCipherKey': 'k2'}");
-    writePlist(temp / "cli.plist", "{'gameSaveCipherKey': 'k1'}");
+    writePlist(temp / "resources/Settings.plist", "{'RZAdKitCipherKey': 'key-2'}");
+    writePlist(temp / "cli.plist", "{'gameSaveCipherKey': 'key-1'}");
     std::string error;
     EXPECT_TRUE(razorbill::loadLayeredSettings(temp / "resources/", temp / "cli.plist", &error)) << error;
-    EXPECT_EQ(RZSettings::stringForKey(razorbill::kRZSettingGameSaveCipherKey), "k1");
+    EXPECT_EQ(RZSettings::stringForKey(razorbill::kRZSettingGameSaveCipherKey), "key-1");
 }
 
 TEST_F(BundleSettingsTest, BundleFactsComeFromInfoPlist) {
