@@ -486,11 +486,14 @@ TEST(LeaderboardKill, KilledRunsNeverLoseAScoreNorKeepItTwice) {
         auto boardCount = [&](int64_t v) {
             return std::count(board.begin(), board.end(), "board " + std::to_string(v));
         };
-        // The queue keeps the ten newest scores: an older one may leave it only for them.
+        // The queue keeps the ten newest scores: an older one may leave it only for them, now
+        // (the queue full of newer ones) or in an earlier run (ten newer scores reported since;
+        // the queue may have emptied again by sending them).
         const bool queueFull = queued.size() == LeaderboardQueue::kCapacity;
         for (int64_t v = 1000; v <= value; ++v) {
             const bool kept = std::find(mustBeKept.begin(), mustBeKept.end(), v) != mustBeKept.end();
-            const bool pushedOut = queueFull && queued.front().value > v;
+            const bool pushedOut = (queueFull && queued.front().value > v) ||
+                                   value - v >= static_cast<int64_t>(LeaderboardQueue::kCapacity);
             EXPECT_TRUE(!kept || pushedOut || queuedCount(v) + boardCount(v) > 0)
                 << "round " << round << " lost " << v << " (heard \"" << heard << "\")";
             EXPECT_LE(queuedCount(v), 1) << "round " << round << ": " << v << " queued twice";
