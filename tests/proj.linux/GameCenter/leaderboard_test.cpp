@@ -29,6 +29,32 @@
 
 namespace {
 
+// The main thread's queue as the tests run it: jobs the service posts from its worker wait here
+// until the test runs them.
+struct PostedJobs {
+    std::mutex mutex;
+    std::vector<std::function<void()>> jobs;
+
+    void post(std::function<void()> job) {
+        std::lock_guard<std::mutex> guard(mutex);
+        jobs.push_back(std::move(job));
+    }
+
+    // Runs the posted jobs until the service and the queue are both idle.
+    void settle(LocalLeaderboardService& service) {
+        for (;;) {
+            service.waitForReports();
+            std::vector<std::function<void()>> taken;
+            {
+                std::lock_guard<std::mutex> guard(mutex);
+                taken.swap(jobs);
+            }
+            if (taken.empty()) return;
+            for (auto& job : taken) job();
+        }
+    }
+};
+
 using Entry = LeaderboardQueue::Entry;
 
 // Bytes of a queue file written by hand, entry by entry.
@@ -144,24 +170,10 @@ protected:
         manager = std::make_unique<GameCenterManager>(service, host);
     }
 
-    void post(std::function<void()> job) {
-        std::lock_guard<std::mutex> guard(mutex);
-        posted.push_back(std::move(job));
-    }
+    void post(std::function<void()> job) { posted.post(std::move(job)); }
 
     // Runs the main queue until the service and the queue are both idle.
-    void settle() {
-        for (;;) {
-            service->waitForReports();
-            std::vector<std::function<void()>> jobs;
-            {
-                std::lock_guard<std::mutex> guard(mutex);
-                jobs.swap(posted);
-            }
-            if (jobs.empty()) return;
-            for (auto& job : jobs) job();
-        }
-    }
+    void settle() { posted.settle(*service); }
 
     void signIn() {
         manager->authenticateLocalUser();
@@ -176,8 +188,7 @@ protected:
     }
 
     lftest::TempFolder folder;
-    std::mutex mutex;
-    std::vector<std::function<void()>> posted;
+    PostedJobs posted;
     std::vector<std::string> alerts;
     float systemVersion = 7.0f;
     std::shared_ptr<LocalLeaderboardService> service;
@@ -384,14 +395,10 @@ TEST(LeaderboardKill, EveryScoreIsInTheQueueFileUntilItsReportIsAccepted) {
 // waiting scores) and tells it so ('d'). Never returns.
 [[noreturn]] void reportScoreInChild(const std::string& folder, int64_t value, int tell) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    std::mutex mutex;
-    std::vector<std::function<void()>> posted;
+    PostedJobs posted;
     LocalLeaderboardService::Options options;
     options.boardFilePath = folder + "board.txt";
-    options.postToMainThread = [&](std::function<void()> job) {
-        std::lock_guard<std::mutex> guard(mutex);
-        posted.push_back(std::move(job));
-    };
+    options.postToMainThread = [&](std::function<void()> job) { posted.post(std::move(job)); };
     auto service = std::make_shared<LocalLeaderboardService>(options);
     GameCenterManager::Host host;
     host.postToMainThread = options.postToMainThread;
@@ -399,18 +406,7 @@ TEST(LeaderboardKill, EveryScoreIsInTheQueueFileUntilItsReportIsAccepted) {
     host.systemVersionAtLeast = [](float) { return true; };
     host.queueFilePath = folder + "leaderboard.arch";
     GameCenterManager manager(service, host);
-    auto settle = [&] {
-        for (;;) {
-            service->waitForReports();
-            std::vector<std::function<void()>> jobs;
-            {
-                std::lock_guard<std::mutex> guard(mutex);
-                jobs.swap(posted);
-            }
-            if (jobs.empty()) return;
-            for (auto& job : jobs) job();
-        }
-    };
+    auto settle = [&] { posted.settle(*service); };
     auto say = [tell](char what) {
         if (::write(tell, &what, 1) != 1) ::_exit(3);
     };
