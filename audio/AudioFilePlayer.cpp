@@ -235,6 +235,8 @@ void AudioFilePlayer::Shared::run(std::promise<bool> ready) {
             }
             workerTarget = Target::Stopped;
             std::shared_ptr<Shared> self = weakSelf.lock();
+            // Not counted work (engine::CCCountedWork): the end comes on the output device's
+            // clock, after as long as the music lasts, not as the answer to a request.
             CDPerformOnMainThread([self, successfully] {
                 if (self && self->owner && self->delegate) {
                     self->delegate->audioPlayerDidFinishPlaying(self->owner, successfully);

@@ -12,6 +12,7 @@
 #include "audio/CDConfig.h"
 #include "audio/CDNotifications.h"
 #include "audio/CDSoundEngine.h"
+#include "engine/platform/CCCountedWork.h"
 #include "engine/platform/CCPlatformMacros.h"
 #include "engine/support/CCNotificationCenter.h"
 
@@ -200,8 +201,11 @@ void CDAudioManager::end() {
 
 void CDAsynchInitialiser::start() {
     retain();  // the thread's reference
-    CDStartAudioThread([this] {
+    const engine::CCCountedWork counted;
+    CDStartAudioThread([this, counted] {
         main();
+        // The manager's "initialised" notification is queued for the main thread by now.
+        counted.finish();
         release();
     });
 }

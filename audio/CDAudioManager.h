@@ -203,7 +203,8 @@ void CDApplicationWillTerminate();
 
 namespace audio {
 
-// Creates the shared manager on a thread of its own.
+// Creates the shared manager on a thread of its own, counted (engine::CCCountedWork) from
+// start() until the manager's "initialised" notification is queued for the main thread.
 class CDAsynchInitialiser : public engine::CCObject {
 public:
     void start();

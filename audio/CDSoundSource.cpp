@@ -232,10 +232,11 @@ bool CDAsynchBufferLoader::init(const std::vector<CDBufferLoadRequest*>& loadReq
 
 void CDAsynchBufferLoader::start() {
     retain();  // the thread's reference, given back on the main thread when loading ends
-    CDStartAudioThread([this] { main(); });
+    const engine::CCCountedWork counted;
+    CDStartAudioThread([this, counted] { main(counted); });
 }
 
-void CDAsynchBufferLoader::main() {
+void CDAsynchBufferLoader::main(const engine::CCCountedWork& counted) {
     engine_->setAsynchLoadProgress(0.0f);
     if (!loadRequests_.empty()) {
         const float step = 1.0f / static_cast<float>(loadRequests_.size());
@@ -250,7 +251,7 @@ void CDAsynchBufferLoader::main() {
     // Observers run engine code; they hear of it on the main thread. The thread's reference
     // goes there too: the last release of the engine tears down its OpenAL context, and
     // clears the process's current one, which only the main thread may do.
-    CDPerformOnMainThread([this] {
+    counted.post(CDPerformOnMainThread, [this] {
         CDPostNotification(kCDN_AsynchLoadComplete);
         release();
     });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/CDAudioInterruptTarget.h"
+#include "engine/platform/CCCountedWork.h"
 
 namespace audio {
 
@@ -97,16 +98,19 @@ private:
 };
 
 // Loads its requests one after another on a thread of its own. Progress goes to the engine;
-// completion is announced on the main thread ("kCDN_AsynchLoadComplete").
+// completion is announced on the main thread ("kCDN_AsynchLoadComplete"). The loading is
+// counted (engine::CCCountedWork) from start() until the completion is queued for the main
+// thread.
 class CDAsynchBufferLoader : public engine::CCObject {
 public:
     CDAsynchBufferLoader() = default;
     ~CDAsynchBufferLoader() override;
     bool init(const std::vector<CDBufferLoadRequest*>& loadRequests, CDSoundEngine* engine);
     void start();
-    void main();
 
 private:
+    void main(const engine::CCCountedWork& counted);
+
     std::vector<CDBufferLoadRequest*> loadRequests_;  // retained
     CDSoundEngine* engine_ = nullptr;                 // retained
 };

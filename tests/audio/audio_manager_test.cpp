@@ -15,6 +15,7 @@
 #include "audio/CDSoundEngine.h"
 #include "audio_test_support.h"
 #include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/platform/CCCountedWork.h"
 #include "engine/support/CCNotificationCenter.h"
 
 using namespace audio;
@@ -95,8 +96,12 @@ TEST_F(AudioManagerTest, CreationPostsInitialisedAndTheBackgroundPathGetsThere) 
     });
     EXPECT_EQ(CDAudioManager::sharedManagerState(), kAMStateUninitialised);
     CDAudioManager::initAsynchronously(kAMModeFxOnly);
-    ASSERT_TRUE(waitFor([] { return CDAudioManager::sharedManagerState() == kAMStateInitialised; }));
-    ASSERT_TRUE(waitFor([&posted] { return posted == 1; }));
+    // Counted until the notification is queued: a frame that waits for counted work finds the
+    // manager made and hears of it.
+    ASSERT_TRUE(engine::CCCountedWork::waitUntilNone(60));
+    EXPECT_EQ(CDAudioManager::sharedManagerState(), kAMStateInitialised);
+    EXPECT_EQ(posted, 0);
+    CDPumpMainThread();
     CDAudioManager* manager = CDAudioManager::sharedManager();
     EXPECT_EQ(manager->mode(), kAMModeFxOnly);
     EXPECT_TRUE(manager->soundEngine()->functioning());

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "audio/CDAudioManager.h"
@@ -20,6 +19,7 @@
 #include "audio_test_support.h"
 #include "engine/cocoa/CCArray.h"
 #include "engine/cocoa/CCAutoreleasePool.h"
+#include "engine/platform/CCCountedWork.h"
 
 using namespace audio;
 using audiotest::fixture;
@@ -288,6 +288,7 @@ TEST_F(SoundSourceTest, BackgroundLoadingReportsProgressThenCompletesOnTheMainTh
         CDBufferLoadRequest::create(5, fixture("tone_mono16.wav").c_str()),
         CDBufferLoadRequest::create(6, pipes[0].c_str()), CDBufferLoadRequest::create(70, pipes[1].c_str()),
         CDBufferLoadRequest::create(7, pipes[2].c_str()), nullptr);
+    const int countedBefore = engine::CCCountedWork::underWay();
     engine->loadBuffersAsynchronously(requests);
     engine::CCPoolManager::sharedPoolManager()->pop();  // the loader holds its requests
 
@@ -297,20 +298,16 @@ TEST_F(SoundSourceTest, BackgroundLoadingReportsProgressThenCompletesOnTheMainTh
         // Meanwhile the main thread plays from the table the loader writes to.
         EXPECT_NE(engine->playSound(0, 0, 1, 0, 1, false), kCDSoundMuted);
         EXPECT_EQ(completions, 0);
+        // A frame on the virtual clock waits for the loading, however long it takes.
+        EXPECT_EQ(engine::CCCountedWork::underWay(), countedBefore + 1);
         const int fd = open(pipes[i].c_str(), O_WRONLY);
         ASSERT_GE(fd, 0);
         close(fd);
     }
-    // Posted for the main thread, heard only when it delivers its queue.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (engine->asynchLoadProgress() != 1.0f && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_EQ(engine->asynchLoadProgress(), 1.0f);
-    // The completion is queued for the main thread, not heard before it pumps.
-    while (CDPendingMainThreadItems() == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    // Once the count is done the completion is queued for the main thread, heard only when it
+    // delivers its queue.
+    ASSERT_TRUE(engine::CCCountedWork::waitUntilNone(60));
+    EXPECT_EQ(engine->asynchLoadProgress(), 1.0f);
     ASSERT_GT(CDPendingMainThreadItems(), 0);
     EXPECT_EQ(completions, 0);
     ASSERT_TRUE(waitFor([&] { return completions == 1; }));

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/platform/CCCountedWork.h"
 #include "engine/platform/CCImage.h"
 
 using engine::CCImage;
@@ -142,7 +143,10 @@ std::unique_ptr<RZAdIconLoader> RZAdIconLoader::readCacheFile(std::string file) 
 }
 
 void RZAdIconLoader::start(std::vector<char> bytes, std::string readFile, std::string cacheFile) {
-    auto work = [this, bytes = std::move(bytes), readFile = std::move(readFile),
+    // Counted from now until the flag the main thread reads is set, so a run on the virtual
+    // clock shows the icon on the same frame however long the decoding takes.
+    const engine::CCCountedWork counted;
+    auto work = [this, counted, bytes = std::move(bytes), readFile = std::move(readFile),
                  cacheFile = std::move(cacheFile)]() mutable {
         std::string reason;
         CCImage* scaled = nullptr;
@@ -160,6 +164,7 @@ void RZAdIconLoader::start(std::vector<char> bytes, std::string readFile, std::s
         m_image = scaled;
         m_reason = reason;
         m_done.store(true, std::memory_order_release);
+        counted.finish();
     };
     auto task = std::make_shared<decltype(work)>(std::move(work));
     try {

@@ -17,7 +17,8 @@ namespace razorbill {
 // decoding (up to kMaxIconDimension a side), nor scaling, nor writing the icon cache holds a
 // frame. The bytes come from a download or from the icon cache, under the same limits either
 // way: kMaxIconBytes of PNG, JPEG or WebP. The picture comes out at most kIconPixels a side,
-// its proportions kept.
+// its proportions kept. The work is counted (engine::CCCountedWork) from the request until
+// isDone(), so a frame that waits for counted work finds it done.
 class RZAdIconLoader {
 public:
     static constexpr std::size_t kMaxIconBytes = 1024 * 1024;

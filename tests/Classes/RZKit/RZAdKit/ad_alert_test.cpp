@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RZKit/RZAdKit/RZAdAlertBase.h"
 #include "RZKit/RZAdKit/RZAdDate.h"
+#include "RZKit/RZAdKit/RZAdIconLoader.h"
 #include "RZKit/RZAdKit/RZAdKitHelper.h"
 #include "RZKit/RZAdKit/RZAdKitRequest.h"
 #include "RZKit/RZAdKit/RZAdUnit.h"
@@ -19,6 +22,8 @@
 #include "adkit_test_support.h"
 #include "engine/layers_scenes_transitions_nodes/CCScene.h"
 #include "engine/menu_nodes/CCMenu.h"
+#include "engine/platform/CCCountedWork.h"
+#include "engine/platform/CCImage.h"
 #include "engine/sprite_nodes/CCSprite.h"
 #include "engine/textures/CCTextureCache.h"
 #include "engine/touch_dispatcher/scene_fixture.h"
@@ -270,6 +275,34 @@ TEST_F(AdAlertTest, IconImageLimits) {
     padded.resize(RZAdAlertBase::kMaxIconBytes + 1, 0);
     EXPECT_EQ(RZAdAlertBase::createIconImage(padded), nullptr);
     EXPECT_EQ(RZAdAlertBase::createIconImage({}), nullptr);
+}
+
+// The icon's work is counted from the request until the loader is done, so a frame on the
+// virtual clock, which waits for counted work, finds the picture ready whatever the machine's
+// speed. The largest icon takes long enough to decode and scale that an uncounted loader is
+// still at work when the wait returns.
+TEST_F(AdAlertTest, IconWorkIsCountedUntilThePictureIsReady) {
+    const std::string large = pngOf(1024, 1024);
+    const std::string cached = data / "cached.png";
+    lftest::writeFile(cached, large.data(), large.size());
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<RZAdIconLoader>()>>> cases{
+        {"download kept in the cache",
+         [&] {
+             return RZAdIconLoader::decodeDownload({large.begin(), large.end()}, data / "kept.png");
+         }},
+        {"cache file", [&] { return RZAdIconLoader::readCacheFile(cached); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        std::unique_ptr<RZAdIconLoader> loader = c.second();
+        ASSERT_TRUE(engine::CCCountedWork::waitUntilNone(60));
+        EXPECT_TRUE(loader->isDone());
+        std::string reason;
+        engine::CCImage* image = loader->takeImage(&reason);
+        ASSERT_NE(image, nullptr) << reason;
+        EXPECT_EQ(image->getWidth(), RZAdIconLoader::kIconPixels);
+        EXPECT_EQ(reason, "");
+    }
 }
 
 }  // namespace
