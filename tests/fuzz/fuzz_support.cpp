@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "RZKit/RZCoder/RZEncryptRC4.h"
 #include "RZKit/RZCoder/RZKeyedArchiver.h"
@@ -15,27 +17,37 @@
 
 namespace fuzz {
 
+ScratchPath::~ScratchPath() { remove(); }
+
+void ScratchPath::own(std::string path) {
+    remove();
+    m_path = std::move(path);
+}
+
+void ScratchPath::remove() {
+    std::error_code ignored;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+    m_path.clear();
+}
+
 namespace {
 
-std::string g_linkFolder;
-
-void removeLinkFolder() {
-    if (!g_linkFolder.empty()) ::rmdir(g_linkFolder.c_str());
+// A new folder under $TMPDIR (or /tmp) whose name starts with the prefix.
+std::string makeTemporaryFolder(const std::string& prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    return pattern;
 }
 
 // A private folder for the named links, made once and removed at exit.
 const std::string& linkFolder() {
-    if (g_linkFolder.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lanternfall-fuzz-XXXXXX";
-        if (!::mkdtemp(&pattern[0])) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        g_linkFolder = pattern;
-        std::atexit(removeLinkFolder);
-    }
-    return g_linkFolder;
+    static ScratchPath folder;
+    if (folder.path().empty()) folder.own(makeTemporaryFolder("lanternfall-fuzz-"));
+    return folder.path();
 }
 
 }  // namespace
@@ -104,30 +116,10 @@ bool writeWholeFile(const std::string& path, const std::string& bytes) {
     return std::fclose(file) == 0 && written;
 }
 
-namespace {
-
-std::string& scratchFolder() {
-    static std::string folder;
-    return folder;
-}
-
-void removeScratchFolder() {
-    std::error_code ignored;
-    if (!scratchFolder().empty()) std::filesystem::remove_all(scratchFolder(), ignored);
-}
-
-}  // namespace
-
 void useScratchDataFolder(const char* prefix) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "_XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    scratchFolder() = pattern;
-    std::atexit(removeScratchFolder);
-    engine::CCFileUtilsLinux::setDataDirectory(pattern);
+    static ScratchPath folder;
+    folder.own(makeTemporaryFolder(std::string(prefix) + "_"));
+    engine::CCFileUtilsLinux::setDataDirectory(folder.path());
 }
 
 }  // namespace fuzz

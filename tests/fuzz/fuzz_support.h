@@ -53,6 +53,25 @@ private:
 // enciphered with `key` into a well-formed file.
 std::string archiveFileFromInput(const uint8_t* data, size_t size, const std::string& key);
 
+// A file or folder of this process's own, removed with all it holds when the object goes: a
+// static one as the process exits.
+class ScratchPath {
+public:
+    ScratchPath() = default;
+    ~ScratchPath();
+    ScratchPath(const ScratchPath&) = delete;
+    ScratchPath& operator=(const ScratchPath&) = delete;
+
+    // Takes the path to remove, removing the one held before.
+    void own(std::string path);
+    // Empty until a path is owned.
+    const std::string& path() const { return m_path; }
+
+private:
+    void remove();
+    std::string m_path;
+};
+
 // Points the file utilities' data folder at a new scratch folder under $TMPDIR (or /tmp) named
 // from `prefix`, removed at exit. For targets that read and write the game's own files.
 void useScratchDataFolder(const char* prefix);

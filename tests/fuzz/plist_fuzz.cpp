@@ -15,19 +15,15 @@
 
 namespace {
 
-std::string g_roundTripPath;
-
-void removeRoundTripFile() {
-    if (!g_roundTripPath.empty()) ::unlink(g_roundTripPath.c_str());
-}
+// The file a dictionary is written to and read back from.
+fuzz::ScratchPath g_roundTrip;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* tmp = std::getenv("TMPDIR");
-    g_roundTripPath =
-        std::string(tmp && *tmp ? tmp : "/tmp") + "/plist_fuzz_" + std::to_string(::getpid()) + ".plist";
-    std::atexit(removeRoundTripFile);
+    g_roundTrip.own(std::string(tmp && *tmp ? tmp : "/tmp") + "/plist_fuzz_" + std::to_string(::getpid()) +
+                    ".plist");
     return 0;
 }
 
@@ -42,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::CCDictionary::createWithContentsOfFile(file.path().c_str());
 
     auto* dictionary = dynamic_cast<engine::CCDictionary*>(object);
-    if (!dictionary || !dictionary->writeToFile(g_roundTripPath.c_str())) return 0;
-    engine::CCDictionary* again = engine::CCDictionary::createWithContentsOfFile(g_roundTripPath.c_str());
+    if (!dictionary || !dictionary->writeToFile(g_roundTrip.path().c_str())) return 0;
+    engine::CCDictionary* again = engine::CCDictionary::createWithContentsOfFile(g_roundTrip.path().c_str());
     if (!again || again->count() != dictionary->count()) {
         std::fprintf(stderr, "a dictionary written as XML reads back as %s\n",
                      again ? "another number of entries" : "nothing");
