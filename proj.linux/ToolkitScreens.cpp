@@ -91,18 +91,18 @@ void presentNow(const ScriptArgs& args) {
 
 }  // namespace
 
-void registerToolkitScreenVerbs() {
-    razorbill::PresentedScreens::registerScriptVerbs();
-    razorbill::ScriptServiceVerb verb;
-    verb.minArgs = 1;
-    verb.maxArgs = 2;
-    verb.check = [](const ScriptArgs& args) -> std::string {
-        const std::string& screen = args[0];
-        if (screen == "store-sheet") return args.size() == 2 ? std::string() : "expected store-sheet APPID";
-        if (args.size() == 1 && (screen == "photo-album" || composerPlatforms().count(screen)))
-            return std::string();
-        return "expected message, facebook, twitter, weibo, store-sheet APPID or photo-album";
+razorbill::ScriptVerbTable toolkitScreenScriptVerbs() {
+    return {
+        {"present",
+         {1, 2,
+          [](const ScriptArgs& args) -> std::string {
+              const std::string& screen = args[0];
+              if (screen == "store-sheet")
+                  return args.size() == 2 ? std::string() : "expected store-sheet APPID";
+              if (args.size() == 1 && (screen == "photo-album" || composerPlatforms().count(screen)))
+                  return std::string();
+              return "expected message, facebook, twitter, weibo, store-sheet APPID or photo-album";
+          },
+          present}},
     };
-    verb.run = present;
-    razorbill::ScriptRegistry::shared().add("present", verb);
 }

@@ -1,8 +1,7 @@
 #pragma once
-// Script verbs for the phone's presented screens:
+// Script verbs for the phone's presented screens (`service screens player on|off`, whether
+// the player or the script answers them, is PresentedScreens'):
 //
-//   service screens player on|off     the player answers the screens on their panels (the
-//                                     default in a window) or the script does (headless)
 //   service present message|facebook|twitter|weibo
 //                                     shares the frame as the menu's share button does, through
 //                                     that composer instead of the share sheet
@@ -12,6 +11,9 @@
 //
 // The game itself opens none of the screens of `present`: they belong to the platform's
 // toolkit, and the script opens them as their callers would: in the director's update, on the
-// frame after the line's. Registered before the script is read.
+// frame after the line's.
 
-void registerToolkitScreenVerbs();
+#include "platform/ControlScript.h"
+
+// The verbs above, wired in the program's createServices before the script is read.
+razorbill::ScriptVerbTable toolkitScreenScriptVerbs();

@@ -8,6 +8,7 @@
 #include "ToolkitScreens.h"
 #include "platform/AdNetwork.h"
 #include "platform/ControlScript.h"
+#include "platform/PresentedScreens.h"
 #include "platform/StandInAudioSession.h"
 #include "platform/StandInMessagingClient.h"
 #include "platform/StandInOfferWall.h"
@@ -28,8 +29,9 @@ void createServices() {
     verbs.add(razorbill::StandInMessagingClient::scriptVerbs());
     verbs.add(razorbill::StandInOfferWall::scriptVerbs());
     verbs.add(phoneServiceScriptVerbs());
+    verbs.add(razorbill::PresentedScreens::scriptVerbs());
+    verbs.add(toolkitScreenScriptVerbs());
     createAdServices();
-    registerToolkitScreenVerbs();
 }
 
 }  // namespace

@@ -127,16 +127,16 @@ void PresentedScreens::uninstall() {
     s.playerByScript = player;
 }
 
-void PresentedScreens::registerScriptVerbs() {
-    ScriptServiceVerb verb;
-    verb.minArgs = 2;
-    verb.maxArgs = 2;
-    verb.check = [](const ScriptArgs& args) -> std::string {
-        return args[0] == "player" && (args[1] == "on" || args[1] == "off") ? std::string()
-                                                                            : "expected player on|off";
+ScriptVerbTable PresentedScreens::scriptVerbs() {
+    return {
+        {"screens",
+         {2, 2,
+          [](const ScriptArgs& args) -> std::string {
+              return args[0] == "player" && (args[1] == "on" || args[1] == "off") ? std::string()
+                                                                                  : "expected player on|off";
+          },
+          [](const ScriptArgs& args) { setPlayerAnswers(args[1] == "on"); }}},
     };
-    verb.run = [](const ScriptArgs& args) { setPlayerAnswers(args[1] == "on"); };
-    ScriptRegistry::shared().add("screens", verb);
 }
 
 bool PresentedScreens::playerAnswers() {

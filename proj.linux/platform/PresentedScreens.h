@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/ControlScript.h"
 #include "platform/ScreenPanel.h"
 
 namespace engine {
@@ -33,8 +34,8 @@ public:
     // Draws the screens over each presented frame; taken away by uninstall.
     static void install(engine::EAGLView* view);
     static void uninstall();
-    // `service screens player on|off`.
-    static void registerScriptVerbs();
+    // The script's verbs: `service screens player on|off`.
+    static ScriptVerbTable scriptVerbs();
 
     // True when the player answers the screens (in a window, or handed over by the script).
     static bool playerAnswers();
