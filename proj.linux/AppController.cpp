@@ -6,11 +6,10 @@
 #include "Lib/MoreApp/MoreAppViewController.h"
 #include "Lib/RZKit/AdConfig.h"
 #include "Lib/RZKit/AdModel.h"
-#include "Lib/RZKit/CCImage_Linux.h"
+#include "Lib/RZKit/RZLiMeiHelper_Linux.h"
 #include "Lib/RZKit/RZShareKitHelper_Linux.h"
 #include "Lib/RZKit/Util/RZImageCache.h"
 #include "PhoneServices.h"
-#include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "audio/CDAudioManager.h"
@@ -21,6 +20,7 @@
 #include "network/HttpClient.h"
 #include "platform/AdOverlay.h"
 #include "platform/AnalyticsService.h"
+#include "platform/CCImage_Linux.h"
 #include "platform/Configuration.h"
 #include "platform/Journal.h"
 #include "platform/PlatformNotifications.h"
@@ -46,7 +46,11 @@ std::string lowerCase(std::string text) {
 
 AppController* AppController::sharedAppDelegate() { return s_sharedController; }
 
-AppController::AppController() { s_sharedController = this; }
+AppController::AppController() {
+    s_sharedController = this;
+    razorbill::RZLiMeiHelper_Linux::setPresenter(
+        [this](std::shared_ptr<razorbill::ViewController> screen) { showViewController(std::move(screen)); });
+}
 
 AppController::~AppController() {
     razorbill::AdOverlay::uninstall();
@@ -54,7 +58,10 @@ AppController::~AppController() {
     if (engine::CCApplicationLifecycle::getDelegate() == this)
         engine::CCApplicationLifecycle::setDelegate(nullptr);
     if (glView_) glView_->release();
-    if (s_sharedController == this) s_sharedController = nullptr;
+    if (s_sharedController == this) {
+        s_sharedController = nullptr;
+        razorbill::RZLiMeiHelper_Linux::setPresenter(nullptr);
+    }
 }
 
 bool AppController::openWindow(int width, int height) {
@@ -91,7 +98,7 @@ bool AppController::didFinishLaunching(int width, int height) {
     viewController_ = std::make_shared<RootViewController>();
     viewController_->setView(glView_);
     // 5. Older systems add the view to the window; newer ones make the controller the root.
-    if (!RZIsIOSVersionLargerEqual(6.0f)) {
+    if (!razorbill::Configuration::shared().isSystemVersionAtLeast(6.0f)) {
         window_->addSubview(glView_);
     } else {
         window_->setRootViewController(viewController_);

@@ -26,7 +26,9 @@ bool samePoint(const CCPoint& a, const CCPoint& b) { return a.x == b.x && a.y ==
 }  // namespace
 
 void AppController::createAdModel() {
-    if (!adModel_) adModel_ = std::make_unique<AdModel>();
+    if (!adModel_)
+        adModel_ =
+            std::make_unique<AdModel>([] { return razorbill::AdConfig::sharedAdConfig()->admobBannerID(); });
 }
 
 void AppController::setBannerAdHeight(const CCPoint& origin, float height) const {

@@ -10,7 +10,6 @@
 #include "Model/AppData.h"
 #include "Model/DataSource.h"
 #include "PhoneServices.h"
-#include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "RZKit/RZSupport/RZSettings.h"
@@ -36,6 +35,10 @@ bool RZUmengDidUpdateOnlineConfigParam = false;
 
 bool chinese() { return razorbill::RZLanguageHelper::getCurrentLanguage() == razorbill::kRZLanguageChinese; }
 
+bool systemAtLeast(float version) {
+    return razorbill::Configuration::shared().isSystemVersionAtLeast(version);
+}
+
 // The online parameter's cached value; null when there is none.
 const char* onlineParameter(const char* name, std::string* holder) {
     AnalyticsService* service = AnalyticsService::shared();
@@ -59,7 +62,7 @@ bool openOutsideUrl(const std::string& url) {
             return razorbill::Configuration::shared().isSchemeInstalled(scheme);
         });
     if (!allowed) {
-        Journal::write("prompt", "url-refused", {{"scheme", app_prompts::urlScheme(url)}});
+        Journal::write("prompt", "url-refused", {{"scheme", razorbill::UrlService::schemeOf(url)}});
         return false;
     }
     return razorbill::UrlService::shared()->openUrl(url);
@@ -73,7 +76,10 @@ AppInfo* appInfo() {
 app_prompts::ButtonActions buttonActions() {
     app_prompts::ButtonActions actions;
     actions.openUrl = openOutsideUrl;
-    actions.openRateUrl = [] { return RZOpenRateUrl(); };
+    actions.openRateUrl = [] {
+        AppController* controller = AppController::sharedAppDelegate();
+        return controller && controller->openRateUrl();
+    };
     actions.appUrl = [] {
         engine::CCString* url = razorbill::RZGameCommon::getAppUrl();
         return std::string(url ? url->getCString() : "");
@@ -121,7 +127,7 @@ void showPrompt(const Alert& alert, const std::string* updateUrl) {
 bool AppController::openRateUrl() {
     // The store's address; the URL service takes it to the store's web page on a desktop.
     const std::string url = app_prompts::reviewUrl(
-        RZIsIOSVersionLargerEqual(7.1f), RZIsIOSVersionLargerEqual(7.0f), RZIsRunOnIPad(),
+        systemAtLeast(7.1f), systemAtLeast(7.0f), razorbill::Configuration::shared().isTablet(),
         RZSettings::stringForKey("kAppStoreHost"), RZSettings::stringForKey("kAppStoreSecondHost"),
         RZSettings::stringForKey("kAppID"));
     const bool opened = razorbill::UrlService::shared()->openUrl(url);
@@ -140,7 +146,7 @@ void AppController::showGameSupport() {
     MailComposer* composer = phoneMailComposer();
     if (!composer || !composer->canSendMail()) {
         const Alert alert = app_prompts::noEmailAccountAlert(zh);
-        RZShowAlert(alert.title.c_str(), alert.message.c_str(), alert.buttons[0].c_str());
+        razorbill::AlertService::showMessage(alert.title, alert.message, alert.buttons[0]);
         return;
     }
     AppInfo* info = appInfo();

@@ -246,25 +246,12 @@ void handleButton(int tag, int index, const std::map<std::string, std::string>& 
     }
 }
 
-std::string urlScheme(const std::string& url) {
-    const std::size_t colon = url.find(':');
-    if (colon == std::string::npos || colon == 0) return std::string();
-    std::string scheme;
-    for (std::size_t i = 0; i < colon; ++i) {
-        const unsigned char c = static_cast<unsigned char>(url[i]);
-        const bool ok = std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
-        if (!ok) return std::string();
-        scheme += static_cast<char>(std::tolower(c));
-    }
-    return scheme;
-}
-
 bool isOpenableOutsideUrl(const std::string& url, const std::string& storeScheme,
                           const std::function<bool(const std::string&)>& isSchemeInstalled) {
     if (url.empty() || url.size() > kMaxOutsideUrlLength) return false;
     for (unsigned char c : url)
         if (c < 0x20 || c == 0x7f) return false;
-    const std::string scheme = urlScheme(url);
+    const std::string scheme = razorbill::UrlService::schemeOf(url);
     if (scheme.empty() || scheme == "file") return false;
     return scheme == "http" || scheme == "https" || scheme == storeScheme ||
            (isSchemeInstalled && isSchemeInstalled(scheme));

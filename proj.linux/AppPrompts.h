@@ -87,7 +87,5 @@ void handleButton(int tag, int index, const std::map<std::string, std::string>& 
 constexpr std::size_t kMaxOutsideUrlLength = 2048;
 bool isOpenableOutsideUrl(const std::string& url, const std::string& storeScheme,
                           const std::function<bool(const std::string&)>& isSchemeInstalled);
-// The scheme of an address, lower case; empty when it has none.
-std::string urlScheme(const std::string& url);
 
 }  // namespace app_prompts

@@ -7,10 +7,9 @@
 #include "Lib/RZKit/AdConfig.h"
 #include "Lib/RZKit/RZImageHelper_Linux.h"
 #include "Lib/RZKit/RZShareKitHelper_Linux.h"
-#include "RZKit/RZSupport/RZBridge.h"
+#include "Lib/RZKit/Util/RZImageCache.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "RZKit/RZSupport/RZSettings.h"
-#include "Shell.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "platform/AlertService.h"
 #include "platform/Configuration.h"
@@ -171,8 +170,7 @@ std::unique_ptr<RZShareKitHelper_Linux> makeShareKit() {
 MailComposer* phoneMailComposer() { return shareScreens().mail.get(); }
 
 std::string phoneServicesFolder() {
-    razorbill::Shell* shell = razorbill::Shell::current();
-    std::string folder = shell ? shell->options().dataDirectory : std::string();
+    std::string folder = Configuration::shared().dataFolder();
     if (folder.empty()) return engine::CCFileUtilsLinux::getDocumentsPath();
     if (folder.back() != '/') folder += '/';
     return folder;
@@ -209,9 +207,11 @@ void startPhoneServices() {
     gameCenter.postToMainThread = post;
     gameCenter.showAlert = [](const std::string& title, const std::string& message,
                               const std::string& button) {
-        RZShowAlert(title.c_str(), message.c_str(), button.c_str());
+        razorbill::AlertService::showMessage(title, message, button);
     };
-    gameCenter.systemVersionAtLeast = [](float version) { return RZIsIOSVersionLargerEqual(version); };
+    gameCenter.systemVersionAtLeast = [](float version) {
+        return razorbill::Configuration::shared().isSystemVersionAtLeast(version);
+    };
     gameCenter.queueFilePath = documents + "leaderboard.arch";
     GameCenterManager::setShared(std::make_unique<GameCenterManager>(
         std::make_shared<LocalLeaderboardService>(leaderboard), gameCenter));
@@ -244,10 +244,13 @@ void startPhoneServices() {
     image.postToMainThread = post;
     image.hud = [](const std::string& step, const std::string& label) {
         Journal::write("photo-album", "hud", {{"step", step}, {"label", label}});
-        razorbill::PhotoAlbumHud::step(step, label);
+        engine::CCImage* checkMark =
+            step == "completed" ? razorbill::RZImageCache::sharedImageCache()->imageNamed("hud-check", true)
+                                : nullptr;
+        razorbill::PhotoAlbumHud::step(step, label, checkMark);
     };
     image.showAlert = [](const std::string& title, const std::string& message, const std::string& button) {
-        RZShowAlert(title.c_str(), message.c_str(), button.c_str());
+        razorbill::AlertService::showMessage(title, message, button);
     };
     image.chinese = chinese;
     RZImageHelper_Linux::setShared(std::make_unique<RZImageHelper_Linux>(image));

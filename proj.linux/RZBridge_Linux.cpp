@@ -7,7 +7,6 @@
 #include "BundleSettings.h"
 #include "GameCenter/GameCenterManager.h"
 #include "Lib/RZKit/AdModel.h"
-#include "Lib/RZKit/CCImage_Linux.h"
 #include "Lib/RZKit/RZShareKitHelper_Linux.h"
 #include "RZKit/RZSupport/RZAdController.h"
 #include "RZKit/RZSupport/RZBridge.h"
@@ -16,6 +15,7 @@
 #include "engine/platform/linux/EAGLView.h"
 #include "platform/AlertService.h"
 #include "platform/AnalyticsService.h"
+#include "platform/CCImage_Linux.h"
 #include "platform/Configuration.h"
 #include "platform/InterstitialProvider.h"
 #include "platform/Journal.h"
@@ -41,7 +41,7 @@ CCString* bundleName() { return CCString::create(BundleInfo::shared().name); }
 bool isRunOnIPad() { return Configuration::shared().isTablet(); }
 
 bool isIOSVersionLargerEqual(float version) {
-    return isVersionAtLeast(Configuration::shared().systemVersion(), version);
+    return Configuration::shared().isSystemVersionAtLeast(version);
 }
 
 bool openRateUrl() {
@@ -62,11 +62,7 @@ void checkUpdate() {
 }
 
 void showAlert(const char* title, const char* message, const char* buttonText) {
-    AlertRequest request;
-    request.title = text(title);
-    request.message = text(message);
-    request.cancelButton = text(buttonText);
-    AlertService::shared()->show(request, nullptr);
+    AlertService::showMessage(text(title), text(message), text(buttonText));
 }
 
 bool canOpenUrlScheme(const char* url) { return url && UrlService::shared()->canOpenUrl(url); }

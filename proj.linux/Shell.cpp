@@ -228,6 +228,7 @@ int Shell::configure(int argc, const char* const* argv) {
     Configuration& configuration = Configuration::shared();
     configuration.setTablet(options_.tablet);
     configuration.setHeadless(options_.headless);
+    configuration.setDataFolder(options_.dataDirectory);
     configuration.setScreenSize(engine::CCSize(static_cast<float>(options_.frameWidth()),
                                                static_cast<float>(options_.frameHeight())));
     engine::CCApplication::setTargetPlatform(options_.tablet ? engine::kTargetIpad : engine::kTargetIphone);

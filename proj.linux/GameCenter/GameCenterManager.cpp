@@ -4,10 +4,10 @@
 #include <mutex>
 #include <utility>
 
-#include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZGameCenter.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "engine/platform/CCCommon.h"
+#include "platform/Journal.h"
 
 namespace {
 
@@ -119,8 +119,9 @@ void GameCenterManager::didReportScore(const LeaderboardQueue::Entry& entry, boo
                                        const std::string& errorText) {
     const auto sent = std::find(_inFlight.begin(), _inFlight.end(), entry);
     if (sent != _inFlight.end()) _inFlight.erase(sent);
-    RZJournal("leaderboard", ok ? "report-accepted" : "report-failed",
-              {{"board", entry.identifier}, {"score", std::to_string(entry.value)}, {"error", errorText}});
+    razorbill::Journal::write(
+        "leaderboard", ok ? "report-accepted" : "report-failed",
+        {{"board", entry.identifier}, {"score", std::to_string(entry.value)}, {"error", errorText}});
     if (!ok) {
         // It stays queued, on disk since it was sent.
         razorbill::RZGameCenter::didReportScoreFailed(errorText.c_str(), entry.identifier.c_str());
@@ -138,7 +139,8 @@ void GameCenterManager::saveQueue() {
     std::string reason;
     if (_queue.save(_host.queueFilePath, &reason)) return;
     engine::CCLog("GameCenterManager::saveQueue(): %s: %s", _host.queueFilePath.c_str(), reason.c_str());
-    RZJournal("leaderboard", "queue-save-failed", {{"file", _host.queueFilePath}, {"error", reason}});
+    razorbill::Journal::write("leaderboard", "queue-save-failed",
+                              {{"file", _host.queueFilePath}, {"error", reason}});
 }
 
 void GameCenterManager::showLeaderboard() {

@@ -22,4 +22,13 @@ AlertService* AlertService::shared() { return Slot::get(); }
 
 void AlertService::install(std::unique_ptr<AlertService> service) { Slot::install(std::move(service)); }
 
+void AlertService::showMessage(const std::string& title, const std::string& message,
+                               const std::string& button) {
+    AlertRequest request;
+    request.title = title;
+    request.message = message;
+    request.cancelButton = button;
+    shared()->show(request, nullptr);
+}
+
 }  // namespace razorbill

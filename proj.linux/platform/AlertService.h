@@ -25,6 +25,8 @@ public:
     // The installed service; the stand-in is installed on first use when none is.
     static AlertService* shared();
     static void install(std::unique_ptr<AlertService> service);
+    // Shows a message with one button and nothing to do when it is pressed.
+    static void showMessage(const std::string& title, const std::string& message, const std::string& button);
 
     virtual ~AlertService() = default;
     // pressed (may be empty) gets the index of the pressed button in request.buttons().

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "RZKit/RZSupport/RZSettings.h"
+#include "platform/PathRules.h"
 
 namespace razorbill {
 
@@ -301,6 +302,10 @@ std::string Configuration::checkAnswer(const std::string& service, const std::st
         return name + " takes " + expected;
     }
     return std::string();
+}
+
+bool Configuration::isSystemVersionAtLeast(float wanted) const {
+    return isVersionAtLeast(systemVersion(), wanted);
 }
 
 void Configuration::reset() { *this = Configuration(); }

@@ -78,10 +78,16 @@ public:
 
     std::string systemVersion() const;
     void setSystemVersion(const std::string& version) { systemVersion_ = version; }
+    // The system version is this one or later ("7.1" against 7.0f).
+    bool isSystemVersionAtLeast(float wanted) const;
 
     // Pixels of the frame.
     engine::CCSize screenSize() const { return screenSize_; }
     void setScreenSize(const engine::CCSize& size) { screenSize_ = size; }
+
+    // The folder --data-dir names, as given; empty without one.
+    const std::string& dataFolder() const { return dataFolder_; }
+    void setDataFolder(const std::string& folder) { dataFolder_ = folder; }
 
     // No window: alerts are pressed by the script, URLs only journaled.
     bool isHeadless() const { return headless_; }
@@ -112,6 +118,7 @@ private:
     bool tablet_ = false;
     bool headless_ = false;
     std::string systemVersion_;
+    std::string dataFolder_;
     engine::CCSize screenSize_{1136.0f, 640.0f};
     std::set<std::string> installedSchemes_;
     std::map<std::string, bool> availability_;

@@ -4,13 +4,13 @@
 
 #include <utility>
 
-#include "AppPrompts.h"
-#include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZTypes/RZNumber.h"
 #include "engine/cocoa/CCDictionary.h"
 #include "engine/cocoa/CCString.h"
 #include "network/HttpClient.h"
+#include "platform/Journal.h"
 #include "platform/PlatformNotifications.h"
+#include "platform/UrlService.h"
 
 const char* const kOnlineConfigDidFinishedNotification = "OnlineConfigDidFinishedNotification";
 
@@ -46,10 +46,10 @@ LocalAnalyticsService::~LocalAnalyticsService() { *_self = nullptr; }
 
 void LocalAnalyticsService::startSession(const std::string& appKey, int reportPolicy,
                                          const std::string& channel) {
-    RZJournal("analytics", "session-start",
-              {{"key", appKey.empty() ? "missing" : "set"},
-               {"policy", std::to_string(reportPolicy)},
-               {"channel", channel}});
+    razorbill::Journal::write("analytics", "session-start",
+                              {{"key", appKey.empty() ? "missing" : "set"},
+                               {"policy", std::to_string(reportPolicy)},
+                               {"channel", channel}});
 }
 
 void LocalAnalyticsService::logEvent(const std::string& name, const std::string& label) {
@@ -66,14 +66,14 @@ void LocalAnalyticsService::logEvent(const std::string& name, const std::string&
         events.swap(me->_events);
         // The journal's own "event" key says what happened: the event's id goes as "name".
         for (const auto& event : events)
-            RZJournal("analytics", "event", {{"name", event.first}, {"label", event.second}});
+            razorbill::Journal::write("analytics", "event", {{"name", event.first}, {"label", event.second}});
     });
 }
 
 void LocalAnalyticsService::updateOnlineConfig() {
     std::weak_ptr<LocalAnalyticsService*> self = _self;
     if (fileExists(_options.localConfigFile)) {
-        RZJournal("analytics", "online-config-fetch", {{"source", "file"}});
+        razorbill::Journal::write("analytics", "online-config-fetch", {{"source", "file"}});
         OnlineParameters::Values values;
         const bool ok = OnlineParameters::readFile(_options.localConfigFile, &values);
         _options.postToMainThread([self, ok, values] {
@@ -82,18 +82,18 @@ void LocalAnalyticsService::updateOnlineConfig() {
             if (ok) {
                 (*service)->fetched(values, "file");
             } else {
-                RZJournal("analytics", "online-config-failed",
-                          {{"source", "file"}, {"reason", "unreadable"}});
+                razorbill::Journal::write("analytics", "online-config-failed",
+                                          {{"source", "file"}, {"reason", "unreadable"}});
             }
         });
         return;
     }
-    const std::string scheme = app_prompts::urlScheme(_options.remoteUrl);
+    const std::string scheme = razorbill::UrlService::schemeOf(_options.remoteUrl);
     if (scheme != "http" && scheme != "https") {
-        RZJournal("analytics", "online-config-fetch", {{"source", "none"}});
+        razorbill::Journal::write("analytics", "online-config-fetch", {{"source", "none"}});
         return;
     }
-    RZJournal("analytics", "online-config-fetch", {{"source", "address"}});
+    razorbill::Journal::write("analytics", "online-config-fetch", {{"source", "address"}});
     ++*_inFlight;
     std::shared_ptr<int> inFlight = _inFlight;
     auto* target = new FetchTarget([self, inFlight](engine::CCHttpResponse* response) {
@@ -103,14 +103,15 @@ void LocalAnalyticsService::updateOnlineConfig() {
         std::vector<char>* body = response->getResponseData();
         OnlineParameters::Values values;
         if (!response->isSucceed()) {
-            RZJournal(
+            razorbill::Journal::write(
                 "analytics", "online-config-failed",
                 {{"source", "address"}, {"reason", "status " + std::to_string(response->getResponseCode())}});
         } else if (!OnlineParameters::parse(body->data(), body->size(), &values)) {
-            RZJournal("analytics", "online-config-failed",
-                      {{"source", "address"},
-                       {"reason",
-                        body->size() > OnlineParameters::kMaxBytes ? "too large" : "not a parameter list"}});
+            razorbill::Journal::write(
+                "analytics", "online-config-failed",
+                {{"source", "address"},
+                 {"reason",
+                  body->size() > OnlineParameters::kMaxBytes ? "too large" : "not a parameter list"}});
         } else {
             (*service)->fetched(values, "address");
         }
@@ -133,8 +134,8 @@ void LocalAnalyticsService::fetched(const OnlineParameters::Values& values, cons
     _holding = true;
     _heldValues = values;
     _heldSource = source;
-    RZJournal("analytics", "online-config-held",
-              {{"source", source}, {"count", std::to_string(values.size())}});
+    razorbill::Journal::write("analytics", "online-config-held",
+                              {{"source", source}, {"count", std::to_string(values.size())}});
 }
 
 void LocalAnalyticsService::startUpFinished() {
@@ -154,8 +155,8 @@ void LocalAnalyticsService::startUpFinished() {
 
 void LocalAnalyticsService::take(const OnlineParameters::Values& values, const std::string& source) {
     _parameters.replace(values);
-    RZJournal("analytics", "online-config-finished",
-              {{"source", source}, {"count", std::to_string(values.size())}});
+    razorbill::Journal::write("analytics", "online-config-finished",
+                              {{"source", source}, {"count", std::to_string(values.size())}});
     razorbill::PlatformNotifications::post(kOnlineConfigDidFinishedNotification);
 }
 
@@ -164,7 +165,7 @@ bool LocalAnalyticsService::getConfigParam(const std::string& name, std::string*
 }
 
 void LocalAnalyticsService::checkUpdate(std::function<void(engine::CCDictionary*)> onResult) {
-    RZJournal("analytics", "check-update");
+    razorbill::Journal::write("analytics", "check-update");
     const UpdateAnswer answer = _options.update;
     _options.postToMainThread([onResult, answer] {
         engine::CCDictionary* result = engine::CCDictionary::create();
@@ -174,7 +175,8 @@ void LocalAnalyticsService::checkUpdate(std::function<void(engine::CCDictionary*
             result->setObject(engine::CCString::create(answer.log), "update_log");
             result->setObject(engine::CCString::create(answer.path), "path");
         }
-        RZJournal("analytics", "update-result", {{"update", answer.version.empty() ? "no" : "yes"}});
+        razorbill::Journal::write("analytics", "update-result",
+                                  {{"update", answer.version.empty() ? "no" : "yes"}});
         if (onResult) onResult(result);
     });
 }

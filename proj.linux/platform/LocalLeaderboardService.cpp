@@ -10,10 +10,10 @@
 #include <string>
 #include <utility>
 
-#include "RZKit/RZSupport/RZBridge.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "platform/Configuration.h"
+#include "platform/Journal.h"
 #include "platform/LeaderboardPanels.h"
 #include "platform/PresentedScreens.h"
 
@@ -161,7 +161,7 @@ LocalLeaderboardService::SignInAnswer signInFailure(const std::string& errorText
     reply.kind = LocalLeaderboardService::SignInAnswer::kError;
     reply.errorCode = 3;
     reply.errorDescription = errorText;
-    RZJournal("leaderboard", "sign-in-failed", {{"error", errorText}});
+    razorbill::Journal::write("leaderboard", "sign-in-failed", {{"error", errorText}});
     return reply;
 }
 
@@ -176,14 +176,14 @@ void LocalLeaderboardService::answer(const SignInAnswer& answer) {
 
 void LocalLeaderboardService::authenticate(SignInHandler handler) {
     _handler = std::move(handler);
-    RZJournal("leaderboard", "sign-in");
+    razorbill::Journal::write("leaderboard", "sign-in");
     std::string errorText;
     const SignInOutcome outcome = configuredSignIn(&errorText);
     SignInAnswer reply;
     switch (outcome) {
         case kSignInSignedIn:
             _authenticated = true;
-            RZJournal("leaderboard", "signed-in");
+            razorbill::Journal::write("leaderboard", "signed-in");
             break;
         case kSignInFailed:
             reply = signInFailure(errorText);
@@ -196,7 +196,7 @@ void LocalLeaderboardService::authenticate(SignInHandler handler) {
 }
 
 void LocalLeaderboardService::loginScreenPresented() {
-    RZJournal("leaderboard", "login-screen");
+    razorbill::Journal::write("leaderboard", "login-screen");
     if (razorbill::PresentedScreens::playerAnswers()) {
         // The player signs in or cancels on the screen.
         razorbill::PresentedScreens::Screen screen;
@@ -223,14 +223,14 @@ void LocalLeaderboardService::signInAnswered(SignInOutcome outcome, const std::s
             reply.kind = SignInAnswer::kError;
             reply.errorCode = kErrorCancelled;
             reply.errorDescription = "The requested operation has been cancelled.";
-            RZJournal("leaderboard", "sign-in-cancelled");
+            razorbill::Journal::write("leaderboard", "sign-in-cancelled");
             break;
         case kSignInLoginThenFailed:
             reply = signInFailure(errorText);
             break;
         default:
             _authenticated = true;
-            RZJournal("leaderboard", "signed-in");
+            razorbill::Journal::write("leaderboard", "signed-in");
             break;
     }
     answer(reply);
@@ -238,7 +238,8 @@ void LocalLeaderboardService::signInAnswered(SignInOutcome outcome, const std::s
 
 void LocalLeaderboardService::reportScore(const std::string& identifier, int64_t value,
                                           ReportCompletion completion) {
-    RZJournal("leaderboard", "report", {{"board", identifier}, {"score", std::to_string(value)}});
+    razorbill::Journal::write("leaderboard", "report",
+                              {{"board", identifier}, {"score", std::to_string(value)}});
     {
         std::lock_guard<std::mutex> guard(_mutex);
         // The configuration is the main thread's: the outcome goes with the report.
@@ -295,7 +296,7 @@ std::vector<std::string> LocalLeaderboardService::boardLines() const {
 
 void LocalLeaderboardService::showLeaderboard(std::function<void()> onClosed) {
     std::vector<std::string> lines = boardLines();
-    RZJournal("leaderboard", "show", {{"scores", std::to_string(lines.size())}});
+    razorbill::Journal::write("leaderboard", "show", {{"scores", std::to_string(lines.size())}});
     auto closed = [post = _options.postToMainThread, onClosed] {
         post([onClosed] {
             if (onClosed) onClosed();
@@ -315,5 +316,5 @@ void LocalLeaderboardService::showLeaderboard(std::function<void()> onClosed) {
 }
 
 void LocalLeaderboardService::showNotificationBanner(const std::string& title, const std::string& message) {
-    RZJournal("leaderboard", "banner", {{"title", title}, {"message", message}});
+    razorbill::Journal::write("leaderboard", "banner", {{"title", title}, {"message", message}});
 }

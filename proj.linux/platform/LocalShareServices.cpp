@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "RZKit/RZCoder/RZBase64Encode.h"
-#include "RZKit/RZSupport/RZBridge.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
 #include "platform/ComposerPanels.h"
 #include "platform/Configuration.h"
+#include "platform/Journal.h"
 #include "platform/PresentedScreens.h"
 
 namespace {
@@ -98,7 +98,7 @@ void LocalComposerBase::finish(const char* service, ComposeCompletion completion
     auto post = _options.postToMainThread;
     auto end = [name, completion, post](const ComposeOutcome& ending) {
         post([name, ending, completion] {
-            RZJournal(name.c_str(), "finished", {{"outcome", ending.name()}, {"text", ending.text}});
+            razorbill::Journal::write(name, "finished", {{"outcome", ending.name()}, {"text", ending.text}});
             if (completion) completion(ending);
         });
     };
@@ -142,10 +142,10 @@ std::string LocalMailComposer::toEml(const Mail& mail) {
 
 void LocalMailComposer::compose(const Mail& mail, ComposeCompletion completion) {
     const std::string path = writeShared("mail.eml", toEml(mail));
-    RZJournal("mail", "compose",
-              {{"subject", mail.subject},
-               {"attachments", std::to_string(mail.attachments.size())},
-               {"file", path}});
+    razorbill::Journal::write("mail", "compose",
+                              {{"subject", mail.subject},
+                               {"attachments", std::to_string(mail.attachments.size())},
+                               {"file", path}});
     finish("mail", std::move(completion), [&mail] { return razorbill::ComposerPanels::mail(mail); });
 }
 
@@ -155,8 +155,8 @@ void LocalMessageComposer::compose(const Message& message, ComposeCompletion com
     const std::string path = writeShared("message.txt", text);
     for (const ComposeAttachment& attachment : message.attachments)
         writeShared("message-" + attachment.fileName, attachment.bytes);
-    RZJournal("message", "compose",
-              {{"attachments", std::to_string(message.attachments.size())}, {"file", path}});
+    razorbill::Journal::write("message", "compose",
+                              {{"attachments", std::to_string(message.attachments.size())}, {"file", path}});
     finish("message", std::move(completion),
            [&message] { return razorbill::ComposerPanels::message(message); });
 }
@@ -170,8 +170,9 @@ void LocalSocialComposer::compose(const Post& post, ComposeCompletion completion
     if (!post.url.empty()) text += "\n" + post.url;
     const std::string path = writeShared(post.service + "-post.txt", text);
     if (!post.image.empty()) writeShared(post.service + "-post.png", post.image.encodePng());
-    RZJournal("social", "compose",
-              {{"network", post.service}, {"image", post.image.empty() ? "no" : "yes"}, {"file", path}});
+    razorbill::Journal::write(
+        "social", "compose",
+        {{"network", post.service}, {"image", post.image.empty() ? "no" : "yes"}, {"file", path}});
     finish("social", std::move(completion), [&post] { return razorbill::ComposerPanels::post(post); });
 }
 
@@ -189,8 +190,9 @@ void LocalShareSheet::present(const std::vector<Item>& items, const std::string&
     }
     if (!image) std::remove((_options.sharedFolder + "share-image.png").c_str());
     const std::string path = writeShared("share-text.txt", text);
-    RZJournal("share-sheet", "present",
-              {{"items", std::to_string(items.size())}, {"image", image ? "yes" : "no"}, {"file", path}});
+    razorbill::Journal::write(
+        "share-sheet", "present",
+        {{"items", std::to_string(items.size())}, {"image", image ? "yes" : "no"}, {"file", path}});
     finish("share-sheet", std::move(completion),
            [&] { return razorbill::ComposerPanels::shareSheet(items, subject); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "Lib/RZKit/CCImage_Linux.h"
+#include "platform/CCImage_Linux.h"
 
 // The phone's photo album: saves a picture into a named album. May be called from any
 // thread; it blocks while it writes.

@@ -1,6 +1,5 @@
 #include "platform/PhotoAlbumHud.h"
 
-#include "Lib/RZKit/Util/RZImageCache.h"
 #include "platform/PresentedScreens.h"
 
 namespace razorbill {
@@ -24,13 +23,13 @@ void showHud(const std::string& label, engine::CCImage* picture, float closesAft
 
 }  // namespace
 
-void PhotoAlbumHud::step(const std::string& step, const std::string& label) {
+void PhotoAlbumHud::step(const std::string& step, const std::string& label, engine::CCImage* checkMark) {
     PresentedScreens::close(shownHandle());
     shownHandle() = 0;
     if (step == "show") {
         showHud(label, nullptr, 0);
     } else if (step == "completed") {
-        showHud(label, RZImageCache::sharedImageCache()->imageNamed("hud-check", true), kCompletedSeconds);
+        showHud(label, checkMark, kCompletedSeconds);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Lib/RZKit/CCImage_Linux.h"
+#include "platform/CCImage_Linux.h"
 #include "platform/ComposeOutcome.h"
 
 struct ComposeAttachment {

@@ -326,7 +326,8 @@ TEST_F(AppAdsTest, AFailedInterstitialLoadLeavesNoneUntilTheNextPrepare) {
 }
 
 TEST_F(AppAdsTest, TheBannerViewIsMadeOnceWithTheSizeOfTheDeviceFamily) {
-    AdModel phone;
+    const auto configuredUnit = [] { return AdConfig::sharedAdConfig()->admobBannerID(); };
+    AdModel phone(configuredUnit);
     AdBannerView* view = phone.adBannerView();
     EXPECT_EQ(phone.adBannerView(), view);
     EXPECT_TRUE(view->frame().equals(CCRect(0, -50, 320, 50)));
@@ -337,7 +338,7 @@ TEST_F(AppAdsTest, TheBannerViewIsMadeOnceWithTheSizeOfTheDeviceFamily) {
     // The retina tablet's 2048 x 1536 pixels are 1024 x 768 points.
     CCEGLView::sharedOpenGLView()->setFrameSize(2048, 1536);
     CCEGLView::sharedOpenGLView()->setDesignResolutionSize(1024, 768, kResolutionShowAll);
-    AdModel model;
+    AdModel model(configuredUnit);
     EXPECT_TRUE(model.adBannerView()->frame().equals(CCRect(0, -90, 768, 90))) << "portrait smart banner";
     EXPECT_EQ(model.adBannerView()->adUnitID(), "banner-tablet");
     EXPECT_EQ(AdConfig::sharedAdConfig()->admobInterstitialID(), "interstitial-tablet");

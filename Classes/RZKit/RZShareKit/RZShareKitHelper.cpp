@@ -1,5 +1,6 @@
 #include "RZKit/RZShareKit/RZShareKitHelper.h"
 
+#include "RZKit/RZSupport/RZBridge.h"
 #include "engine/platform/CCCommon.h"
 
 namespace razorbill {
@@ -25,3 +26,9 @@ void RZShareKitCallback::didShareFailed(int platform, const char* errorText) {
 }
 
 }  // namespace razorbill
+
+void RZShareKitSharePlatform(int platform, const char* title, const char* message, engine::CCImage* image,
+                             const char* url) {
+    razorbill::RZBridge::entry(&razorbill::RZBridgeTable::shareKitSharePlatform, "RZShareKitSharePlatform")(
+        platform, title, message, image, url);
+}

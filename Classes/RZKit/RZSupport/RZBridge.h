@@ -84,8 +84,14 @@ public:
     static void install(const RZBridgeTable& table);
     // The table installed now (all entries null before the first install).
     static const RZBridgeTable& installed();
-    // Says `RZBridge::call(): no "<name>" installed` and stops the program: the platform has
-    // no answer for a call the game made.
+    // The installed entry for the forwarding function of this name; without one, says
+    // `RZBridge::call(): no "<name>" installed` and stops the program.
+    template <typename Entry>
+    static Entry entry(Entry RZBridgeTable::*member, const char* name) {
+        Entry function = installed().*member;
+        if (!function) missing(name);
+        return function;
+    }
     [[noreturn]] static void missing(const char* name);
 };
 

@@ -1,5 +1,7 @@
 #include "RZKit/RZSupport/RZUmengHelper.h"
 
+#include "RZKit/RZSupport/RZBridge.h"
+
 namespace razorbill {
 
 void RZUmengHelper::event(const char* eventId, const char* label) {
@@ -13,3 +15,18 @@ engine::CCString* RZUmengHelper::getConfigParams(const char* name) {
 }
 
 }  // namespace razorbill
+
+using razorbill::RZBridge;
+using razorbill::RZBridgeTable;
+
+void RZUmengEventLabel(const char* eventId, const char* label) {
+    RZBridge::entry(&RZBridgeTable::umengEventLabel, "RZUmengEventLabel")(eventId, label);
+}
+
+bool RZUmengUpdateOnlineConfig() {
+    return RZBridge::entry(&RZBridgeTable::umengUpdateOnlineConfig, "RZUmengUpdateOnlineConfig")();
+}
+
+engine::CCString* RZUmengGetConfigParams(const char* name) {
+    return RZBridge::entry(&RZBridgeTable::umengGetConfigParams, "RZUmengGetConfigParams")(name);
+}

@@ -5,13 +5,13 @@
 
 #include "Lib/RZKit/AdModel.h"
 #include "RZKit/RZJson/RZJsonParser.h"
-#include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "engine/cocoa/CCAutoreleasePool.h"
 #include "engine/cocoa/CCDictionary.h"
 #include "engine/cocoa/CCString.h"
 #include "platform/AdNetwork.h"
 #include "platform/AnalyticsService.h"
+#include "platform/Configuration.h"
 #include "platform/MainQueue.h"
 #include "platform/PlatformNotifications.h"
 
@@ -52,7 +52,7 @@ void AdConfig::purgeSharedAdConfig() {
 }
 
 AdConfig::AdConfig() {
-    const bool tablet = RZIsRunOnIPad();
+    const bool tablet = Configuration::shared().isTablet();
     admobBannerID_ =
         RZSettings::stringForKey(tablet ? "kAdmobDefaultBannerID_iPad" : "kAdmobDefaultBannerID");
     admobInterstitialID_ =

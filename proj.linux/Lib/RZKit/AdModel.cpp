@@ -1,9 +1,9 @@
 #include "Lib/RZKit/AdModel.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "Lib/RZKit/AdConfig.h"
-#include "RZKit/RZSupport/RZBridge.h"
+#include "platform/Configuration.h"
 #include "platform/ScreenPoints.h"
 
 namespace razorbill {
@@ -20,7 +20,9 @@ constexpr float kTabletSmartBannerHeight = 90.0f;
 
 AdModel* AdModel::current() { return s_current; }
 
-AdModel::AdModel() { s_current = this; }
+AdModel::AdModel(std::function<std::string()> bannerUnitId) : bannerUnitId_(std::move(bannerUnitId)) {
+    s_current = this;
+}
 
 AdModel::~AdModel() {
     if (adBannerView_) adBannerView_->setDelegate(nullptr);
@@ -31,7 +33,7 @@ AdModel::~AdModel() {
 AdBannerView* AdModel::adBannerView() {
     if (!adBannerView_) {
         engine::CCSize size(kPhoneBannerWidth, kPhoneBannerHeight);
-        if (RZIsRunOnIPad()) {
+        if (Configuration::shared().isTablet()) {
             // The smart banner spans the screen's width as held upright.
             const engine::CCSize window = ScreenPoints::size();
             const float portraitWidth =
@@ -40,7 +42,7 @@ AdBannerView* AdModel::adBannerView() {
         }
         adBannerView_ =
             std::make_shared<AdBannerView>(engine::CCRect(0, -size.height, size.width, size.height));
-        adBannerView_->setAdUnitID(AdConfig::sharedAdConfig()->admobBannerID());
+        adBannerView_->setAdUnitID(bannerUnitId_ ? bannerUnitId_() : std::string());
         AdNetwork::track(adBannerView_);
     }
     return adBannerView_.get();

@@ -2,7 +2,9 @@
 // The application controller's record of the AdMob banner view, the current interstitial
 // and the banner's state. Main thread.
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/cocoa/CCGeometry.h"
 #include "platform/AdNetwork.h"
@@ -14,13 +16,14 @@ public:
     // The controller's model, or null while none exists.
     static AdModel* current();
 
-    AdModel();
+    // bannerUnitId names the AdMob unit of the banner when it is made.
+    explicit AdModel(std::function<std::string()> bannerUnitId);
     ~AdModel();
     AdModel(const AdModel&) = delete;
     AdModel& operator=(const AdModel&) = delete;
 
     // Made on first read: 320 x 50 points on a phone, the portrait smart-banner size on a
-    // tablet, just above the top edge, with the configuration's banner unit.
+    // tablet, just above the top edge, with the banner unit named then.
     AdBannerView* adBannerView();
     bool hasAdBannerView() const { return static_cast<bool>(adBannerView_); }
 
@@ -38,6 +41,7 @@ public:
     bool adInterstitialShowAfterLoad = false;
 
 private:
+    std::function<std::string()> bannerUnitId_;
     std::shared_ptr<AdBannerView> adBannerView_;
     std::shared_ptr<AdInterstitial> adInterstitial_;
 };

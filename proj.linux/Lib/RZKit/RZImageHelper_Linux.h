@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "Lib/RZKit/CCImage_Linux.h"
+#include "platform/CCImage_Linux.h"
 
 namespace engine {
 class CCImage;

@@ -1,6 +1,5 @@
 #include "Lib/RZKit/RZLiMeiHelper_Linux.h"
 
-#include "AppController.h"
 #include "RZKit/RZPointWall/RZPointWallHandler.h"
 #include "platform/OfferWallService.h"
 #include "platform/PlatformNotifications.h"
@@ -13,9 +12,15 @@ const char kNetwork[] = "limei";
 const char kInterstitial[] = "interstitial";
 const char kWall[] = "wall";
 
+std::function<void(std::shared_ptr<ViewController>)> s_presenter;
+
 OfferWallService* service() { return OfferWallService::shared(kNetwork); }
 
 }  // namespace
+
+void RZLiMeiHelper_Linux::setPresenter(std::function<void(std::shared_ptr<ViewController>)> presenter) {
+    s_presenter = std::move(presenter);
+}
 
 RZLiMeiHelper_Linux::RZLiMeiHelper_Linux() : ViewController("LiMeiPointWall") {
     PlatformNotifications::addObserver(this, "UIApplicationDidBecomeActiveNotification",
@@ -115,8 +120,7 @@ void RZLiMeiHelper_Linux::didReceiveAd(const std::string& kind) {
     progressHUD_.dismiss();
     if (kind == kWall) {
         if (service()->showAd(kWall, [this] { didDismissScreen(kWall); })) {
-            if (AppController* controller = AppController::sharedAppDelegate())
-                controller->showViewController(sharedPointer());
+            if (s_presenter) s_presenter(sharedPointer());
         }
     } else {
         isLoadingInterstitial_.abandon();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "Lib/RZKit/RZOfferWallSupport.h"
@@ -14,6 +15,9 @@ class RZLiMeiHelper_Linux : public ViewController, public RZSharedAdapter<RZLiMe
 public:
     static RZLiMeiHelper_Linux* sharedLiMeiHelper() { return shared(); }
     static void purgeSharedLiMeiHelper() { purgeShared(); }
+    // Shows the wall over the game. The application controller sets it while it lives (it
+    // presents on its root view controller); without one the wall is not shown.
+    static void setPresenter(std::function<void(std::shared_ptr<ViewController>)> presenter);
 
     void prepareInterstitialAd();
     bool showInterstitialAd();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Lib/RZKit/CCImage_Linux.h"
+#include "platform/CCImage_Linux.h"
 #include "platform/ShareServices.h"
 
 // Shares a title, a message, a picture and a link through the share sheet, mail, text

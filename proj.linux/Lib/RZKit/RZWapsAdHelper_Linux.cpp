@@ -1,8 +1,8 @@
 #include "Lib/RZKit/RZWapsAdHelper_Linux.h"
 
 #include "RZKit/RZPointWall/RZPointWallHandler.h"
-#include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZSettings.h"
+#include "platform/Configuration.h"
 #include "platform/OfferWallService.h"
 #include "platform/PlatformNotifications.h"
 
@@ -16,7 +16,9 @@ OfferWallService* service() { return OfferWallService::shared(kNetwork); }
 
 }  // namespace
 
-bool RZWapsAdHelper_Linux::isWapsWallSupport() { return RZIsIOSVersionLargerEqual(5.0f); }
+bool RZWapsAdHelper_Linux::isWapsWallSupport() {
+    return Configuration::shared().isSystemVersionAtLeast(5.0f);
+}
 
 RZWapsAdHelper_Linux::RZWapsAdHelper_Linux() {
     PlatformNotifications::addObserver(this, "UIApplicationDidBecomeActiveNotification",
@@ -63,7 +65,7 @@ void RZWapsAdHelper_Linux::checkPoint() {
 }
 
 void RZWapsAdHelper_Linux::prepareInterstitialAd() {
-    if (!RZIsIOSVersionLargerEqual(5.0f)) return;
+    if (!Configuration::shared().isSystemVersionAtLeast(5.0f)) return;
     if (isConnectedWaps_) {
         isWaitingPrepareInterstitial_ = false;
         service()->loadAd("interstitial", nullptr);
@@ -74,14 +76,15 @@ void RZWapsAdHelper_Linux::prepareInterstitialAd() {
 }
 
 bool RZWapsAdHelper_Linux::showInterstitialAd() {
-    if (!RZIsIOSVersionLargerEqual(5.0f) || !isConnectedWaps_) return false;
+    if (!Configuration::shared().isSystemVersionAtLeast(5.0f) || !isConnectedWaps_) return false;
     return service()->showAd("interstitial", nullptr);
 }
 
 void RZWapsAdHelper_Linux::showWapsWall() {
     if (isConnectedWaps_) {
         isWaitingShowWall_ = false;
-        if (RZIsIOSVersionLargerEqual(5.0f)) service()->showAd("wall", [this] { onOfferClosed(); });
+        if (Configuration::shared().isSystemVersionAtLeast(5.0f))
+            service()->showAd("wall", [this] { onOfferClosed(); });
     } else {
         isWaitingShowWall_ = true;
         progressHUD_.show(kNetwork, RZOfferWallWaitText());

@@ -2,9 +2,9 @@
 
 #include "RZKit/RZPointWall/RZPointWallHandler.h"
 #include "RZKit/RZPointWall/RZPointWallUnit.h"
-#include "RZKit/RZSupport/RZBridge.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "engine/cocoa/CCArray.h"
+#include "platform/Configuration.h"
 #include "platform/Journal.h"
 #include "platform/OfferWallService.h"
 
@@ -35,7 +35,8 @@ void RZYouMiHelper_Linux::setUpWall() {
 void RZYouMiHelper_Linux::showWall() { service()->showAd("wall", nullptr); }
 
 bool RZYouMiHelper_Linux::showInterstitialAd() {
-    if (!RZIsIOSVersionLargerEqual(5.0f) || !service()->isAdReady("interstitial")) return false;
+    if (!Configuration::shared().isSystemVersionAtLeast(5.0f) || !service()->isAdReady("interstitial"))
+        return false;
     return service()->showAd("interstitial", nullptr);
 }
 

@@ -11,7 +11,7 @@
 #include "Lib/RZKit/AdModel.h"
 #include "RZKit/RZSupport/RZAdController.h"
 #include "RZKit/RZSupport/RZBridge.h"
-#include "RZKit/RZSupport/RZThirdPartyLib.h"
+#include "RZKit/RZThirdPartyLib.h"
 #include "engine/cocoa/CCAutoreleasePool.h"
 #include "engine/platform/CCEGLView.h"
 #include "platform/AnalyticsService.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "AppController.h"
-#include "Lib/RZKit/CCImage_Linux.h"
 #include "Lib/RZKit/RZShareKitHelper_Linux.h"
 #include "engine/CCDirector.h"
 #include "engine/cocoa/CCAutoreleasePool.h"
 #include "engine/platform/CCImage.h"
+#include "platform/CCImage_Linux.h"
 #include "platform/Configuration.h"
 #include "platform/LocalShareServices.h"
 #include "support/temp_files.h"

@@ -1,4 +1,4 @@
-#include "RZKit/RZSupport/RZThirdPartyLib.h"
+#include "RZKit/RZThirdPartyLib.h"
 
 #include "RZKit/RZAdKit/RZAdKitHelper.h"
 #include "RZKit/RZShareKit/RZShareKitHelper.h"

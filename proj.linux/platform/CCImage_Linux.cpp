@@ -1,4 +1,4 @@
-#include "Lib/RZKit/CCImage_Linux.h"
+#include "platform/CCImage_Linux.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 namespace razorbill {
 
 // One-shot start-up calls of the advertising, featured-games and share services, made by the
-// splash screen in this order.
+// splash screen in this order. Above the kits it starts, beside none of them.
 class RZThirdPartyLib {
 public:
     static void initBannerAd();
