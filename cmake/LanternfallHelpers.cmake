@@ -8,7 +8,20 @@ function(lanternfall_setup_toolchain)
   find_program(CCACHE_PROGRAM ccache)
   if(CCACHE_PROGRAM)
     set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM} PARENT_SCOPE)
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM} PARENT_SCOPE)
+    # The test programs' sources take in a precompiled header (tests/CMakeLists.txt), which
+    # ccache caches only when told that the header's macros and time stamps may be trusted.
+    find_program(ENV_PROGRAM env REQUIRED)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${ENV_PROGRAM} CCACHE_SLOPPINESS=pch_defines,time_macros
+        ${CCACHE_PROGRAM} PARENT_SCOPE)
+  endif()
+  # LLVM's linker where there is one: the sanitized test programs, with their debug
+  # information, link two to three times faster than with the system's default linker.
+  if(PROJECT_IS_TOP_LEVEL)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld LANTERNFALL_HAVE_LLD)
+    if(LANTERNFALL_HAVE_LLD)
+      add_link_options(-fuse-ld=lld)
+    endif()
   endif()
   # The flags are kept here and put on each of this project's targets at the end
   # (lanternfall_apply_build_flags), never on the whole directory tree of a parent project.
@@ -49,6 +62,8 @@ function(lanternfall_apply_build_flags dir)
       if(NOT PROJECT_IS_TOP_LEVEL AND NOT LANTERNFALL_INSTALL)
         set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
       endif()
+    elseif(type STREQUAL "OBJECT_LIBRARY")
+      target_compile_options(${target} BEFORE PRIVATE ${compile})
     elseif(type MATCHES "^(EXECUTABLE|MODULE_LIBRARY|SHARED_LIBRARY)$")
       target_compile_options(${target} BEFORE PRIVATE ${compile})
       target_link_options(${target} PRIVATE ${link})
