@@ -25,7 +25,8 @@ function(run)
   endif()
 endfunction()
 
-# Configures and builds a consumer project in WORK/<name> the way this tree was built.
+# Configures and builds a consumer project in WORK/<name> the way this tree was built (a step
+# may give another build type after it).
 function(build_consumer name source)
   set(build ${WORK}/${name})
   file(REMOVE_RECURSE ${build})
@@ -70,7 +71,10 @@ elseif(STEP STREQUAL "installed")
   endif()
 
 elseif(STEP STREQUAL "headers")
-  build_consumer(headers ${SOURCE_DIR}/tests/cmake/headers -DCMAKE_PREFIX_PATH=${prefix})
+  # Whether a header compiles alone does not hang on optimisation or debug information, which
+  # only cost compile time: no build type here.
+  build_consumer(headers ${SOURCE_DIR}/tests/cmake/headers -DCMAKE_PREFIX_PATH=${prefix}
+    -DCMAKE_BUILD_TYPE=)
 
 elseif(STEP STREQUAL "program")
   # The installed program finds its resources under share/lanternfall: it tells its version
@@ -96,8 +100,10 @@ elseif(STEP STREQUAL "program")
   endif()
 
 elseif(STEP STREQUAL "subdirectory")
+  # With this tree's sanitizers (their runtime must reach the consumer's link through the
+  # engine) but no build type: optimisation and debug information would only cost time.
   build_consumer(subdirectory ${SOURCE_DIR}/tests/cmake/subdirectory
-    -DLANTERNFALL_SOURCE_DIR=${SOURCE_DIR} -DLANTERNFALL_SANITIZE=${SANITIZE})
+    -DLANTERNFALL_SOURCE_DIR=${SOURCE_DIR} -DLANTERNFALL_SANITIZE=${SANITIZE} -DCMAKE_BUILD_TYPE=)
   run(COMMAND ${WORK}/subdirectory/consumer OUTPUT out)
   if(NOT out MATCHES "consumer: inside 1")
     message(FATAL_ERROR "consumer printed: ${out}")
