@@ -25,10 +25,8 @@ bool chinese() { return razorbill::RZLanguageHelper::getCurrentLanguage() == raz
 
 }  // namespace
 
-GameCenterManager::GameCenterManager(std::shared_ptr<LeaderboardService> service, Host host)
-    : _service(std::move(service)),
-      _host(std::move(host)),
-      _self(std::make_shared<GameCenterManager*>(this)) {
+GameCenterManager::GameCenterManager(LeaderboardService* service, Host host)
+    : _service(service), _host(std::move(host)), _self(std::make_shared<GameCenterManager*>(this)) {
     if (!_host.queueFilePath.empty()) _queue = LeaderboardQueue::load(_host.queueFilePath);
 }
 

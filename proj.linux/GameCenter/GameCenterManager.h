@@ -27,7 +27,8 @@ public:
         std::string queueFilePath;
     };
 
-    GameCenterManager(std::shared_ptr<LeaderboardService> service, Host host);
+    // The service is not owned: it outlives the manager.
+    GameCenterManager(LeaderboardService* service, Host host);
     ~GameCenterManager();
 
     // The process's manager (null until the program installs one). Under a lock: reports are
@@ -59,7 +60,7 @@ private:
     bool nextWaiting(LeaderboardQueue::Entry* waiting) const;
     void saveQueue();
 
-    std::shared_ptr<LeaderboardService> _service;
+    LeaderboardService* _service;
     Host _host;
     LeaderboardQueue _queue;
     // Sent and not yet answered (each also in _queue while it fits there).

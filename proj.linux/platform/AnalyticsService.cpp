@@ -2,6 +2,8 @@
 
 #include "platform/ServiceSlot.h"
 
+const char* const kOnlineConfigDidFinishedNotification = "OnlineConfigDidFinishedNotification";
+
 namespace {
 
 using Slot = razorbill::ServiceSlot<AnalyticsService>;

@@ -284,6 +284,17 @@ std::string escapeForTerminal(const std::string& text) {
     return shown;
 }
 
+std::string joinedArgs(const ScriptArgs& args, size_t from) {
+    std::string text;
+    for (size_t i = from; i < args.size(); ++i) text += (i > from ? " " : "") + args[i];
+    return text;
+}
+
+std::string okOrFailArgs(const ScriptArgs& args) {
+    return !args.empty() && (args[0] == "ok" || args[0] == "fail") ? std::string()
+                                                                   : "expected ok or fail TEXT";
+}
+
 ScriptRegistry& ScriptRegistry::shared() {
     static ScriptRegistry registry;
     return registry;

@@ -37,6 +37,11 @@ struct ScriptServiceVerb {
     std::function<void(const ScriptArgs&)> run;
 };
 
+// The arguments from `from` on, joined by single spaces: a text the script gave as words.
+std::string joinedArgs(const ScriptArgs& args, size_t from = 0);
+// The check of a verb whose first argument is "ok" or "fail" (a failure's text may follow).
+std::string okOrFailArgs(const ScriptArgs& args);
+
 // A service's verbs, declared in one table: each row a name ("service verb") and
 // {minArgs, maxArgs, check, run}.
 using ScriptVerbTable = std::vector<std::pair<std::string, ScriptServiceVerb>>;

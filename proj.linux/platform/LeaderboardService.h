@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 // The phone's leaderboard service as the leaderboard manager sees it.
@@ -18,6 +19,10 @@ public:
     using SignInHandler = std::function<void(const SignInAnswer&)>;
     // Called on a worker thread: empty error text on success. errorText is never absent.
     using ReportCompletion = std::function<void(bool ok, const std::string& errorText)>;
+
+    // The installed service, or null before the program installs one.
+    static LeaderboardService* shared();
+    static void install(std::unique_ptr<LeaderboardService> service);
 
     virtual ~LeaderboardService() = default;
 

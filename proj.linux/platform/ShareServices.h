@@ -3,6 +3,7 @@
 // text-message composers and the social compose sheets. Main thread only; every outcome
 // arrives later through the main queue, never inside the call.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,4 +75,18 @@ public:
     // "twitter", "weibo" or another name) as its text.
     virtual void present(const std::vector<Item>& items, const std::string& subject,
                          ComposeCompletion completion) = 0;
+};
+
+// The four share screens of the phone, as one service.
+class ShareServices {
+public:
+    // The installed screens, or null before the program installs them.
+    static ShareServices* shared();
+    static void install(std::unique_ptr<ShareServices> services);
+
+    virtual ~ShareServices() = default;
+    virtual MailComposer* mailComposer() = 0;
+    virtual MessageComposer* messageComposer() = 0;
+    virtual SocialComposer* socialComposer() = 0;
+    virtual ShareSheet* shareSheet() = 0;
 };

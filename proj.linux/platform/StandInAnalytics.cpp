@@ -1,18 +1,22 @@
-#include "platform/LocalAnalyticsService.h"
+#include "platform/StandInAnalytics.h"
 
 #include <sys/stat.h>
 
 #include <utility>
 
+#include "RZKit/RZSupport/RZSettings.h"
 #include "RZKit/RZTypes/RZNumber.h"
 #include "engine/cocoa/CCDictionary.h"
 #include "engine/cocoa/CCString.h"
+#include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "network/HttpClient.h"
+#include "platform/Configuration.h"
 #include "platform/Journal.h"
+#include "platform/MainQueue.h"
 #include "platform/PlatformNotifications.h"
 #include "platform/UrlService.h"
 
-const char* const kOnlineConfigDidFinishedNotification = "OnlineConfigDidFinishedNotification";
+namespace razorbill {
 
 namespace {
 
@@ -36,44 +40,55 @@ bool fileExists(const std::string& path) {
 
 }  // namespace
 
-LocalAnalyticsService::LocalAnalyticsService(Options options)
+StandInAnalytics::Options StandInAnalytics::programOptions(std::string localConfigFile) {
+    Options options;
+    options.cacheFilePath = engine::CCFileUtilsLinux::getCachesPath() + "online-config-cache.plist";
+    options.localConfigFile = std::move(localConfigFile);
+    options.remoteUrl = RZSettings::stringForKey("kOnlineConfigUrl");
+    options.update.version = Configuration::shared().answer("analytics", "UpdateVersion");
+    options.update.log = Configuration::shared().answer("analytics", "UpdateLog");
+    options.update.path = Configuration::shared().answer("analytics", "UpdatePath");
+    options.postToMainThread = MainQueue::post;
+    return options;
+}
+
+StandInAnalytics::StandInAnalytics(Options options)
     : _options(std::move(options)),
       _parameters(_options.cacheFilePath),
       _inFlight(std::make_shared<int>(0)),
-      _self(std::make_shared<LocalAnalyticsService*>(this)) {}
+      _self(std::make_shared<StandInAnalytics*>(this)) {}
 
-LocalAnalyticsService::~LocalAnalyticsService() { *_self = nullptr; }
+StandInAnalytics::~StandInAnalytics() { *_self = nullptr; }
 
-void LocalAnalyticsService::startSession(const std::string& appKey, int reportPolicy,
-                                         const std::string& channel) {
-    razorbill::Journal::write("analytics", "session-start",
-                              {{"key", appKey.empty() ? "missing" : "set"},
-                               {"policy", std::to_string(reportPolicy)},
-                               {"channel", channel}});
+void StandInAnalytics::startSession(const std::string& appKey, int reportPolicy, const std::string& channel) {
+    Journal::write("analytics", "session-start",
+                   {{"key", appKey.empty() ? "missing" : "set"},
+                    {"policy", std::to_string(reportPolicy)},
+                    {"channel", channel}});
 }
 
-void LocalAnalyticsService::logEvent(const std::string& name, const std::string& label) {
+void StandInAnalytics::logEvent(const std::string& name, const std::string& label) {
     _events.emplace_back(name, label);
     if (_flushQueued) return;
     _flushQueued = true;
-    std::weak_ptr<LocalAnalyticsService*> self = _self;
+    std::weak_ptr<StandInAnalytics*> self = _self;
     _options.postToMainThread([self] {
         auto service = self.lock();
         if (!service || !*service) return;
-        LocalAnalyticsService* me = *service;
+        StandInAnalytics* me = *service;
         me->_flushQueued = false;
         std::vector<std::pair<std::string, std::string>> events;
         events.swap(me->_events);
         // The journal's own "event" key says what happened: the event's id goes as "name".
         for (const auto& event : events)
-            razorbill::Journal::write("analytics", "event", {{"name", event.first}, {"label", event.second}});
+            Journal::write("analytics", "event", {{"name", event.first}, {"label", event.second}});
     });
 }
 
-void LocalAnalyticsService::updateOnlineConfig() {
-    std::weak_ptr<LocalAnalyticsService*> self = _self;
+void StandInAnalytics::updateOnlineConfig() {
+    std::weak_ptr<StandInAnalytics*> self = _self;
     if (fileExists(_options.localConfigFile)) {
-        razorbill::Journal::write("analytics", "online-config-fetch", {{"source", "file"}});
+        Journal::write("analytics", "online-config-fetch", {{"source", "file"}});
         OnlineParameters::Values values;
         const bool ok = OnlineParameters::readFile(_options.localConfigFile, &values);
         _options.postToMainThread([self, ok, values] {
@@ -82,18 +97,18 @@ void LocalAnalyticsService::updateOnlineConfig() {
             if (ok) {
                 (*service)->fetched(values, "file");
             } else {
-                razorbill::Journal::write("analytics", "online-config-failed",
-                                          {{"source", "file"}, {"reason", "unreadable"}});
+                Journal::write("analytics", "online-config-failed",
+                               {{"source", "file"}, {"reason", "unreadable"}});
             }
         });
         return;
     }
-    const std::string scheme = razorbill::UrlService::schemeOf(_options.remoteUrl);
+    const std::string scheme = UrlService::schemeOf(_options.remoteUrl);
     if (scheme != "http" && scheme != "https") {
-        razorbill::Journal::write("analytics", "online-config-fetch", {{"source", "none"}});
+        Journal::write("analytics", "online-config-fetch", {{"source", "none"}});
         return;
     }
-    razorbill::Journal::write("analytics", "online-config-fetch", {{"source", "address"}});
+    Journal::write("analytics", "online-config-fetch", {{"source", "address"}});
     ++*_inFlight;
     std::shared_ptr<int> inFlight = _inFlight;
     auto* target = new FetchTarget([self, inFlight](engine::CCHttpResponse* response) {
@@ -103,15 +118,14 @@ void LocalAnalyticsService::updateOnlineConfig() {
         std::vector<char>* body = response->getResponseData();
         OnlineParameters::Values values;
         if (!response->isSucceed()) {
-            razorbill::Journal::write(
+            Journal::write(
                 "analytics", "online-config-failed",
                 {{"source", "address"}, {"reason", "status " + std::to_string(response->getResponseCode())}});
         } else if (!OnlineParameters::parse(body->data(), body->size(), &values)) {
-            razorbill::Journal::write(
-                "analytics", "online-config-failed",
-                {{"source", "address"},
-                 {"reason",
-                  body->size() > OnlineParameters::kMaxBytes ? "too large" : "not a parameter list"}});
+            Journal::write("analytics", "online-config-failed",
+                           {{"source", "address"},
+                            {"reason", body->size() > OnlineParameters::kMaxBytes ? "too large"
+                                                                                  : "not a parameter list"}});
         } else {
             (*service)->fetched(values, "address");
         }
@@ -125,7 +139,7 @@ void LocalAnalyticsService::updateOnlineConfig() {
     request->release();
 }
 
-void LocalAnalyticsService::fetched(const OnlineParameters::Values& values, const std::string& source) {
+void StandInAnalytics::fetched(const OnlineParameters::Values& values, const std::string& source) {
     if (_startUpFinished) {
         take(values, source);
         return;
@@ -134,16 +148,16 @@ void LocalAnalyticsService::fetched(const OnlineParameters::Values& values, cons
     _holding = true;
     _heldValues = values;
     _heldSource = source;
-    razorbill::Journal::write("analytics", "online-config-held",
-                              {{"source", source}, {"count", std::to_string(values.size())}});
+    Journal::write("analytics", "online-config-held",
+                   {{"source", source}, {"count", std::to_string(values.size())}});
 }
 
-void LocalAnalyticsService::startUpFinished() {
+void StandInAnalytics::startUpFinished() {
     if (_startUpFinished) return;
     _startUpFinished = true;
     if (!_holding) return;
     _holding = false;
-    std::weak_ptr<LocalAnalyticsService*> self = _self;
+    std::weak_ptr<StandInAnalytics*> self = _self;
     OnlineParameters::Values values;
     values.swap(_heldValues);
     const std::string source = _heldSource;
@@ -153,30 +167,31 @@ void LocalAnalyticsService::startUpFinished() {
     });
 }
 
-void LocalAnalyticsService::take(const OnlineParameters::Values& values, const std::string& source) {
+void StandInAnalytics::take(const OnlineParameters::Values& values, const std::string& source) {
     _parameters.replace(values);
-    razorbill::Journal::write("analytics", "online-config-finished",
-                              {{"source", source}, {"count", std::to_string(values.size())}});
-    razorbill::PlatformNotifications::post(kOnlineConfigDidFinishedNotification);
+    Journal::write("analytics", "online-config-finished",
+                   {{"source", source}, {"count", std::to_string(values.size())}});
+    PlatformNotifications::post(kOnlineConfigDidFinishedNotification);
 }
 
-bool LocalAnalyticsService::getConfigParam(const std::string& name, std::string* value) {
+bool StandInAnalytics::getConfigParam(const std::string& name, std::string* value) {
     return _parameters.get(name, value);
 }
 
-void LocalAnalyticsService::checkUpdate(std::function<void(engine::CCDictionary*)> onResult) {
-    razorbill::Journal::write("analytics", "check-update");
+void StandInAnalytics::checkUpdate(std::function<void(engine::CCDictionary*)> onResult) {
+    Journal::write("analytics", "check-update");
     const UpdateAnswer answer = _options.update;
     _options.postToMainThread([onResult, answer] {
         engine::CCDictionary* result = engine::CCDictionary::create();
-        result->setObject(razorbill::RZNumber::create(!answer.version.empty()), "update");
+        result->setObject(RZNumber::create(!answer.version.empty()), "update");
         if (!answer.version.empty()) {
             result->setObject(engine::CCString::create(answer.version), "version");
             result->setObject(engine::CCString::create(answer.log), "update_log");
             result->setObject(engine::CCString::create(answer.path), "path");
         }
-        razorbill::Journal::write("analytics", "update-result",
-                                  {{"update", answer.version.empty() ? "no" : "yes"}});
+        Journal::write("analytics", "update-result", {{"update", answer.version.empty() ? "no" : "yes"}});
         if (onResult) onResult(result);
     });
 }
+
+}  // namespace razorbill

@@ -7,6 +7,8 @@
 #include "platform/AnalyticsService.h"
 #include "platform/OnlineParameters.h"
 
+namespace razorbill {
+
 // The analytics stand-in. Events are buffered and written to the journal at the main
 // queue's next turn. Online parameters come from a property-list file in the config folder
 // when there is one, else from an http(s) address fetched with the engine's HTTP client
@@ -16,7 +18,7 @@
 // Values fetched before the start-up step has run wait for it: the step reads only the cache
 // of earlier runs (nothing on a first launch, however fast the file or the server answers),
 // and the values arrive through the main queue once it is done.
-class LocalAnalyticsService : public AnalyticsService {
+class StandInAnalytics : public AnalyticsService {
 public:
     struct UpdateAnswer {
         std::string version;  // empty: no newer version
@@ -32,8 +34,13 @@ public:
         std::function<void(std::function<void()>)> postToMainThread;
     };
 
-    explicit LocalAnalyticsService(Options options);
-    ~LocalAnalyticsService() override;
+    // The program's options: the cache in the caches folder, the settings' address
+    // (kOnlineConfigUrl) and update answers (Services.analytics.UpdateVersion, UpdateLog,
+    // UpdatePath), answers through the main queue.
+    static Options programOptions(std::string localConfigFile);
+
+    explicit StandInAnalytics(Options options);
+    ~StandInAnalytics() override;
 
     void startSession(const std::string& appKey, int reportPolicy, const std::string& channel) override;
     void logEvent(const std::string& name, const std::string& label) override;
@@ -62,5 +69,7 @@ private:
     std::string _heldSource;
     std::shared_ptr<int> _inFlight;
     // Lets answers that arrive after the service is gone find nobody.
-    std::shared_ptr<LocalAnalyticsService*> _self;
+    std::shared_ptr<StandInAnalytics*> _self;
 };
+
+}  // namespace razorbill

@@ -1,4 +1,4 @@
-#include "platform/LocalLeaderboardService.h"
+#include "platform/StandInLeaderboard.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,21 +17,21 @@
 #include "platform/LeaderboardPanels.h"
 #include "platform/PresentedScreens.h"
 
-LocalLeaderboardService::LocalLeaderboardService(Options options) : _options(std::move(options)) {
-    _worker = std::thread(&LocalLeaderboardService::workerLoop, this);
-}
+namespace razorbill {
 
-LocalLeaderboardService::~LocalLeaderboardService() {
+StandInLeaderboard::StandInLeaderboard(Options options) : _options(std::move(options)) {}
+
+StandInLeaderboard::~StandInLeaderboard() {
     {
         std::lock_guard<std::mutex> guard(_mutex);
         _quit = true;
     }
     _wake.notify_all();
-    _worker.join();
+    if (_worker.joinable()) _worker.join();
 }
 
-bool LocalLeaderboardService::parseSignInOutcome(const std::string& words, SignInOutcome* outcome,
-                                                 std::string* errorText) {
+bool StandInLeaderboard::parseSignInOutcome(const std::string& words, SignInOutcome* outcome,
+                                            std::string* errorText) {
     const std::size_t space = words.find(' ');
     const std::string verb = words.substr(0, space);
     *errorText = space == std::string::npos ? std::string() : words.substr(space + 1);
@@ -51,29 +51,49 @@ bool LocalLeaderboardService::parseSignInOutcome(const std::string& words, SignI
     return true;
 }
 
-bool LocalLeaderboardService::setSignInOutcome(const std::string& words) {
+bool StandInLeaderboard::setSignInOutcome(const std::string& words) {
     SignInOutcome outcome;
     std::string text;
     if (!parseSignInOutcome(words, &outcome, &text)) return false;
-    razorbill::Configuration::shared().setAnswer(kService, "SignIn", words);
+    Configuration::shared().setAnswer(kService, "SignIn", words);
     return true;
 }
 
-void LocalLeaderboardService::setSignInOutcome(SignInOutcome outcome, const std::string& errorText) {
+void StandInLeaderboard::setSignInOutcome(SignInOutcome outcome, const std::string& errorText) {
     static const char* const kWords[] = {"signed-in", "login-signed-in", "login-cancelled", "login-failed",
                                          "failed"};
     std::string words = kWords[outcome];
     if (!errorText.empty()) words += " " + errorText;
-    razorbill::Configuration::shared().setAnswer(kService, "SignIn", words);
+    Configuration::shared().setAnswer(kService, "SignIn", words);
 }
 
-void LocalLeaderboardService::setReportFailure(const std::string& errorText) {
-    razorbill::Configuration::shared().setAnswer(kService, "ReportError", errorText);
+void StandInLeaderboard::setReportFailure(const std::string& errorText) {
+    Configuration::shared().setAnswer(kService, "ReportError", errorText);
 }
 
-bool LocalLeaderboardService::isAvailable() {
-    return razorbill::Configuration::shared().isServiceAvailable(kService);
+ScriptVerbTable StandInLeaderboard::scriptVerbs() {
+    return {
+        {"leaderboard sign-in",
+         {1, -1,
+          [](const ScriptArgs& args) -> std::string {
+              SignInOutcome outcome;
+              std::string text;
+              return parseSignInOutcome(joinedArgs(args, 0), &outcome, &text)
+                         ? std::string()
+                         : "expected signed-in, login-signed-in, login-cancelled, login-failed TEXT or "
+                           "failed TEXT";
+          },
+          [](const ScriptArgs& args) { setSignInOutcome(joinedArgs(args, 0)); }}},
+        {"leaderboard report",
+         {1, -1, okOrFailArgs,
+          [](const ScriptArgs& args) {
+              const std::string text = joinedArgs(args, 1);
+              setReportFailure(args[0] == "ok" ? "" : (text.empty() ? "Report failed." : text));
+          }}},
+    };
 }
+
+bool StandInLeaderboard::isAvailable() { return Configuration::shared().isServiceAvailable(kService); }
 
 namespace {
 
@@ -101,9 +121,9 @@ bool putLineOnce(const std::string& path, const std::string& text, std::string* 
     struct stat info;
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     if (!ok) *reason = "not a regular file";
-    if (ok && static_cast<size_t>(info.st_size) > LocalLeaderboardService::kMaxBoardFileSize) {
-        *reason = "the board is larger than " + std::to_string(LocalLeaderboardService::kMaxBoardFileSize) +
-                  " bytes";
+    if (ok && static_cast<size_t>(info.st_size) > StandInLeaderboard::kMaxBoardFileSize) {
+        *reason =
+            "the board is larger than " + std::to_string(StandInLeaderboard::kMaxBoardFileSize) + " bytes";
         ok = false;
     }
     std::string board(ok ? static_cast<size_t>(info.st_size) : 0, '\0');
@@ -144,46 +164,46 @@ bool putLineOnce(const std::string& path, const std::string& text, std::string* 
 }
 
 // The configured sign-in; unknown words sign in.
-LocalLeaderboardService::SignInOutcome configuredSignIn(std::string* errorText) {
-    LocalLeaderboardService::SignInOutcome outcome = LocalLeaderboardService::kSignInSignedIn;
+StandInLeaderboard::SignInOutcome configuredSignIn(std::string* errorText) {
+    StandInLeaderboard::SignInOutcome outcome = StandInLeaderboard::kSignInSignedIn;
     const std::string words =
-        razorbill::Configuration::shared().answer(LocalLeaderboardService::kService, "SignIn", "signed-in");
-    if (!LocalLeaderboardService::parseSignInOutcome(words, &outcome, errorText)) {
-        outcome = LocalLeaderboardService::kSignInSignedIn;
+        Configuration::shared().answer(StandInLeaderboard::kService, "SignIn", "signed-in");
+    if (!StandInLeaderboard::parseSignInOutcome(words, &outcome, errorText)) {
+        outcome = StandInLeaderboard::kSignInSignedIn;
         errorText->clear();
     }
     return outcome;
 }
 
 // A sign-in the configuration makes fail with its text.
-LocalLeaderboardService::SignInAnswer signInFailure(const std::string& errorText) {
-    LocalLeaderboardService::SignInAnswer reply;
-    reply.kind = LocalLeaderboardService::SignInAnswer::kError;
+StandInLeaderboard::SignInAnswer signInFailure(const std::string& errorText) {
+    StandInLeaderboard::SignInAnswer reply;
+    reply.kind = StandInLeaderboard::SignInAnswer::kError;
     reply.errorCode = 3;
     reply.errorDescription = errorText;
-    razorbill::Journal::write("leaderboard", "sign-in-failed", {{"error", errorText}});
+    Journal::write("leaderboard", "sign-in-failed", {{"error", errorText}});
     return reply;
 }
 
 }  // namespace
 
-void LocalLeaderboardService::answer(const SignInAnswer& answer) {
+void StandInLeaderboard::answer(const SignInAnswer& answer) {
     SignInHandler handler = _handler;
     _options.postToMainThread([handler, answer] {
         if (handler) handler(answer);
     });
 }
 
-void LocalLeaderboardService::authenticate(SignInHandler handler) {
+void StandInLeaderboard::authenticate(SignInHandler handler) {
     _handler = std::move(handler);
-    razorbill::Journal::write("leaderboard", "sign-in");
+    Journal::write("leaderboard", "sign-in");
     std::string errorText;
     const SignInOutcome outcome = configuredSignIn(&errorText);
     SignInAnswer reply;
     switch (outcome) {
         case kSignInSignedIn:
             _authenticated = true;
-            razorbill::Journal::write("leaderboard", "signed-in");
+            Journal::write("leaderboard", "signed-in");
             break;
         case kSignInFailed:
             reply = signInFailure(errorText);
@@ -195,20 +215,20 @@ void LocalLeaderboardService::authenticate(SignInHandler handler) {
     answer(reply);
 }
 
-void LocalLeaderboardService::loginScreenPresented() {
-    razorbill::Journal::write("leaderboard", "login-screen");
-    if (razorbill::PresentedScreens::playerAnswers()) {
+void StandInLeaderboard::loginScreenPresented() {
+    Journal::write("leaderboard", "login-screen");
+    if (PresentedScreens::playerAnswers()) {
         // The player signs in or cancels on the screen.
-        razorbill::PresentedScreens::Screen screen;
+        PresentedScreens::Screen screen;
         screen.name = "leaderboard-login";
-        screen.content = razorbill::LeaderboardPanels::login();
-        screen.backButton = razorbill::LeaderboardPanels::kCancel;
+        screen.content = LeaderboardPanels::login();
+        screen.backButton = LeaderboardPanels::kCancel;
         screen.onButton = [this](int button) {
-            signInAnswered(button == razorbill::LeaderboardPanels::kSignIn ? kSignInLoginThenSignedIn
-                                                                           : kSignInLoginThenCancelled,
-                           std::string());
+            signInAnswered(
+                button == LeaderboardPanels::kSignIn ? kSignInLoginThenSignedIn : kSignInLoginThenCancelled,
+                std::string());
         };
-        razorbill::PresentedScreens::show(std::move(screen));
+        PresentedScreens::show(std::move(screen));
         return;
     }
     std::string errorText;
@@ -216,41 +236,40 @@ void LocalLeaderboardService::loginScreenPresented() {
     signInAnswered(outcome, errorText);
 }
 
-void LocalLeaderboardService::signInAnswered(SignInOutcome outcome, const std::string& errorText) {
+void StandInLeaderboard::signInAnswered(SignInOutcome outcome, const std::string& errorText) {
     SignInAnswer reply;
     switch (outcome) {
         case kSignInLoginThenCancelled:
             reply.kind = SignInAnswer::kError;
             reply.errorCode = kErrorCancelled;
             reply.errorDescription = "The requested operation has been cancelled.";
-            razorbill::Journal::write("leaderboard", "sign-in-cancelled");
+            Journal::write("leaderboard", "sign-in-cancelled");
             break;
         case kSignInLoginThenFailed:
             reply = signInFailure(errorText);
             break;
         default:
             _authenticated = true;
-            razorbill::Journal::write("leaderboard", "signed-in");
+            Journal::write("leaderboard", "signed-in");
             break;
     }
     answer(reply);
 }
 
-void LocalLeaderboardService::reportScore(const std::string& identifier, int64_t value,
-                                          ReportCompletion completion) {
-    razorbill::Journal::write("leaderboard", "report",
-                              {{"board", identifier}, {"score", std::to_string(value)}});
+void StandInLeaderboard::reportScore(const std::string& identifier, int64_t value,
+                                     ReportCompletion completion) {
+    Journal::write("leaderboard", "report", {{"board", identifier}, {"score", std::to_string(value)}});
     {
         std::lock_guard<std::mutex> guard(_mutex);
         // The configuration is the main thread's: the outcome goes with the report.
-        _reports.push_back({identifier, value,
-                            razorbill::Configuration::shared().answer(kService, "ReportError"),
+        _reports.push_back({identifier, value, Configuration::shared().answer(kService, "ReportError"),
                             std::move(completion), engine::CCCountedWork()});
+        if (!_worker.joinable()) _worker = std::thread(&StandInLeaderboard::workerLoop, this);
     }
     _wake.notify_all();
 }
 
-void LocalLeaderboardService::workerLoop() {
+void StandInLeaderboard::workerLoop() {
     std::unique_lock<std::mutex> lock(_mutex);
     for (;;) {
         _wake.wait(lock, [this] { return _quit || !_reports.empty(); });
@@ -264,7 +283,7 @@ void LocalLeaderboardService::workerLoop() {
             std::string reason;
             if (!putLineOnce(_options.boardFilePath, report.identifier + ' ' + std::to_string(report.value),
                              &reason)) {
-                engine::CCLog("LocalLeaderboardService::workerLoop(): %s: %s", _options.boardFilePath.c_str(),
+                engine::CCLog("StandInLeaderboard::workerLoop(): %s: %s", _options.boardFilePath.c_str(),
                               reason.c_str());
                 failure = reason;
             }
@@ -278,12 +297,12 @@ void LocalLeaderboardService::workerLoop() {
     }
 }
 
-void LocalLeaderboardService::waitForReports() {
+void StandInLeaderboard::waitForReports() {
     std::unique_lock<std::mutex> lock(_mutex);
     _idle.wait(lock, [this] { return _reports.empty() && !_busy; });
 }
 
-std::vector<std::string> LocalLeaderboardService::boardLines() const {
+std::vector<std::string> StandInLeaderboard::boardLines() const {
     std::vector<std::string> lines;
     std::lock_guard<std::mutex> guard(_mutex);
     std::string text;
@@ -294,27 +313,29 @@ std::vector<std::string> LocalLeaderboardService::boardLines() const {
     return lines;
 }
 
-void LocalLeaderboardService::showLeaderboard(std::function<void()> onClosed) {
+void StandInLeaderboard::showLeaderboard(std::function<void()> onClosed) {
     std::vector<std::string> lines = boardLines();
-    razorbill::Journal::write("leaderboard", "show", {{"scores", std::to_string(lines.size())}});
+    Journal::write("leaderboard", "show", {{"scores", std::to_string(lines.size())}});
     auto closed = [post = _options.postToMainThread, onClosed] {
         post([onClosed] {
             if (onClosed) onClosed();
         });
     };
-    if (!razorbill::PresentedScreens::playerAnswers()) {
+    if (!PresentedScreens::playerAnswers()) {
         // Headless the screen closes at once.
         closed();
         return;
     }
-    razorbill::PresentedScreens::Screen screen;
+    PresentedScreens::Screen screen;
     screen.name = "leaderboard";
-    screen.content = razorbill::LeaderboardPanels::board(lines);
-    screen.backButton = razorbill::LeaderboardPanels::kDone;
+    screen.content = LeaderboardPanels::board(lines);
+    screen.backButton = LeaderboardPanels::kDone;
     screen.onButton = [closed](int) { closed(); };
-    razorbill::PresentedScreens::show(std::move(screen));
+    PresentedScreens::show(std::move(screen));
 }
 
-void LocalLeaderboardService::showNotificationBanner(const std::string& title, const std::string& message) {
-    razorbill::Journal::write("leaderboard", "banner", {{"title", title}, {"message", message}});
+void StandInLeaderboard::showNotificationBanner(const std::string& title, const std::string& message) {
+    Journal::write("leaderboard", "banner", {{"title", title}, {"message", message}});
 }
+
+}  // namespace razorbill

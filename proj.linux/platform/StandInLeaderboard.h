@@ -8,17 +8,21 @@
 #include <vector>
 
 #include "engine/platform/CCCountedWork.h"
+#include "platform/ControlScript.h"
 #include "platform/LeaderboardService.h"
+
+namespace razorbill {
 
 // The leaderboard stand-in: availability, sign-in and report outcomes come from the
 // configuration (settings Services.leaderboard.Available, .SignIn and .ReportError, changed
 // by the control script), reports are answered on a worker thread of its own, accepted
 // scores are put on a local board file ("identifier value" lines, each once, as the real
 // service keeps a score sent again once; a report whose line cannot be written is answered
-// as failed with the system's reason), and every step is journaled. When the player answers
-// the screens (platform/PresentedScreens) the login screen and the board (its best times,
-// all-time scope) are drawn as panels and closed by the player.
-class LocalLeaderboardService : public LeaderboardService {
+// as failed with the system's reason; the thread starts with the first report), and every
+// step is journaled. When the player answers the screens (platform/PresentedScreens) the
+// login screen and the board (its best times, all-time scope) are drawn as panels and closed
+// by the player.
+class StandInLeaderboard : public LeaderboardService {
 public:
     // How the next sign-in goes.
     enum SignInOutcome {
@@ -38,8 +42,8 @@ public:
         std::function<void(std::function<void()>)> postToMainThread;
     };
 
-    explicit LocalLeaderboardService(Options options);
-    ~LocalLeaderboardService() override;
+    explicit StandInLeaderboard(Options options);
+    ~StandInLeaderboard() override;
 
     // Reads "signed-in", "login-signed-in", "login-cancelled", "login-failed TEXT" or
     // "failed TEXT"; false for anything else.
@@ -49,6 +53,9 @@ public:
     static void setSignInOutcome(SignInOutcome outcome, const std::string& errorText = "");
     // Reports from now on fail with the text (empty text: they succeed again).
     static void setReportFailure(const std::string& errorText);
+    // "service leaderboard sign-in WORDS" (as setSignInOutcome) and "service leaderboard
+    // report ok|fail [TEXT]".
+    static ScriptVerbTable scriptVerbs();
 
     bool isAvailable() override;
     bool isAuthenticated() override { return _authenticated; }
@@ -89,3 +96,5 @@ private:
     bool _quit = false;
     std::thread _worker;
 };
+
+}  // namespace razorbill

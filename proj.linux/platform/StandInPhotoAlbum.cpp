@@ -1,11 +1,16 @@
-#include "platform/LocalPhotoAlbum.h"
+#include "platform/StandInPhotoAlbum.h"
 
 #include <sys/stat.h>
 
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCFileUtils.h"
+#include "platform/Configuration.h"
+
+namespace razorbill {
 
 namespace {
+
+const char* const kService = "photo-album";
 
 // An album name as one folder name: no separators, no way up.
 std::string folderName(const std::string& album) {
@@ -22,17 +27,32 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
-LocalPhotoAlbum::LocalPhotoAlbum(std::string picturesFolder) : _picturesFolder(std::move(picturesFolder)) {
+StandInPhotoAlbum::StandInPhotoAlbum(std::string picturesFolder)
+    : _picturesFolder(std::move(picturesFolder)),
+      _failure(Configuration::shared().answer(kService, "Error")) {
     if (!_picturesFolder.empty() && _picturesFolder.back() != '/') _picturesFolder += '/';
 }
 
-void LocalPhotoAlbum::setFailure(const std::string& errorText) {
+ScriptVerbTable StandInPhotoAlbum::scriptVerbs() {
+    return {
+        {kService,
+         {1, -1, okOrFailArgs,
+          [](const ScriptArgs& args) {
+              const std::string text = joinedArgs(args, 1);
+              if (auto* album = dynamic_cast<StandInPhotoAlbum*>(PhotoAlbum::shared()))
+                  album->setFailure(args[0] == "ok" ? ""
+                                                    : (text.empty() ? "The picture was not saved." : text));
+          }}},
+    };
+}
+
+void StandInPhotoAlbum::setFailure(const std::string& errorText) {
     std::lock_guard<std::mutex> guard(_mutex);
     _failure = errorText;
 }
 
-bool LocalPhotoAlbum::saveImage(const CCImage_Linux& picture, const std::string& album,
-                                std::string* errorText) {
+bool StandInPhotoAlbum::saveImage(const CCImage_Linux& picture, const std::string& album,
+                                  std::string* errorText) {
     std::lock_guard<std::mutex> guard(_mutex);
     auto fail = [errorText](const std::string& text) {
         if (errorText) *errorText = text;
@@ -50,8 +70,10 @@ bool LocalPhotoAlbum::saveImage(const CCImage_Linux& picture, const std::string&
     if (png.empty()) return fail("The picture could not be encoded.");
     std::string reason;
     if (!engine::ccWriteFileAtomically(path, png.data(), png.size(), &reason)) {
-        engine::CCLog("LocalPhotoAlbum::saveImage(): %s: %s", path.c_str(), reason.c_str());
+        engine::CCLog("StandInPhotoAlbum::saveImage(): %s: %s", path.c_str(), reason.c_str());
         return fail("The picture could not be written: " + reason);
     }
     return true;
 }
+
+}  // namespace razorbill

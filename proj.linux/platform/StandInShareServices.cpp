@@ -1,4 +1,4 @@
-#include "platform/LocalShareServices.h"
+#include "platform/StandInShareServices.h"
 
 #include <sys/stat.h>
 
@@ -12,6 +12,8 @@
 #include "platform/Journal.h"
 #include "platform/PresentedScreens.h"
 
+namespace razorbill {
+
 namespace {
 
 // A header value on one line: line breaks would start new headers.
@@ -22,8 +24,7 @@ std::string oneLine(const std::string& text) {
 }
 
 std::string base64Lines(const std::vector<unsigned char>& bytes) {
-    const std::string encoded =
-        razorbill::RZBase64Encode::encode(bytes.data(), static_cast<unsigned>(bytes.size()));
+    const std::string encoded = RZBase64Encode::encode(bytes.data(), static_cast<unsigned>(bytes.size()));
     std::string lines;
     for (std::size_t at = 0; at < encoded.size(); at += 76) lines += encoded.substr(at, 76) + "\r\n";
     return lines;
@@ -33,8 +34,7 @@ std::string encodedWord(const std::string& text) {
     for (unsigned char c : text)
         if (c >= 0x80 || c < 0x20) {
             std::vector<unsigned char> bytes(text.begin(), text.end());
-            return "=?UTF-8?B?" +
-                   razorbill::RZBase64Encode::encode(bytes.data(), static_cast<unsigned>(bytes.size())) +
+            return "=?UTF-8?B?" + RZBase64Encode::encode(bytes.data(), static_cast<unsigned>(bytes.size())) +
                    "?=";
         }
     return text;
@@ -49,44 +49,42 @@ std::string mimeType(const ComposeAttachment& attachment) {
 
 }  // namespace
 
-void LocalComposerBase::setAvailable(bool available) {
-    razorbill::Configuration::shared().setServiceAvailable(_service, available);
+void StandInComposerBase::setAvailable(bool available) {
+    Configuration::shared().setServiceAvailable(_service, available);
 }
 
-bool LocalComposerBase::available() const {
-    return razorbill::Configuration::shared().isServiceAvailable(_service);
-}
+bool StandInComposerBase::available() const { return Configuration::shared().isServiceAvailable(_service); }
 
-bool LocalComposerBase::setOutcome(const std::string& words) {
+bool StandInComposerBase::setOutcome(const std::string& words) {
     if (!ComposeOutcome::parse(words, nullptr)) return false;
-    razorbill::Configuration::shared().setAnswer(_service, "Outcome", words);
+    Configuration::shared().setAnswer(_service, "Outcome", words);
     return true;
 }
 
-ComposeOutcome LocalComposerBase::outcome() const {
+ComposeOutcome StandInComposerBase::outcome() const {
     ComposeOutcome outcome;
-    ComposeOutcome::parse(razorbill::Configuration::shared().answer(_service, "Outcome", "cancelled"),
-                          &outcome);
+    ComposeOutcome::parse(Configuration::shared().answer(_service, "Outcome", "cancelled"), &outcome);
     return outcome;
 }
 
-std::string LocalComposerBase::writeShared(const std::string& name, const std::vector<unsigned char>& bytes) {
+std::string StandInComposerBase::writeShared(const std::string& name,
+                                             const std::vector<unsigned char>& bytes) {
     ::mkdir(_options.sharedFolder.c_str(), 0755);
     const std::string path = _options.sharedFolder + name;
     std::string reason;
     if (engine::ccWriteFileAtomically(path, bytes.data(), bytes.size(), &reason)) return path;
-    engine::CCLog("LocalComposerBase::writeShared(): %s: %s", path.c_str(), reason.c_str());
+    engine::CCLog("StandInComposerBase::writeShared(): %s: %s", path.c_str(), reason.c_str());
     // The screen then ends as failed: what it was to share is not there.
     if (_writeFailure.empty()) _writeFailure = path + ": " + reason;
     return std::string();
 }
 
-std::string LocalComposerBase::writeShared(const std::string& name, const std::string& text) {
+std::string StandInComposerBase::writeShared(const std::string& name, const std::string& text) {
     return writeShared(name, std::vector<unsigned char>(text.begin(), text.end()));
 }
 
-void LocalComposerBase::finish(const char* service, ComposeCompletion completion,
-                               const std::function<razorbill::PanelContent()>& panel) {
+void StandInComposerBase::finish(const char* service, ComposeCompletion completion,
+                                 const std::function<PanelContent()>& panel) {
     ComposeOutcome outcome = this->outcome();
     std::string failure;
     failure.swap(_writeFailure);
@@ -98,25 +96,25 @@ void LocalComposerBase::finish(const char* service, ComposeCompletion completion
     auto post = _options.postToMainThread;
     auto end = [name, completion, post](const ComposeOutcome& ending) {
         post([name, ending, completion] {
-            razorbill::Journal::write(name, "finished", {{"outcome", ending.name()}, {"text", ending.text}});
+            Journal::write(name, "finished", {{"outcome", ending.name()}, {"text", ending.text}});
             if (completion) completion(ending);
         });
     };
-    if (!razorbill::PresentedScreens::playerAnswers()) {
+    if (!PresentedScreens::playerAnswers()) {
         end(outcome);
         return;
     }
     // The player answers on the screen; a screen whose files are missing still ends as failed.
-    razorbill::PresentedScreens::Screen screen;
+    PresentedScreens::Screen screen;
     screen.name = name;
     screen.content = panel();
-    screen.backButton = razorbill::ComposerPanels::kCancel;
-    screen.onButton = [end, failed = outcome.kind == ComposeOutcome::kFailed && !failure.empty(), outcome](
-                          int button) { end(failed ? outcome : razorbill::ComposerPanels::outcome(button)); };
-    razorbill::PresentedScreens::show(std::move(screen));
+    screen.backButton = ComposerPanels::kCancel;
+    screen.onButton = [end, failed = outcome.kind == ComposeOutcome::kFailed && !failure.empty(),
+                       outcome](int button) { end(failed ? outcome : ComposerPanels::outcome(button)); };
+    PresentedScreens::show(std::move(screen));
 }
 
-std::string LocalMailComposer::toEml(const Mail& mail) {
+std::string StandInMailComposer::toEml(const Mail& mail) {
     static const char* const kBoundary = "lanternfall-part-boundary";
     std::string recipients;
     for (const std::string& to : mail.recipients)
@@ -140,44 +138,42 @@ std::string LocalMailComposer::toEml(const Mail& mail) {
     return eml;
 }
 
-void LocalMailComposer::compose(const Mail& mail, ComposeCompletion completion) {
+void StandInMailComposer::compose(const Mail& mail, ComposeCompletion completion) {
     const std::string path = writeShared("mail.eml", toEml(mail));
-    razorbill::Journal::write("mail", "compose",
-                              {{"subject", mail.subject},
-                               {"attachments", std::to_string(mail.attachments.size())},
-                               {"file", path}});
-    finish("mail", std::move(completion), [&mail] { return razorbill::ComposerPanels::mail(mail); });
+    Journal::write("mail", "compose",
+                   {{"subject", mail.subject},
+                    {"attachments", std::to_string(mail.attachments.size())},
+                    {"file", path}});
+    finish("mail", std::move(completion), [&mail] { return ComposerPanels::mail(mail); });
 }
 
-void LocalMessageComposer::compose(const Message& message, ComposeCompletion completion) {
+void StandInMessageComposer::compose(const Message& message, ComposeCompletion completion) {
     std::string text = message.subject.empty() ? std::string() : message.subject + "\n";
     text += message.body;
     const std::string path = writeShared("message.txt", text);
     for (const ComposeAttachment& attachment : message.attachments)
         writeShared("message-" + attachment.fileName, attachment.bytes);
-    razorbill::Journal::write("message", "compose",
-                              {{"attachments", std::to_string(message.attachments.size())}, {"file", path}});
-    finish("message", std::move(completion),
-           [&message] { return razorbill::ComposerPanels::message(message); });
+    Journal::write("message", "compose",
+                   {{"attachments", std::to_string(message.attachments.size())}, {"file", path}});
+    finish("message", std::move(completion), [&message] { return ComposerPanels::message(message); });
 }
 
-bool LocalSocialComposer::isAvailable(const std::string& service) {
-    return available() && razorbill::Configuration::shared().isServiceAvailable(service);
+bool StandInSocialComposer::isAvailable(const std::string& service) {
+    return available() && Configuration::shared().isServiceAvailable(service);
 }
 
-void LocalSocialComposer::compose(const Post& post, ComposeCompletion completion) {
+void StandInSocialComposer::compose(const Post& post, ComposeCompletion completion) {
     std::string text = post.text;
     if (!post.url.empty()) text += "\n" + post.url;
     const std::string path = writeShared(post.service + "-post.txt", text);
     if (!post.image.empty()) writeShared(post.service + "-post.png", post.image.encodePng());
-    razorbill::Journal::write(
-        "social", "compose",
-        {{"network", post.service}, {"image", post.image.empty() ? "no" : "yes"}, {"file", path}});
-    finish("social", std::move(completion), [&post] { return razorbill::ComposerPanels::post(post); });
+    Journal::write("social", "compose",
+                   {{"network", post.service}, {"image", post.image.empty() ? "no" : "yes"}, {"file", path}});
+    finish("social", std::move(completion), [&post] { return ComposerPanels::post(post); });
 }
 
-void LocalShareSheet::present(const std::vector<Item>& items, const std::string& subject,
-                              ComposeCompletion completion) {
+void StandInShareSheet::present(const std::vector<Item>& items, const std::string& subject,
+                                ComposeCompletion completion) {
     std::string text = subject.empty() ? std::string() : "Subject: " + subject + "\n";
     bool image = false;
     for (const Item& item : items) {
@@ -190,9 +186,29 @@ void LocalShareSheet::present(const std::vector<Item>& items, const std::string&
     }
     if (!image) std::remove((_options.sharedFolder + "share-image.png").c_str());
     const std::string path = writeShared("share-text.txt", text);
-    razorbill::Journal::write(
+    Journal::write(
         "share-sheet", "present",
         {{"items", std::to_string(items.size())}, {"image", image ? "yes" : "no"}, {"file", path}});
-    finish("share-sheet", std::move(completion),
-           [&] { return razorbill::ComposerPanels::shareSheet(items, subject); });
+    finish("share-sheet", std::move(completion), [&] { return ComposerPanels::shareSheet(items, subject); });
 }
+
+ScriptVerbTable StandInShareServices::scriptVerbs() {
+    ScriptVerbTable table;
+    for (const char* service : {"mail", "message", "share-sheet", "social"}) {
+        const std::string name = service;
+        table.push_back(
+            {name + " outcome",
+             {1, -1,
+              [](const ScriptArgs& args) -> std::string {
+                  return ComposeOutcome::parse(joinedArgs(args, 0), nullptr)
+                             ? std::string()
+                             : "expected sent, saved, cancelled, failed TEXT or completed ACTIVITY";
+              },
+              [name](const ScriptArgs& args) {
+                  Configuration::shared().setAnswer(name, "Outcome", joinedArgs(args, 0));
+              }}});
+    }
+    return table;
+}
+
+}  // namespace razorbill

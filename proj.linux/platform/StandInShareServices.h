@@ -2,8 +2,11 @@
 #include <functional>
 #include <string>
 
+#include "platform/ControlScript.h"
 #include "platform/ScreenPanel.h"
 #include "platform/ShareServices.h"
+
+namespace razorbill {
 
 // The stand-ins of the share screens. Each writes what the player would see into the
 // shared folder under a fixed name when it comes up (the share sheet: share-text.txt and
@@ -21,9 +24,9 @@ struct ShareStandInOptions {
 };
 
 // What every stand-in share screen has: availability and the outcome of the next screens.
-class LocalComposerBase {
+class StandInComposerBase {
 public:
-    LocalComposerBase(std::string service, ShareStandInOptions options)
+    StandInComposerBase(std::string service, ShareStandInOptions options)
         : _service(std::move(service)), _options(std::move(options)) {}
     void setAvailable(bool available);
     // False for words ComposeOutcome does not know.
@@ -39,26 +42,27 @@ protected:
     // Ends the screen with the configured outcome, or as failed ("PATH: REASON") when one
     // of its files could not be written; or shows the panel for the player to answer.
     void finish(const char* service, ComposeCompletion completion,
-                const std::function<razorbill::PanelContent()>& panel);
+                const std::function<PanelContent()>& panel);
 
     std::string _service;
     ShareStandInOptions _options;
     std::string _writeFailure;  // the first failed write of the screen on its way up
 };
 
-class LocalMailComposer : public MailComposer, public LocalComposerBase {
+class StandInMailComposer : public MailComposer, public StandInComposerBase {
 public:
-    explicit LocalMailComposer(ShareStandInOptions options) : LocalComposerBase("mail", std::move(options)) {}
+    explicit StandInMailComposer(ShareStandInOptions options)
+        : StandInComposerBase("mail", std::move(options)) {}
     bool canSendMail() override { return available(); }
     void compose(const Mail& mail, ComposeCompletion completion) override;
     // The message as an RFC 5322 text with MIME parts (all base64).
     static std::string toEml(const Mail& mail);
 };
 
-class LocalMessageComposer : public MessageComposer, public LocalComposerBase {
+class StandInMessageComposer : public MessageComposer, public StandInComposerBase {
 public:
-    explicit LocalMessageComposer(ShareStandInOptions options)
-        : LocalComposerBase("message", std::move(options)) {}
+    explicit StandInMessageComposer(ShareStandInOptions options)
+        : StandInComposerBase("message", std::move(options)) {}
     bool canSendText() override { return available(); }
     bool canSendSubject() override { return true; }
     bool canSendAttachments() override { return true; }
@@ -66,19 +70,42 @@ public:
 };
 
 // One outcome for the three services (Services.social.Outcome); availability per service.
-class LocalSocialComposer : public SocialComposer, public LocalComposerBase {
+class StandInSocialComposer : public SocialComposer, public StandInComposerBase {
 public:
-    explicit LocalSocialComposer(ShareStandInOptions options)
-        : LocalComposerBase("social", std::move(options)) {}
+    explicit StandInSocialComposer(ShareStandInOptions options)
+        : StandInComposerBase("social", std::move(options)) {}
     bool isAvailable(const std::string& service) override;
     void compose(const Post& post, ComposeCompletion completion) override;
 };
 
-class LocalShareSheet : public ShareSheet, public LocalComposerBase {
+class StandInShareSheet : public ShareSheet, public StandInComposerBase {
 public:
-    explicit LocalShareSheet(ShareStandInOptions options)
-        : LocalComposerBase("share-sheet", std::move(options)) {}
+    explicit StandInShareSheet(ShareStandInOptions options)
+        : StandInComposerBase("share-sheet", std::move(options)) {}
     bool isAvailable() override { return available(); }
     void present(const std::vector<Item>& items, const std::string& subject,
                  ComposeCompletion completion) override;
 };
+
+// The four stand-ins above as the program's share screens.
+class StandInShareServices : public ShareServices {
+public:
+    explicit StandInShareServices(const ShareStandInOptions& options)
+        : _mail(options), _message(options), _social(options), _sheet(options) {}
+    MailComposer* mailComposer() override { return &_mail; }
+    MessageComposer* messageComposer() override { return &_message; }
+    SocialComposer* socialComposer() override { return &_social; }
+    ShareSheet* shareSheet() override { return &_sheet; }
+
+    // "service mail|message|share-sheet|social outcome WORDS": how the next screens end
+    // (ComposeOutcome's words).
+    static ScriptVerbTable scriptVerbs();
+
+private:
+    StandInMailComposer _mail;
+    StandInMessageComposer _message;
+    StandInSocialComposer _social;
+    StandInShareSheet _sheet;
+};
+
+}  // namespace razorbill

@@ -22,10 +22,12 @@
 #include "GameCenter/LeaderboardQueue.h"
 #include "RZKit/RZSupport/RZLanguageHelper.h"
 #include "platform/Configuration.h"
-#include "platform/LocalLeaderboardService.h"
+#include "platform/StandInLeaderboard.h"
 #include "support/pipe_rescue.h"
 #include "support/repeat_budget.h"
 #include "support/temp_files.h"
+
+using razorbill::StandInLeaderboard;
 
 namespace {
 
@@ -41,7 +43,7 @@ struct PostedJobs {
     }
 
     // Runs the posted jobs until the service and the queue are both idle.
-    void settle(LocalLeaderboardService& service) {
+    void settle(StandInLeaderboard& service) {
         for (;;) {
             service.waitForReports();
             std::vector<std::function<void()>> taken;
@@ -156,10 +158,10 @@ protected:
     void makeManager() {
         manager.reset();
         service.reset();
-        LocalLeaderboardService::Options options;
+        StandInLeaderboard::Options options;
         options.boardFilePath = folder / "board.txt";
         options.postToMainThread = [this](std::function<void()> job) { post(std::move(job)); };
-        service = std::make_shared<LocalLeaderboardService>(options);
+        service = std::make_shared<StandInLeaderboard>(options);
         GameCenterManager::Host host;
         host.postToMainThread = options.postToMainThread;
         host.showAlert = [this](const std::string&, const std::string& message, const std::string&) {
@@ -167,7 +169,7 @@ protected:
         };
         host.systemVersionAtLeast = [this](float version) { return version <= systemVersion; };
         host.queueFilePath = folder / "leaderboard.arch";
-        manager = std::make_unique<GameCenterManager>(service, host);
+        manager = std::make_unique<GameCenterManager>(service.get(), host);
     }
 
     void post(std::function<void()> job) { posted.post(std::move(job)); }
@@ -191,7 +193,7 @@ protected:
     PostedJobs posted;
     std::vector<std::string> alerts;
     float systemVersion = 7.0f;
-    std::shared_ptr<LocalLeaderboardService> service;
+    std::shared_ptr<StandInLeaderboard> service;
     std::unique_ptr<GameCenterManager> manager;
 };
 
@@ -242,7 +244,7 @@ TEST_F(LeaderboardTest, EachSuccessResendsTheNewestWaitingScore) {
 }
 
 TEST_F(LeaderboardTest, ACancelledSignInExplainsInsteadOfSigningInAgain) {
-    service->setSignInOutcome(LocalLeaderboardService::kSignInLoginThenCancelled);
+    service->setSignInOutcome(StandInLeaderboard::kSignInLoginThenCancelled);
     manager->authenticateLocalUser();
     EXPECT_TRUE(manager->isAuthenticating());
     manager->showLeaderboard();  // the login screen is about to come up
@@ -251,7 +253,7 @@ TEST_F(LeaderboardTest, ACancelledSignInExplainsInsteadOfSigningInAgain) {
     settle();
     EXPECT_TRUE(manager->userCancelled());
     EXPECT_FALSE(manager->isAuthenticating());
-    service->setSignInOutcome(LocalLeaderboardService::kSignInSignedIn);
+    service->setSignInOutcome(StandInLeaderboard::kSignInSignedIn);
     manager->showLeaderboard();
     settle();
     EXPECT_FALSE(manager->authenticated());
@@ -323,7 +325,7 @@ TEST(LeaderboardKill, EveryScoreIsInTheQueueFileUntilItsReportIsAccepted) {
     host.showAlert = [](const std::string&, const std::string&, const std::string&) {};
     host.systemVersionAtLeast = [](float) { return true; };
     host.queueFilePath = queueFile;
-    auto manager = std::make_unique<GameCenterManager>(service, host);
+    auto manager = std::make_unique<GameCenterManager>(service.get(), host);
 
     std::vector<Entry> reported;
     std::vector<Entry> accepted;
@@ -385,7 +387,7 @@ TEST(LeaderboardKill, EveryScoreIsInTheQueueFileUntilItsReportIsAccepted) {
     // A run killed with reports in flight sends nothing again by itself, but keeps them.
     report(50);
     report(60);
-    manager = std::make_unique<GameCenterManager>(service, host);
+    manager = std::make_unique<GameCenterManager>(service.get(), host);
     EXPECT_EQ(manager->queue().entries(), (std::vector<Entry>{{"board", 50}, {"board", 60}}));
 }
 
@@ -396,16 +398,16 @@ TEST(LeaderboardKill, EveryScoreIsInTheQueueFileUntilItsReportIsAccepted) {
 [[noreturn]] void reportScoreInChild(const std::string& folder, int64_t value, int tell) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     PostedJobs posted;
-    LocalLeaderboardService::Options options;
+    StandInLeaderboard::Options options;
     options.boardFilePath = folder + "board.txt";
     options.postToMainThread = [&](std::function<void()> job) { posted.post(std::move(job)); };
-    auto service = std::make_shared<LocalLeaderboardService>(options);
+    auto service = std::make_shared<StandInLeaderboard>(options);
     GameCenterManager::Host host;
     host.postToMainThread = options.postToMainThread;
     host.showAlert = [](const std::string&, const std::string&, const std::string&) {};
     host.systemVersionAtLeast = [](float) { return true; };
     host.queueFilePath = folder + "leaderboard.arch";
-    GameCenterManager manager(service, host);
+    GameCenterManager manager(service.get(), host);
     auto settle = [&] { posted.settle(*service); };
     auto say = [tell](char what) {
         if (::write(tell, &what, 1) != 1) ::_exit(3);
@@ -472,10 +474,10 @@ TEST(LeaderboardKill, KilledRunsNeverLoseAScoreNorKeepItTwice) {
 
         // A fresh start reads what the kill left.
         const std::vector<Entry> queued = LeaderboardQueue::load(folder / "leaderboard.arch").entries();
-        LocalLeaderboardService::Options options;
+        StandInLeaderboard::Options options;
         options.boardFilePath = folder / "board.txt";
         options.postToMainThread = [](std::function<void()>) {};
-        const std::vector<std::string> board = LocalLeaderboardService(options).boardLines();
+        const std::vector<std::string> board = StandInLeaderboard(options).boardLines();
         auto queuedCount = [&](int64_t v) {
             return std::count(queued.begin(), queued.end(), Entry{"board", v});
         };
@@ -526,10 +528,10 @@ TEST(LeaderboardKill, KilledRunsNeverLoseAScoreNorKeepItTwice) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_EQ(heard, "rqd");
     EXPECT_TRUE(LeaderboardQueue::load(folder / "leaderboard.arch").empty());
-    LocalLeaderboardService::Options options;
+    StandInLeaderboard::Options options;
     options.boardFilePath = folder / "board.txt";
     options.postToMainThread = [](std::function<void()>) {};
-    const std::vector<std::string> board = LocalLeaderboardService(options).boardLines();
+    const std::vector<std::string> board = StandInLeaderboard(options).boardLines();
     for (const Entry& entry : waiting) {
         EXPECT_EQ(std::count(board.begin(), board.end(), "board " + std::to_string(entry.value)), 1)
             << entry.value << " was waiting";

@@ -18,14 +18,16 @@
 #include "engine/cocoa/CCDictionary.h"
 #include "engine/cocoa/CCString.h"
 #include "network/HttpClient.h"
-#include "platform/LocalAnalyticsService.h"
 #include "platform/OnlineParameters.h"
 #include "platform/PlatformNotifications.h"
+#include "platform/StandInAnalytics.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestCertificateAuthority.h"
 #include "support/temp_files.h"
 
 using namespace std::string_literals;
+
+using razorbill::StandInAnalytics;
 
 namespace {
 
@@ -88,12 +90,12 @@ protected:
     // A service past the launch's start-up step unless `startingUp`.
     void makeService(const std::string& url, const std::string& localFile = std::string(),
                      bool startingUp = false) {
-        LocalAnalyticsService::Options options;
+        StandInAnalytics::Options options;
         options.cacheFilePath = folder / "online-config-cache.plist";
         options.localConfigFile = localFile;
         options.remoteUrl = url;
         options.postToMainThread = [this](std::function<void()> job) { posted.push_back(std::move(job)); };
-        service = std::make_unique<LocalAnalyticsService>(options);
+        service = std::make_unique<StandInAnalytics>(options);
         if (!startingUp) service->startUpFinished();
     }
 
@@ -127,7 +129,7 @@ protected:
     lftest::TemporaryFolder certificates;
     lftest::TestCertificateAuthority authority;
     std::unique_ptr<lftest::LoopbackHttpServer> server;
-    std::unique_ptr<LocalAnalyticsService> service;
+    std::unique_ptr<StandInAnalytics> service;
     std::vector<std::function<void()>> posted;
     std::unique_ptr<NotificationCounter> counter;
     std::string good;
@@ -274,7 +276,7 @@ TEST_F(OnlineConfigTest, ParametersFetchedDuringStartUpWaitForItsEnd) {
 
 TEST_F(OnlineConfigTest, UpdateCheckAnswersLaterFromTheSettings) {
     makeService("");
-    LocalAnalyticsService::UpdateAnswer answer;
+    StandInAnalytics::UpdateAnswer answer;
     answer.version = "2.0";
     answer.path = "https://dl.example/2.0";
     service->setUpdateAnswer(answer);

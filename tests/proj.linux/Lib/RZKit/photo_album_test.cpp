@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -11,17 +12,21 @@
 
 #include "Lib/RZKit/RZImageHelper_Linux.h"
 #include "engine/platform/CCImage.h"
-#include "platform/LocalPhotoAlbum.h"
+#include "platform/ControlScript.h"
+#include "platform/PhotoAlbum.h"
+#include "platform/StandInPhotoAlbum.h"
 #include "support/temp_files.h"
+
+using razorbill::StandInPhotoAlbum;
 
 namespace {
 
 class PhotoAlbumTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        album = std::make_unique<LocalPhotoAlbum>(folder / "Pictures");
+        PhotoAlbum::install(std::make_unique<StandInPhotoAlbum>(folder / "Pictures"));
         RZImageHelper_Linux::Host host;
-        host.album = album.get();
+        host.album = PhotoAlbum::shared();
         host.albumName = "Lanternfall";
         host.postToMainThread = [this](std::function<void()> job) {
             std::lock_guard<std::mutex> guard(mutex);
@@ -35,6 +40,22 @@ protected:
         };
         host.chinese = [] { return false; };
         helper = std::make_unique<RZImageHelper_Linux>(host);
+    }
+    void TearDown() override {
+        helper.reset();
+        PhotoAlbum::install(nullptr);
+    }
+
+    // A "service ..." line of the control script, through the stand-in's verbs.
+    static void script(const razorbill::ScriptArgs& words) {
+        razorbill::ScriptRegistry registry;
+        registry.add(StandInPhotoAlbum::scriptVerbs());
+        size_t nameWords = 0;
+        const razorbill::ScriptServiceVerb* verb = registry.find(words, &nameWords);
+        ASSERT_NE(verb, nullptr);
+        const razorbill::ScriptArgs args(words.begin() + static_cast<std::ptrdiff_t>(nameWords), words.end());
+        ASSERT_EQ(verb->check(args), "");
+        verb->run(args);
     }
 
     // A 3 x 3 opaque green engine image; the caller holds one reference.
@@ -62,7 +83,6 @@ protected:
     std::vector<std::function<void()>> posted;
     std::vector<std::string> hud;
     std::vector<std::string> alerts;
-    std::unique_ptr<LocalPhotoAlbum> album;
     std::unique_ptr<RZImageHelper_Linux> helper;
 };
 
@@ -89,8 +109,9 @@ TEST_F(PhotoAlbumTest, SavesIntoTheAlbumFolderWhileTheEngineImageIsAlreadyGone) 
     EXPECT_TRUE(alerts.empty());
 }
 
+// The script's failure reaches the installed album.
 TEST_F(PhotoAlbumTest, AFailedSaveExplainsAndHidesTheOverlay) {
-    album->setFailure("The disk is full.");
+    script({"photo-album", "fail", "The", "disk", "is", "full."});
     engine::CCImage* image = greenImage();
     helper->saveImageToAlbumAsync(image, true);
     image->release();

@@ -15,8 +15,14 @@
 #include "engine/platform/CCImage.h"
 #include "platform/CCImage_Linux.h"
 #include "platform/Configuration.h"
-#include "platform/LocalShareServices.h"
+#include "platform/StandInShareServices.h"
 #include "support/temp_files.h"
+
+using razorbill::ShareStandInOptions;
+using razorbill::StandInMailComposer;
+using razorbill::StandInMessageComposer;
+using razorbill::StandInShareSheet;
+using razorbill::StandInSocialComposer;
 
 namespace {
 
@@ -81,10 +87,10 @@ protected:
         ShareStandInOptions options;
         options.sharedFolder = folder / "Shared/";
         options.postToMainThread = [this](std::function<void()> job) { posted.push_back(std::move(job)); };
-        mail = std::make_unique<LocalMailComposer>(options);
-        sheet = std::make_unique<LocalShareSheet>(options);
-        social = std::make_unique<LocalSocialComposer>(options);
-        message = std::make_unique<LocalMessageComposer>(options);
+        mail = std::make_unique<StandInMailComposer>(options);
+        sheet = std::make_unique<StandInShareSheet>(options);
+        social = std::make_unique<StandInSocialComposer>(options);
+        message = std::make_unique<StandInMessageComposer>(options);
     }
 
     std::unique_ptr<RZShareKitHelper_Linux> helper(bool withSheet) {
@@ -112,10 +118,10 @@ protected:
     lftest::TempFolder folder;
     std::vector<std::function<void()>> posted;
     std::vector<std::string> alerts;
-    std::unique_ptr<LocalMailComposer> mail;
-    std::unique_ptr<LocalShareSheet> sheet;
-    std::unique_ptr<LocalSocialComposer> social;
-    std::unique_ptr<LocalMessageComposer> message;
+    std::unique_ptr<StandInMailComposer> mail;
+    std::unique_ptr<StandInShareSheet> sheet;
+    std::unique_ptr<StandInSocialComposer> social;
+    std::unique_ptr<StandInMessageComposer> message;
 };
 
 TEST_F(ShareTest, ShareSheetWritesTextAndPictureAndReportsTheChosenActivity) {
