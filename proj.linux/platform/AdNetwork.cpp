@@ -29,10 +29,17 @@ NetworkState& state() {
     return network;
 }
 
-std::string joined(const ScriptArgs& args) {
-    std::string text;
-    for (size_t i = 0; i < args.size(); ++i) text += (i ? " " : "") + args[i];
-    return text;
+// The script's "ads banner-failed [REASON]" and "ads banner-ok" (and the interstitial's): the
+// failure the next request of that kind answers with, or none.
+ScriptServiceVerb failureVerb(const char* answer) {
+    return {0, -1, nullptr, [answer](const ScriptArgs& args) {
+                const std::string reason = joinedArgs(args);
+                Configuration::shared().setAnswer("ads", answer, reason.empty() ? "No ad to show." : reason);
+            }};
+}
+ScriptServiceVerb successVerb(const char* answer) {
+    return {0, 0, nullptr,
+            [answer](const ScriptArgs&) { Configuration::shared().setAnswer("ads", answer, ""); }};
 }
 
 float eased(AdCurve curve, float t) {
@@ -208,26 +215,10 @@ AdNetwork::Overlay AdNetwork::overlay() {
 
 ScriptVerbTable AdNetwork::scriptVerbs() {
     return {
-        {"ads banner-failed",
-         {0, -1, nullptr,
-          [](const ScriptArgs& args) {
-              const std::string reason = joined(args);
-              Configuration::shared().setAnswer("ads", "BannerError",
-                                                reason.empty() ? "No ad to show." : reason);
-          }}},
-        {"ads banner-ok",
-         {0, 0, nullptr,
-          [](const ScriptArgs&) { Configuration::shared().setAnswer("ads", "BannerError", ""); }}},
-        {"ads interstitial-failed",
-         {0, -1, nullptr,
-          [](const ScriptArgs& args) {
-              const std::string reason = joined(args);
-              Configuration::shared().setAnswer("ads", "InterstitialError",
-                                                reason.empty() ? "No ad to show." : reason);
-          }}},
-        {"ads interstitial-ok",
-         {0, 0, nullptr,
-          [](const ScriptArgs&) { Configuration::shared().setAnswer("ads", "InterstitialError", ""); }}},
+        {"ads banner-failed", failureVerb("BannerError")},
+        {"ads banner-ok", successVerb("BannerError")},
+        {"ads interstitial-failed", failureVerb("InterstitialError")},
+        {"ads interstitial-ok", successVerb("InterstitialError")},
         {"ads interstitial-close",
          {0, 0, nullptr,
           [](const ScriptArgs&) {
