@@ -49,6 +49,7 @@
 #include "platform/Journal.h"
 #include "platform/MainQueue.h"
 #include "platform/PathRules.h"
+#include "platform/ServiceSlot.h"
 #include "platform/UrlService.h"
 #include "platform/UserDefaults.h"
 
@@ -330,8 +331,11 @@ int Shell::run(ProgramParts& parts) {
          {"fixed-dt", options_.fixedDelta ? "1" : "0"}});
     // 4. The main queue: what other threads post. Tasks still waiting at the end are dropped.
     parts.started("main queue", [] { MainQueue::clear(); });
+    // 5. The services createServices installed: they write the journal and post to the queue,
+    // so they end before both, and after everything that uses them.
+    parts.started("services", [] { uninstallServices(); });
 
-    // 5. Files: saves killed half-way in an earlier run left their temporary files.
+    // 6. Files: saves killed half-way in an earlier run left their temporary files.
     const std::string preferences = engine::CCFileUtilsLinux::getDocumentsPath() + "Preferences/";
     const std::string identifier =
         BundleInfo::shared().identifier.empty() ? "lanternfall" : BundleInfo::shared().identifier;
@@ -343,14 +347,14 @@ int Shell::run(ProgramParts& parts) {
     // The engine's autorelease pools, emptied after the audio engine.
     parts.started("autorelease pools", [] { engine::CCPoolManager::purgePoolManager(); });
 
-    // 6. Audio: the session, then the engine (made when first played) and its loader threads.
+    // 7. Audio: the session, then the engine (made when first played) and its loader threads.
     AudioSessionService::shared()->start();
     parts.started("audio", [] {
         audio::SimpleAudioEngine_Linux::end();  // closes its OpenAL devices before the library unloads
         audio::CDJoinAudioThreads();
     });
 
-    // 7. The clock: seed, stop signals, the frame caller and its limits. Ends with the
+    // 8. The clock: seed, stop signals, the frame caller and its limits. Ends with the
     // director, after the parts that follow.
     if (options_.seedGiven) engine::CCRandomUtil::seed(options_.seed);
     installStopSignals();
@@ -371,15 +375,15 @@ int Shell::run(ProgramParts& parts) {
         engine::CCDirectorCaller::destroy();
     });
 
-    // 8. The HTTP client, made with the first request; its worker stops before the director
+    // 9. The HTTP client, made with the first request; its worker stops before the director
     // it dispatches through goes.
     parts.started("http client", [] { engine::CCHttpClient::destroyInstance(); });
 
-    // 9. The phone services, made as the application launches; stopped before the queue and
+    // 10. The phone services, made as the application launches; stopped before the queue and
     // the journal they post to and write into.
     parts.started("phone services", [] { stopPhoneServices(); });
 
-    // 10. The application: the game, its advertisements, analytics and messaging.
+    // 11. The application: the game, its advertisements, analytics and messaging.
     if (!controller_->didFinishLaunching(options_.frameWidth(), options_.frameHeight())) {
         std::cerr << "lanternfall: cannot open the window: " << engine::EAGLView::failureReason() << "\n";
         return 1;
@@ -566,8 +570,11 @@ int ApplicationMain(int argc, char** argv, const std::function<void()>& createSe
     if (status >= 0) return status;
     if (createServices) createServices();
     status = shell.readScript();
-    if (status >= 0) return status;
-    return shell.run(parts);
+    if (status < 0) status = shell.run(parts);
+    // A start refused before the services' part left them installed: they end here, not at exit.
+    parts.end();
+    uninstallServices();
+    return status;
 }
 
 }  // namespace razorbill

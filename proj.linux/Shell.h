@@ -11,18 +11,20 @@
 // is refused, those already up end the same way. Nothing ends at exit on its own.
 //
 //   start (Shell::configure, createServices, Shell::readScript, Shell::run)   end
-//   -  command line, bundle facts, settings; services' verbs; the script      (nothing written)
+//   -  command line, bundle facts, settings; services: stand-ins installed,   (nothing written)
+//      their verbs; the script
 //   1. window: SDL's video, the window and the GL view                        GL view released
 //   2. the data folder is checked                                             -
 //   3. journal                                                                closed
 //   4. main queue                                                             waiting tasks dropped
-//   5. files: stale temporary files, the preferences file; autorelease pools  pools purged
-//   6. audio: session; the engine and loader threads (made when first used)   devices closed,
+//   5. services: the ones installed before start (their slots noted)          uninstalled
+//   6. files: stale temporary files, the preferences file; autorelease pools  pools purged
+//   7. audio: session; the engine and loader threads (made when first used)   devices closed,
 //                                                                             threads joined
-//   7. clock: seed, stop signals, frame caller and limits                     director ended
-//   8. HTTP client (made with the first request)                              worker stopped
-//   9. phone services (made as the application launches)                      stopped
-//  10. application: launch, the game, ads, analytics, messaging               terminated, queue
+//   8. clock: seed, stop signals, frame caller and limits                     director ended
+//   9. HTTP client (made with the first request)                              worker stopped
+//  10. phone services (made as the application launches)                      stopped
+//  11. application: launch, the game, ads, analytics, messaging               terminated, queue
 //      -- frame loop --                                                       drained, "end"
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "platform/ControlScript.h"
 #include "platform/MainQueue.h"
 #include "platform/PresentedScreens.h"
+#include "platform/StandInAlertService.h"
 #include "platform/StandInAnalytics.h"
 #include "platform/StandInAudioSession.h"
 #include "platform/StandInLeaderboard.h"
@@ -21,6 +22,7 @@
 #include "platform/StandInOfferWall.h"
 #include "platform/StandInPhotoAlbum.h"
 #include "platform/StandInShareServices.h"
+#include "platform/StandInUrlService.h"
 
 namespace {
 
@@ -46,11 +48,15 @@ void installPhoneServiceStandIns() {
         razorbill::StandInAnalytics::programOptions(onlineConfigFile())));
 }
 
-// The one place the services are wired, before the script is read: the phone services'
-// stand-ins (installed as the application launches; stopPhoneServices ends them), each
-// stand-in's declared table of "service" verbs, and the interstitial networks. The other
-// services are made on first use (XxxService::shared() falls back to its stand-in).
+// The one place the services are wired, before the script is read: each stand-in installed
+// in its service's slot (they end with the program's part "services", see Shell.h), the phone
+// services' stand-ins (installed as the application launches; stopPhoneServices ends them),
+// each stand-in's declared table of "service" verbs, and the interstitial networks.
 void createServices() {
+    razorbill::AlertService::install(std::make_unique<razorbill::StandInAlertService>());
+    razorbill::UrlService::install(std::make_unique<razorbill::StandInUrlService>());
+    razorbill::MessagingClient::install(std::make_unique<razorbill::StandInMessagingClient>());
+    razorbill::AudioSessionService::install(std::make_unique<razorbill::StandInAudioSession>());
     setPhoneServiceInstaller(installPhoneServiceStandIns);
 
     razorbill::ScriptRegistry& verbs = razorbill::ScriptRegistry::shared();

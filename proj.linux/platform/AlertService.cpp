@@ -1,13 +1,12 @@
 #include "platform/AlertService.h"
 
 #include "platform/ServiceSlot.h"
-#include "platform/StandInAlertService.h"
 
 namespace razorbill {
 
 namespace {
 
-using Slot = ServiceSlot<AlertService, StandInAlertService>;
+using Slot = ServiceSlot<AlertService>;
 
 }  // namespace
 
@@ -18,7 +17,7 @@ std::vector<std::string> AlertRequest::buttons() const {
     return all;
 }
 
-AlertService* AlertService::shared() { return Slot::get(); }
+AlertService* AlertService::shared() { return Slot::require("AlertService::shared()", "alert service"); }
 
 void AlertService::install(std::unique_ptr<AlertService> service) { Slot::install(std::move(service)); }
 

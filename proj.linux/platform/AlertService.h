@@ -22,7 +22,7 @@ struct AlertRequest {
 
 class AlertService {
 public:
-    // The installed service; the stand-in is installed on first use when none is.
+    // The installed service; the program stops when none is.
     static AlertService* shared();
     static void install(std::unique_ptr<AlertService> service);
     // Shows a message with one button and nothing to do when it is pressed.

@@ -1,17 +1,18 @@
 #include "platform/AudioSessionService.h"
 
 #include "platform/ServiceSlot.h"
-#include "platform/StandInAudioSession.h"
 
 namespace razorbill {
 
 namespace {
 
-using Slot = ServiceSlot<AudioSessionService, StandInAudioSession>;
+using Slot = ServiceSlot<AudioSessionService>;
 
 }  // namespace
 
-AudioSessionService* AudioSessionService::shared() { return Slot::get(); }
+AudioSessionService* AudioSessionService::shared() {
+    return Slot::require("AudioSessionService::shared()", "audio session");
+}
 
 void AudioSessionService::install(std::unique_ptr<AudioSessionService> service) {
     Slot::install(std::move(service));

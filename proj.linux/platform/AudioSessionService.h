@@ -8,6 +8,7 @@ namespace razorbill {
 
 class AudioSessionService {
 public:
+    // The installed one; the program stops when none is.
     static AudioSessionService* shared();
     static void install(std::unique_ptr<AudioSessionService> service);
 

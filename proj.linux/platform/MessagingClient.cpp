@@ -1,17 +1,18 @@
 #include "platform/MessagingClient.h"
 
 #include "platform/ServiceSlot.h"
-#include "platform/StandInMessagingClient.h"
 
 namespace razorbill {
 
 namespace {
 
-using Slot = ServiceSlot<MessagingClient, StandInMessagingClient>;
+using Slot = ServiceSlot<MessagingClient>;
 
 }  // namespace
 
-MessagingClient* MessagingClient::shared() { return Slot::get(); }
+MessagingClient* MessagingClient::shared() {
+    return Slot::require("MessagingClient::shared()", "messaging client");
+}
 
 void MessagingClient::install(std::unique_ptr<MessagingClient> client) { Slot::install(std::move(client)); }
 

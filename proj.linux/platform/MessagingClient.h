@@ -22,6 +22,7 @@ public:
 
 class MessagingClient {
 public:
+    // The installed one; the program stops when none is.
     static MessagingClient* shared();
     static void install(std::unique_ptr<MessagingClient> client);
 

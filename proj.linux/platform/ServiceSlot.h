@@ -1,26 +1,43 @@
 #pragma once
-// Where a service interface's one instance lives: what the program or a test installs, else,
-// for a service with a stand-in, the stand-in made on first use. Main thread.
+// Where a service interface's one instance lives: what the program's wiring function or a
+// test installs, and nothing else (no service makes its stand-in by itself). Main thread.
+//
+// Every slot given a service is noted, so that the program's parts can empty them all while
+// the journal and the main queue they use are still up (uninstallServices()).
 
 #include <memory>
-#include <type_traits>
+
+#include "engine/platform/CCCommon.h"
 
 namespace razorbill {
 
-template <class Service, class StandIn = void>
+// Empties every slot that holds a service, the last installed first.
+void uninstallServices();
+
+namespace service_slots {
+// Notes a slot's emptying function (once; a slot installed again moves to the end).
+void noteInstalled(void (*empty)());
+}  // namespace service_slots
+
+template <class Service>
 class ServiceSlot {
 public:
-    // The installed service; the stand-in (when there is one) when none is; else null.
-    static Service* get() {
-        if constexpr (!std::is_void_v<StandIn>) {
-            if (!slot()) slot() = std::make_unique<StandIn>();
-        }
-        return slot().get();
+    // The installed service, or null.
+    static Service* get() { return slot().get(); }
+    // The installed service; without one the program stops with "CALLER: no WHAT installed".
+    static Service* require(const char* caller, const char* what) {
+        Service* service = slot().get();
+        if (!service) engine::CCFatal("%s: no %s installed", caller, what);
+        return service;
     }
     // Replaces the service (null empties the slot).
-    static void install(std::unique_ptr<Service> service) { slot() = std::move(service); }
+    static void install(std::unique_ptr<Service> service) {
+        if (service) service_slots::noteInstalled(&empty);
+        slot() = std::move(service);
+    }
 
 private:
+    static void empty() { slot().reset(); }
     static std::unique_ptr<Service>& slot() {
         static std::unique_ptr<Service> service;
         return service;

@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "platform/ServiceSlot.h"
-#include "platform/StandInUrlService.h"
 
 namespace razorbill {
 
@@ -18,11 +17,11 @@ bool isStoreId(const std::string& text) {
     return true;
 }
 
-using Slot = ServiceSlot<UrlService, StandInUrlService>;
+using Slot = ServiceSlot<UrlService>;
 
 }  // namespace
 
-UrlService* UrlService::shared() { return Slot::get(); }
+UrlService* UrlService::shared() { return Slot::require("UrlService::shared()", "URL service"); }
 
 void UrlService::install(std::unique_ptr<UrlService> service) { Slot::install(std::move(service)); }
 

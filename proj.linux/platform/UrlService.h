@@ -11,6 +11,7 @@ namespace razorbill {
 
 class UrlService {
 public:
+    // The installed one; the program stops when none is.
     static UrlService* shared();
     static void install(std::unique_ptr<UrlService> service);
 

@@ -8,6 +8,7 @@
 #include "engine/cocoa/CCArray.h"
 #include "fuzz_support.h"
 #include "network/HttpResponse.h"
+#include "support/stand_in_services.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const lftest::StandInServices services;  // the URL service tells which games are installed
     fuzz::AutoreleaseScope scope;
     ReadingDelegate delegate;
     auto* manager = new razorbill::RZAdRequestManager();

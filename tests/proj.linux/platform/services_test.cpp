@@ -8,15 +8,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "RZKit/RZSupport/RZSettings.h"
+#include "platform/AlertService.h"
+#include "platform/AudioSessionService.h"
 #include "platform/Configuration.h"
 #include "platform/ControlScript.h"
 #include "platform/Journal.h"
 #include "platform/MainQueue.h"
+#include "platform/MessagingClient.h"
+#include "platform/ServiceSlot.h"
 #include "platform/StandInAlertService.h"
 #include "platform/StandInUrlService.h"
 #include "platform/UrlService.h"
@@ -340,6 +346,56 @@ TEST_F(ServiceTest, AJournalThatCannotBeWrittenIsSaidOnce) {
     EXPECT_EQ(said, "lanternfall: " + (temp / "full.jsonl") +
                         ": cannot write the journal: " + std::strerror(EFBIG) + "; playing on without it\n");
     EXPECT_FALSE(Journal::isOpen());
+}
+
+// A slot holds only what was installed: the program's wiring installs every stand-in, and a
+// service asked for before (or after the services ended) stops the program naming it.
+TEST(ServiceSlotDeathTest, AServiceWithNoneInstalledStopsTheProgramNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    AlertService::install(nullptr);
+    UrlService::install(nullptr);
+    MessagingClient::install(nullptr);
+    AudioSessionService::install(nullptr);
+    struct Case {
+        std::function<void()> ask;
+        const char* said;
+    };
+    const Case cases[] = {
+        {[] { AlertService::shared(); }, "AlertService::shared\\(\\): no alert service installed"},
+        {[] { UrlService::shared(); }, "UrlService::shared\\(\\): no URL service installed"},
+        {[] { MessagingClient::shared(); }, "MessagingClient::shared\\(\\): no messaging client installed"},
+        {[] { AudioSessionService::shared(); },
+         "AudioSessionService::shared\\(\\): no audio session installed"},
+    };
+    for (const Case& c : cases) EXPECT_DEATH(c.ask(), c.said);
+}
+
+// The program's parts end the installed services together, the last installed first, once.
+TEST(ServiceSlotTest, InstalledServicesEndLastInstalledFirst) {
+    std::vector<std::string> ended;
+    struct Recorded {
+        Recorded(std::vector<std::string>* log, std::string label) : log_(log), label_(std::move(label)) {}
+        ~Recorded() { log_->push_back(label_); }
+        std::vector<std::string>* log_;
+        std::string label_;
+    };
+    struct First : Recorded {
+        using Recorded::Recorded;
+    };
+    struct Second : Recorded {
+        using Recorded::Recorded;
+    };
+    ServiceSlot<First>::install(std::make_unique<First>(&ended, "first"));
+    ServiceSlot<Second>::install(std::make_unique<Second>(&ended, "second"));
+    // Installed again: the one it replaces ends at once, and the slot is now the last.
+    ServiceSlot<First>::install(std::make_unique<First>(&ended, "first again"));
+    EXPECT_EQ(ended, std::vector<std::string>{"first"});
+    uninstallServices();
+    EXPECT_EQ(ended, (std::vector<std::string>{"first", "first again", "second"}));
+    EXPECT_EQ(ServiceSlot<First>::get(), nullptr);
+    EXPECT_EQ(ServiceSlot<Second>::get(), nullptr);
+    uninstallServices();
+    EXPECT_EQ(ended.size(), 3u);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "engine/touch_dispatcher/scene_fixture.h"
 #include "platform/Configuration.h"
 #include "support/sheet_fixture.h"
+#include "support/stand_in_services.h"
 #include "support/temp_files.h"
 #include "support/test_settings.h"
 
@@ -137,6 +138,7 @@ protected:
     }
 
     static lftest::TempFolder* sheets;
+    lftest::StandInServices services;
     lftest::TempFolder data{"lf_menu_data"};
     std::vector<std::string> savedSearchPaths;
 };

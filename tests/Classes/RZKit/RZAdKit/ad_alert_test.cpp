@@ -29,6 +29,7 @@
 #include "engine/touch_dispatcher/scene_fixture.h"
 #include "featured_server.h"
 #include "network/HttpClient.h"
+#include "support/stand_in_services.h"
 #include "support/temp_files.h"
 #include "support/test_settings.h"
 #include "test_alert.h"
@@ -100,6 +101,7 @@ protected:
     void tapInstall() { tapAt(140, 110); }
     void tapClose() { tapAt(340, 210); }
 
+    lftest::StandInServices services;
     lftest::TempFolder data{"lf_adalert"};
     adkit_test::FeaturedServer server;
     engine::CCScene* scene = nullptr;

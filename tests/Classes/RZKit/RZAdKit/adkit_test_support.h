@@ -10,6 +10,7 @@
 #include "RZKit/RZSupport/RZSettings.h"
 #include "engine/engine.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
+#include "support/stand_in_services.h"
 #include "support/temp_files.h"
 #include "support/test_settings.h"
 
@@ -38,6 +39,7 @@ protected:
         engine::CCFileUtilsLinux::setDataDirectory("");
     }
 
+    lftest::StandInServices services;  // the shell's, which the kit reaches through the bridge
     lftest::TempFolder data{"lf_adkit"};
 };
 

@@ -13,6 +13,7 @@
 #include "platform/MainQueue.h"
 #include "platform/PlatformNotifications.h"
 #include "platform/ViewModel.h"
+#include "support/stand_in_services.h"
 #include "support/temp_files.h"
 #include "support/test_settings.h"
 
@@ -61,6 +62,7 @@ protected:
         return screen;
     }
 
+    lftest::StandInServices services;
     lftest::TempFolder temp{"lf_moreapps"};
     std::shared_ptr<ViewController> root;
 };
