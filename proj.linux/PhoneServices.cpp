@@ -1,5 +1,6 @@
 #include "PhoneServices.h"
 
+#include <functional>
 #include <memory>
 
 #include "BundleSettings.h"
@@ -12,7 +13,6 @@
 #include "RZKit/RZSupport/RZSettings.h"
 #include "engine/platform/linux/CCFileUtilsLinux.h"
 #include "platform/AlertService.h"
-#include "platform/AnalyticsService.h"
 #include "platform/Configuration.h"
 #include "platform/Journal.h"
 #include "platform/LeaderboardService.h"
@@ -91,21 +91,14 @@ MailComposer* phoneMailComposer() {
 
 std::string phoneServicesFolder() {
     std::string folder = Configuration::shared().dataFolder();
-    if (folder.empty()) return engine::CCFileUtilsLinux::getDocumentsPath();
+    if (folder.empty()) return engine::CCFileUtilsLinux::documentsFolder();
     if (folder.back() != '/') folder += '/';
     return folder;
 }
 
 namespace {
 bool s_started = false;
-
-std::function<void()>& installer() {
-    static std::function<void()> install;
-    return install;
-}
 }  // namespace
-
-void setPhoneServiceInstaller(std::function<void()> install) { installer() = std::move(install); }
 
 void stopPhoneServices() {
     RZImageHelper_Linux::setShared(nullptr);  // waits for the pictures being saved
@@ -115,19 +108,12 @@ void stopPhoneServices() {
     RZShareKitHelper_Linux::setShared(nullptr);
     GameCenterManager::setShared(nullptr);
     razorbill::AdConfig::purgeSharedAdConfig();
-    // The installed stand-ins post to the main queue and write the journal: they end here
-    // too, before both (the leaderboard's worker is joined).
-    AnalyticsService::install(nullptr);
-    PhotoAlbum::install(nullptr);
-    ShareServices::install(nullptr);
-    LeaderboardService::install(nullptr);
     s_started = false;
 }
 
 void startPhoneServices() {
     if (s_started) return;
     s_started = true;
-    if (installer()) installer()();
 
     GameCenterManager::Host gameCenter;
     gameCenter.postToMainThread = post;

@@ -331,8 +331,9 @@ int Shell::run(ProgramParts& parts) {
          {"fixed-dt", options_.fixedDelta ? "1" : "0"}});
     // 4. The main queue: what other threads post. Tasks still waiting at the end are dropped.
     parts.started("main queue", [] { MainQueue::clear(); });
-    // 5. The services createServices installed: they write the journal and post to the queue,
-    // so they end before both, and after everything that uses them.
+    // 5. The services createServices installed: they write the journal and post to the queue
+    // (the leaderboard's worker is joined as it goes), so they end before both, and after
+    // everything that uses them.
     parts.started("services", [] { uninstallServices(); });
 
     // 6. Files: saves killed half-way in an earlier run left their temporary files.
@@ -379,8 +380,8 @@ int Shell::run(ProgramParts& parts) {
     // it dispatches through goes.
     parts.started("http client", [] { engine::CCHttpClient::destroyInstance(); });
 
-    // 10. The phone services, made as the application launches; stopped before the queue and
-    // the journal they post to and write into.
+    // 10. The phone-service helpers (leaderboard manager, share kit, picture saver), made as
+    // the application launches; stopped before the services they use are uninstalled.
     parts.started("phone services", [] { stopPhoneServices(); });
 
     // 11. The application: the game, its advertisements, analytics and messaging.

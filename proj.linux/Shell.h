@@ -17,13 +17,15 @@
 //   2. the data folder is checked                                             -
 //   3. journal                                                                closed
 //   4. main queue                                                             waiting tasks dropped
-//   5. services: the ones installed before start (their slots noted)          uninstalled
+//   5. services: every stand-in installed before start (their slots noted)    uninstalled, their
+//                                                                             workers joined
 //   6. files: stale temporary files, the preferences file; autorelease pools  pools purged
 //   7. audio: session; the engine and loader threads (made when first used)   devices closed,
 //                                                                             threads joined
 //   8. clock: seed, stop signals, frame caller and limits                     director ended
 //   9. HTTP client (made with the first request)                              worker stopped
-//  10. phone services (made as the application launches)                      stopped
+//  10. phone services: the helpers over them (made as the application         stopped
+//      launches)
 //  11. application: launch, the game, ads, analytics, messaging               terminated, queue
 //      -- frame loop --                                                       drained, "end"
 

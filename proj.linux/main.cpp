@@ -34,9 +34,16 @@ std::string onlineConfigFile() {
     return settings.substr(0, settings.rfind('/') + 1) + "online-config.plist";
 }
 
-// The phone services' stand-ins, installed as the application launches (they find or make
-// their folders as they are made; their files go under phoneServicesFolder()).
-void installPhoneServiceStandIns() {
+// The one place the services are wired, before the script is read: each stand-in installed
+// in its service's slot (they end with the program's part "services", see Shell.h; made here
+// they write nothing, their files and folders come with their first use, the phone services'
+// under phoneServicesFolder()), each stand-in's declared table of "service" verbs, and the
+// interstitial networks.
+void createServices() {
+    razorbill::AlertService::install(std::make_unique<razorbill::StandInAlertService>());
+    razorbill::UrlService::install(std::make_unique<razorbill::StandInUrlService>());
+    razorbill::MessagingClient::install(std::make_unique<razorbill::StandInMessagingClient>());
+    razorbill::AudioSessionService::install(std::make_unique<razorbill::StandInAudioSession>());
     const std::string folder = phoneServicesFolder();
     LeaderboardService::install(
         std::make_unique<razorbill::StandInLeaderboard>(razorbill::StandInLeaderboard::Options{
@@ -46,18 +53,6 @@ void installPhoneServiceStandIns() {
     PhotoAlbum::install(std::make_unique<razorbill::StandInPhotoAlbum>(folder + "Pictures/"));
     AnalyticsService::install(std::make_unique<razorbill::StandInAnalytics>(
         razorbill::StandInAnalytics::programOptions(onlineConfigFile())));
-}
-
-// The one place the services are wired, before the script is read: each stand-in installed
-// in its service's slot (they end with the program's part "services", see Shell.h), the phone
-// services' stand-ins (installed as the application launches; stopPhoneServices ends them),
-// each stand-in's declared table of "service" verbs, and the interstitial networks.
-void createServices() {
-    razorbill::AlertService::install(std::make_unique<razorbill::StandInAlertService>());
-    razorbill::UrlService::install(std::make_unique<razorbill::StandInUrlService>());
-    razorbill::MessagingClient::install(std::make_unique<razorbill::StandInMessagingClient>());
-    razorbill::AudioSessionService::install(std::make_unique<razorbill::StandInAudioSession>());
-    setPhoneServiceInstaller(installPhoneServiceStandIns);
 
     razorbill::ScriptRegistry& verbs = razorbill::ScriptRegistry::shared();
     verbs.add(razorbill::shellScriptVerbs());

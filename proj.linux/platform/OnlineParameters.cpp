@@ -9,6 +9,7 @@
 #include "engine/platform/CCFileUtils.h"
 #include "engine/platform/CCPlatformMacros.h"
 #include "engine/platform/linux/CCPlistSupport.h"
+#include "platform/PathRules.h"
 
 bool OnlineParameters::parse(const char* bytes, std::size_t length, Values* values) {
     if (!bytes || length == 0 || length > kMaxBytes) return false;
@@ -71,7 +72,11 @@ OnlineParameters::OnlineParameters(std::string cacheFilePath) : _cacheFilePath(s
 
 void OnlineParameters::replace(const Values& values) {
     _values = values;
-    if (!_cacheFilePath.empty()) writeFile(_cacheFilePath, _values);
+    if (_cacheFilePath.empty()) return;
+    // The cache's folder is made with its first write: nothing is written before then.
+    const size_t slash = _cacheFilePath.rfind('/');
+    if (slash != std::string::npos && slash > 0) razorbill::createFolders(_cacheFilePath.substr(0, slash));
+    writeFile(_cacheFilePath, _values);
 }
 
 bool OnlineParameters::get(const std::string& name, std::string* value) const {

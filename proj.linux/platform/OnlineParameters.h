@@ -4,7 +4,8 @@
 #include <string>
 
 // The online parameters: named texts, read from a property list (a dictionary of strings;
-// other values are skipped) and cached in a file so that they survive the run.
+// other values are skipped) and cached in a file so that they survive the run (its folder
+// made when the cache is first written).
 class OnlineParameters {
 public:
     // The largest parameter list accepted, from a file or an answer.

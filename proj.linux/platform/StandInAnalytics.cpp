@@ -42,7 +42,7 @@ bool fileExists(const std::string& path) {
 
 StandInAnalytics::Options StandInAnalytics::programOptions(std::string localConfigFile) {
     Options options;
-    options.cacheFilePath = engine::CCFileUtilsLinux::getCachesPath() + "online-config-cache.plist";
+    options.cacheFilePath = engine::CCFileUtilsLinux::cachesFolder() + "online-config-cache.plist";
     options.localConfigFile = std::move(localConfigFile);
     options.remoteUrl = RZSettings::stringForKey("kOnlineConfigUrl");
     options.update.version = Configuration::shared().answer("analytics", "UpdateVersion");

@@ -34,9 +34,9 @@ public:
         std::function<void(std::function<void()>)> postToMainThread;
     };
 
-    // The program's options: the cache in the caches folder, the settings' address
-    // (kOnlineConfigUrl) and update answers (Services.analytics.UpdateVersion, UpdateLog,
-    // UpdatePath), answers through the main queue.
+    // The program's options: the cache in the caches folder (named, not made), the settings'
+    // address (kOnlineConfigUrl) and update answers (Services.analytics.UpdateVersion,
+    // UpdateLog, UpdatePath), answers through the main queue.
     static Options programOptions(std::string localConfigFile);
 
     explicit StandInAnalytics(Options options);

@@ -15,6 +15,7 @@
 #include "platform/Configuration.h"
 #include "platform/Journal.h"
 #include "platform/LeaderboardPanels.h"
+#include "platform/PathRules.h"
 #include "platform/PresentedScreens.h"
 
 namespace razorbill {
@@ -112,6 +113,9 @@ bool holdsLine(const std::string& board, const std::string& text) {
 // a score sent again once: a report whose answer a killed run never saw is sent again by a
 // later run, and must not show twice.
 bool putLineOnce(const std::string& path, const std::string& text, std::string* reason) {
+    // The board's folder is made with its first line, not with the stand-in.
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) createFolders(path.substr(0, slash));
     const int fd =
         ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {

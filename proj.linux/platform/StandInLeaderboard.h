@@ -17,8 +17,9 @@ namespace razorbill {
 // configuration (settings Services.leaderboard.Available, .SignIn and .ReportError, changed
 // by the control script), reports are answered on a worker thread of its own, accepted
 // scores are put on a local board file ("identifier value" lines, each once, as the real
-// service keeps a score sent again once; a report whose line cannot be written is answered
-// as failed with the system's reason; the thread starts with the first report), and every
+// service keeps a score sent again once; its folder is made with the first line; a report
+// whose line cannot be written is answered as failed with the system's reason; the thread
+// starts with the first report, so making the stand-in writes nothing), and every
 // step is journaled. When the player answers the screens (platform/PresentedScreens) the
 // login screen and the board (its best times, all-time scope) are drawn as panels and closed
 // by the player.

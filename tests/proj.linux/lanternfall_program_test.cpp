@@ -231,6 +231,14 @@ TEST_F(ProgramTest, RefusedCommandLinesNameTheirFaultAndWriteNothing) {
         EXPECT_FALSE(pathExists(data())) << "the data folder was made";
         EXPECT_FALSE(pathExists(temp / "home")) << "the home folder was written";
     }
+    // Without --data-dir the services' files would go to the home's folders; a script refused
+    // after the services were installed writes nothing there either.
+    for (const char* script : {"bad-script.txt", "set.txt", "far.txt"}) {
+        SCOPED_TRACE(script);
+        const ProgramRun result = run({"--headless", "--fixed-dt", "--script", temp / script});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_FALSE(pathExists(temp / "home")) << "the home folder was written";
+    }
     // A command-line fault points to the usage in one more line instead of printing it.
     const ProgramRun bogus = run(headless({"--bogus"}));
     EXPECT_EQ(bogus.err.substr(bogus.err.find('\n') + 1), "see lanternfall --help\n") << bogus.err;

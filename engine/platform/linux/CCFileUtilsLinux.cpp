@@ -118,15 +118,19 @@ void CCFileUtilsLinux::setDataDirectory(const std::string& folder) {
     s_dataDirectory = folder.empty() ? std::string() : absoluteFolder(folder);
 }
 
-std::string CCFileUtilsLinux::getDocumentsPath() {
-    if (!s_dataDirectory.empty()) return ensure(s_dataDirectory + "Documents/");
-    return ensure(environmentFolder("XDG_DATA_HOME", "/.local/share") + "lanternfall/");
+std::string CCFileUtilsLinux::documentsFolder() {
+    if (!s_dataDirectory.empty()) return s_dataDirectory + "Documents/";
+    return environmentFolder("XDG_DATA_HOME", "/.local/share") + "lanternfall/";
 }
 
-std::string CCFileUtilsLinux::getCachesPath() {
-    if (!s_dataDirectory.empty()) return ensure(s_dataDirectory + "Caches/");
-    return ensure(environmentFolder("XDG_CACHE_HOME", "/.cache") + "lanternfall/");
+std::string CCFileUtilsLinux::cachesFolder() {
+    if (!s_dataDirectory.empty()) return s_dataDirectory + "Caches/";
+    return environmentFolder("XDG_CACHE_HOME", "/.cache") + "lanternfall/";
 }
+
+std::string CCFileUtilsLinux::getDocumentsPath() { return ensure(documentsFolder()); }
+
+std::string CCFileUtilsLinux::getCachesPath() { return ensure(cachesFolder()); }
 
 std::string CCFileUtilsLinux::getTemporaryPath() {
     if (!s_dataDirectory.empty()) return ensure(s_dataDirectory + "tmp/");

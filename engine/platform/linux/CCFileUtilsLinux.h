@@ -37,6 +37,10 @@ public:
     static std::string getDocumentsPath();
     static std::string getCachesPath();
     static std::string getTemporaryPath();
+    // The documents and caches folders named as above, nothing made: for paths worked out
+    // before the program may write (whoever writes there makes the folder).
+    static std::string documentsFolder();
+    static std::string cachesFolder();
 
 private:
     friend class CCFileUtils;

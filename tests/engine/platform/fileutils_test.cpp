@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -267,9 +268,25 @@ TEST_F(FileUtilsTest, ReadingZipEntries) {
 }
 
 TEST_F(FileUtilsTest, WritableAndDataFolders) {
+    // Named only, a folder is not made (nor the data folder above it); asked for, it is.
+    struct stat info;
+    struct Folder {
+        std::string (*named)();
+        std::string (*made)();
+    };
+    for (const Folder& folder :
+         {Folder{CCFileUtilsLinux::documentsFolder, CCFileUtilsLinux::getDocumentsPath},
+          Folder{CCFileUtilsLinux::cachesFolder, CCFileUtilsLinux::getCachesPath}}) {
+        const std::string path = folder.named();
+        EXPECT_NE(stat(path.c_str(), &info), 0) << path;
+        EXPECT_NE(stat((m_temp / "data").c_str(), &info), 0) << path;
+        EXPECT_EQ(folder.made(), path);
+        EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+        std::filesystem::remove_all(m_temp / "data");
+    }
+
     const std::string writable = files->getWritablePath();
     EXPECT_EQ(writable, m_temp / "data/Documents/");
-    struct stat info;
     EXPECT_EQ(stat(writable.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(CCFileUtilsLinux::getCachesPath(), m_temp / "data/Caches/");

@@ -215,6 +215,21 @@ TEST_F(LeaderboardTest, ZeroScoresAndReportsBeforeSignInSendNothing) {
     EXPECT_TRUE(manager->queue().empty());
 }
 
+// Made, the stand-in writes nothing (the program makes it before a command line or script
+// may be refused); the board's folder comes with its first line.
+TEST_F(LeaderboardTest, TheBoardsFolderIsMadeWithItsFirstLine) {
+    StandInLeaderboard::Options options;
+    options.boardFilePath = folder / "Documents/board.txt";
+    options.postToMainThread = [this](std::function<void()> job) { post(std::move(job)); };
+    StandInLeaderboard board(options);
+    EXPECT_NE(access((folder / "Documents").c_str(), F_OK), 0);
+    std::string failure = "<no answer>";
+    board.reportScore("board", 42, [&](bool, const std::string& errorText) { failure = errorText; });
+    board.waitForReports();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(board.boardLines(), std::vector<std::string>{"board 42"});
+}
+
 TEST_F(LeaderboardTest, ElevenFailuresKeepTheTenNewestOnDiskAcrossRuns) {
     signIn();
     service->setReportFailure("The network is down");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -91,7 +92,7 @@ protected:
     void makeService(const std::string& url, const std::string& localFile = std::string(),
                      bool startingUp = false) {
         StandInAnalytics::Options options;
-        options.cacheFilePath = folder / "online-config-cache.plist";
+        options.cacheFilePath = folder / "Caches/online-config-cache.plist";
         options.localConfigFile = localFile;
         options.remoteUrl = url;
         options.postToMainThread = [this](std::function<void()> job) { posted.push_back(std::move(job)); };
@@ -143,6 +144,7 @@ TEST_F(OnlineConfigTest, FetchedParametersAreCachedAcrossRunsAndAnnouncedOnTheMa
     ASSERT_TRUE(server->start());
     makeService(server->url("/config"));
     EXPECT_EQ(param("InterstitialAdPriority"), "<none>");  // the first run knows nothing yet
+    EXPECT_NE(access((folder / "Caches").c_str(), F_OK), 0) << "made, the service wrote";
     ASSERT_TRUE(fetch());
     EXPECT_EQ(param("InterstitialAdPriority"), "2");
     EXPECT_EQ(param("NewVersion"), "{}");
@@ -252,7 +254,7 @@ TEST_F(OnlineConfigTest, ParametersFetchedDuringStartUpWaitForItsEnd) {
     for (const std::string& source : {std::string("file"), std::string("address")}) {
         SCOPED_TRACE(source);
         service.reset();
-        std::remove((folder / "online-config-cache.plist").c_str());  // a fresh data folder
+        std::remove((folder / "Caches/online-config-cache.plist").c_str());  // a fresh data folder
         const int announced = counter->count;
         makeService(server->url("/config"), source == "file" ? file : std::string(), true);
         const std::string name = source == "file" ? "InHouseAd" : "InterstitialAdPriority";
