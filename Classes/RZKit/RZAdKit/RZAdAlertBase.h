@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "RZKit/RZAdKit/RZAdIconLoader.h"
+#include "RZKit/RZAdKit/RZFeatureAlertView.h"
 #include "engine/cocoa/CCGeometry.h"
 #include "engine/layers_scenes_transitions_nodes/CCLayer.h"
 
@@ -41,7 +42,7 @@ enum RZAdAlertAnimationType {
 // install hand-off. A skin supplies the images, sizes and texts. The icon is read, decoded,
 // scaled and cached by an RZAdIconLoader off the main thread and shown a frame after it is
 // ready; a cached icon that is refused is downloaded again.
-class RZAdAlertBase : public engine::CCLayer {
+class RZAdAlertBase : public engine::CCLayer, public RZFeatureAlertView {
 public:
     // Icon downloads: answers above this size are dropped, and images wider or taller
     // than kMaxIconDimension are refused before their pixels are decoded.
@@ -56,11 +57,11 @@ public:
     bool init() override;
 
     // Shows a game: install item, invitation and icon. Nothing for null.
-    void reload(RZAdUnit* unit);
+    void reload(RZAdUnit* unit) override;
     // The icon download's answer (main thread).
     void didLoadIcon(engine::CCHttpClient* client, engine::CCHttpResponse* response);
 
-    virtual void showInNode(engine::CCNode* parent);
+    void showInNode(engine::CCNode* parent) override;
     virtual void dismiss();
     virtual engine::CCSprite* getBGSprite() = 0;
     virtual engine::CCSize getIconSize() = 0;

@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "RZKit/RZAdKit/RZAdAlertBase.h"
 #include "RZKit/RZAdKit/RZAdDate.h"
+#include "RZKit/RZAdKit/RZFeatureAlertView.h"
 #include "RZKit/RZCoder/RZCoder.h"
 #include "RZKit/RZCoder/RZKeyedArchiver.h"
 #include "RZKit/RZPointWall/RZPointWallHandler.h"
 #include "RZKit/RZSupport/RZBridge.h"
-#include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "RZKit/RZSupport/RZUmengHelper.h"
 #include "engine/cocoa/CCArray.h"
@@ -137,8 +136,6 @@ void RZAdKitHelper::checkReward() {
     if (s_sharedAdKitHelper) s_sharedAdKitHelper->check();
 }
 
-int RZAdKitHelper::getPlatform() { return RZGameCommon::isRunOniPad() ? 2 : 1; }
-
 std::string RZAdKitHelper::dataFilePath() {
     return engine::CCFileUtils::sharedFileUtils()->getWritablePath() + kRZAdKitDataFileName;
 }
@@ -231,7 +228,7 @@ void RZAdKitHelper::prepareFeatureGames() {
     m_requestManager->loadFeatureList();
 }
 
-bool RZAdKitHelper::showFeatureAlert(RZAdAlertBase* alert, CCNode* parent) {
+bool RZAdKitHelper::showFeatureAlert(RZFeatureAlertView* alert, CCNode* parent) {
     if (!alert || !parent) return false;
     if (!m_featureUnitList || m_featureUnitList->count() == 0) {
         prepareFeatureGames();

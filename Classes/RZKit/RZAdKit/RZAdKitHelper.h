@@ -14,8 +14,8 @@ class CCNode;
 
 namespace razorbill {
 
-class RZAdAlertBase;
 class RZAdDate;
+class RZFeatureAlertView;
 
 // How often the featured-game pop-up may appear: the online parameter
 // "RZAdKitFeatureAlertDisplay".
@@ -48,14 +48,12 @@ public:
     static void saveAdKitData();
     // check() when the kit exists.
     static void checkReward();
-    // 2 on a tablet, else 1: selects the list file.
-    static int getPlatform();
 
     // Downloads the list unless it is less than a day old. Without a featured-games host
     // set nothing is asked, and the journal says once that the featured games are off.
     void prepareFeatureGames();
     // Picks the next game and shows it in the alert added to parent; true when shown.
-    bool showFeatureAlert(RZAdAlertBase* alert, engine::CCNode* parent);
+    bool showFeatureAlert(RZFeatureAlertView* alert, engine::CCNode* parent);
     // Whether the unit's store id is among the rewarded ones.
     bool isGetReward(RZAdUnit* unit);
     // Records the player's choice to install the unit (the first choice per game is kept).

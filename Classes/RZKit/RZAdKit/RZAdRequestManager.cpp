@@ -1,8 +1,8 @@
 #include "RZKit/RZAdKit/RZAdRequestManager.h"
 
-#include "RZKit/RZAdKit/RZAdKitHelper.h"
 #include "RZKit/RZAdKit/RZAdUnit.h"
 #include "RZKit/RZJson/RZJSON.h"
+#include "RZKit/RZSupport/RZGameCommon.h"
 #include "RZKit/RZSupport/RZSettings.h"
 #include "engine/cocoa/CCArray.h"
 #include "engine/cocoa/CCDictionary.h"
@@ -26,9 +26,9 @@ const char kParserFailed[] = "Parser Failed";
 
 }  // namespace
 
-std::string RZAdRequestManager::getFeatureListUrl() {
-    return getFeatureListUrl(RZAdKitHelper::getPlatform());
-}
+int RZAdRequestManager::getPlatform() { return RZGameCommon::isRunOniPad() ? 2 : 1; }
+
+std::string RZAdRequestManager::getFeatureListUrl() { return getFeatureListUrl(getPlatform()); }
 
 std::string RZAdRequestManager::getFeatureListUrl(int platform) {
     const char* path = "FeaturedGames/Featured-WP.txt";

@@ -50,6 +50,8 @@ public:
     void loadFeatureList();
     bool isLoadingFeatureList() const { return m_loadingFeatureList; }
 
+    // 2 on a tablet, else 1: selects the list file.
+    static int getPlatform();
     // "https://<host>/FeaturedGames/Featured-<family>.txt" for the kit's platform code.
     static std::string getFeatureListUrl();
     static std::string getFeatureListUrl(int platform);
