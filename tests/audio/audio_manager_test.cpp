@@ -36,6 +36,9 @@ protected:
         CDRemoveObserver(this);
         engine::CCPoolManager::sharedPoolManager()->pop();
         session()->reset();
+        // The mode a test chose outlives its manager: the next manager made in this process,
+        // by whichever test, starts in the default again.
+        CDAudioManager::configure(kAMModeFxPlusMusicIfNoOtherAudio);
     }
     static CDAudioSession* session() { return CDAudioSession::sharedSession(); }
 
