@@ -320,15 +320,13 @@ void CCSprite::updateTransform() {
             m_bShouldBeHidden = true;
         } else {
             m_bShouldBeHidden = false;
-            if (parentSprite) {
-                m_transformToBatch =
-                    CCAffineTransformConcat(nodeToParentTransform(), parentSprite->m_transformToBatch);
-            } else {
-                m_transformToBatch = nodeToParentTransform();
-            }
+            CCAffineTransform t = nodeToParentTransform();
+            if (parentSprite) t = CCAffineTransformConcat(t, parentSprite->m_transformToBatch);
+            // Only children read it: a sprite without any does not store it (its first child
+            // marks it dirty, so the next rebuild does).
+            if (m_bHasChildren) m_transformToBatch = t;
 
             if (quad) {
-                const CCAffineTransform& t = m_transformToBatch;
                 const float x1 = m_obOffsetPosition.x;
                 const float y1 = m_obOffsetPosition.y;
                 const float x2 = x1 + m_obRect.size.width;
@@ -389,6 +387,8 @@ void CCSprite::addChild(CCNode* child, int zOrder, int tag) {
         if (!m_bReorderChildDirty) setReorderChildDirtyRecursively();
     }
     CCNode::addChild(child, zOrder, tag);
+    // While childless its transform to the batch was not stored: the next rebuild must.
+    if (!m_bHasChildren && m_pobBatchNode) m_bDirty = true;
     m_bHasChildren = true;
 }
 

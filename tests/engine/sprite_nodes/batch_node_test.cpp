@@ -151,6 +151,38 @@ TEST_F(BatchNodeTest, TransformChangesMarkOnceAndReachChildren) {
     EXPECT_FLOAT_EQ(quad.bl.vertices.y, 16 - 4);
 }
 
+// A childless batched sprite keeps its transform to the batch to itself: a child added later,
+// first or again after its children were all removed, is still placed through it. Parent
+// corner at (92, 56) after the move, the child's centre on it.
+TEST_F(BatchNodeTest, ChildAddedLaterIsPlacedThroughItsParent) {
+    const struct {
+        const char* name;
+        bool hadChildrenBefore;
+    } cases[] = {{"first child", false}, {"child after all were removed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        batch->removeAllChildrenWithCleanup(true);
+        CCSprite* parent = sprite();
+        batch->addChild(parent);
+        if (c.hadChildrenBefore) {
+            parent->addChild(sprite());
+            batch->visit();
+            parent->removeAllChildrenWithCleanup(true);
+        }
+        parent->setPosition(CCPoint(100, 60));
+        batch->visit();
+        batch->visit();
+        CCSprite* child = sprite();
+        parent->addChild(child);
+        batch->visit();
+        const ccV3F_C4B_T2F_Quad& quad = batch->getTextureAtlas()->getQuads()[child->getAtlasIndex()];
+        EXPECT_FLOAT_EQ(quad.bl.vertices.x, 92 - 8);
+        EXPECT_FLOAT_EQ(quad.bl.vertices.y, 56 - 4);
+        EXPECT_FLOAT_EQ(quad.tr.vertices.x, 92 + 8);
+        EXPECT_FLOAT_EQ(quad.tr.vertices.y, 56 + 4);
+    }
+}
+
 // A batched sprite's corners are written into the atlas only: its quad is the atlas's, a new
 // colour or texture rectangle reaches the atlas without undoing the corners the batch wrote, and
 // a sprite leaving the batch gets its own corners back with its colour.
