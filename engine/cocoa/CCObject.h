@@ -42,10 +42,10 @@ public:
     static void operator delete(void* object, std::size_t size) { ccFreeSmallBlock(object, size); }
     // Over-aligned kinds keep the global allocator's alignment.
     static void* operator new(std::size_t size, std::align_val_t align) {
-        return ::operator new(size, align);
+        return ccAllocateSmallBlock(size, align);
     }
     static void operator delete(void* object, std::size_t size, std::align_val_t align) {
-        ::operator delete(object, size, align);
+        ccFreeSmallBlock(object, size, align);
     }
 
     void retain();

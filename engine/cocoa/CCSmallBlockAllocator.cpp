@@ -19,6 +19,10 @@ namespace engine {
 
 void* ccAllocateSmallBlock(std::size_t size) { return ::operator new(size); }
 void ccFreeSmallBlock(void* block, std::size_t) { ::operator delete(block); }
+void* ccAllocateSmallBlock(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+void ccFreeSmallBlock(void* block, std::size_t size, std::align_val_t align) {
+    ::operator delete(block, size, align);
+}
 
 #else
 
@@ -114,7 +118,8 @@ void armExitFlush(ThreadLists& lists) {
 }
 
 void* newSlab() {
-    void* slab = std::malloc(kSlabBytes);
+    // On a line boundary, so blocks of whole lines carved from it are on one too.
+    void* slab = std::aligned_alloc(kCCSmallBlockAlignment, kSlabBytes);
     if (!slab) throw std::bad_alloc();
     std::lock_guard<std::mutex> guard(g_store.lock);
     *static_cast<void**>(slab) = g_store.slabs;
@@ -127,7 +132,8 @@ void* carveBlock(ThreadLists& lists, std::size_t sizeClass) {
     char*& carve = lists.carve[sizeClass];
     if (!carve || static_cast<std::size_t>(lists.carveEnd[sizeClass] - carve) < bytes) {
         char* slab = static_cast<char*>(newSlab());
-        carve = slab + kGranule;  // the first granule holds the slab link
+        // The first granule holds the slab link; blocks of whole lines start after a line.
+        carve = slab + (bytes % kCCSmallBlockAlignment == 0 ? kCCSmallBlockAlignment : kGranule);
         lists.carveEnd[sizeClass] = slab + kSlabBytes;
     }
     void* block = carve;
@@ -160,6 +166,27 @@ void* ccAllocateSmallBlock(std::size_t size) {
     // the caller builds its object in this one.
     __builtin_prefetch(block->next, 1);
     return block;
+}
+
+namespace {
+bool fitsAlignedBlock(std::size_t size, std::align_val_t align) {
+    return static_cast<std::size_t>(align) <= kCCSmallBlockAlignment && size <= kCCSmallBlockLimit &&
+           size % kCCSmallBlockAlignment == 0;
+}
+}  // namespace
+
+void* ccAllocateSmallBlock(std::size_t size, std::align_val_t align) {
+    if (!fitsAlignedBlock(size, align)) return ::operator new(size, align);
+    return ccAllocateSmallBlock(size);
+}
+
+void ccFreeSmallBlock(void* block, std::size_t size, std::align_val_t align) {
+    if (!block) return;
+    if (!fitsAlignedBlock(size, align)) {
+        ::operator delete(block, size, align);
+        return;
+    }
+    ccFreeSmallBlock(block, size);
 }
 
 void ccFreeSmallBlock(void* pointer, std::size_t size) {

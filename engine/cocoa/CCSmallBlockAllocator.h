@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 namespace engine {
 
@@ -18,5 +19,13 @@ constexpr std::size_t kCCSmallBlockLimit = 512;
 // size must be the same in the matching free.
 void* ccAllocateSmallBlock(std::size_t size);
 void ccFreeSmallBlock(void* block, std::size_t size);
+
+// For types aligned beyond 16 bytes (objects laid out by cache line): every block whose size
+// is a multiple of kCCSmallBlockAlignment starts on such a boundary, so these come from the
+// same lists; a larger alignment or another size goes to the global aligned operator new.
+// size and align must be the same in the matching free.
+constexpr std::size_t kCCSmallBlockAlignment = 64;
+void* ccAllocateSmallBlock(std::size_t size, std::align_val_t align);
+void ccFreeSmallBlock(void* block, std::size_t size, std::align_val_t align);
 
 }  // namespace engine

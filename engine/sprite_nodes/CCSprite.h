@@ -122,7 +122,6 @@ public:
         __builtin_prefetch(this);
         __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
         __builtin_prefetch(&m_pobTextureAtlas);
-        __builtin_prefetch(&m_obRect);
     }
     bool shouldBeHidden() const { return m_bShouldBeHidden; }
 
@@ -137,22 +136,12 @@ protected:
     ccV3F_C4B_T2F_Quad* atlasQuadToUpdate();
     void updateSoloCorners();
 
-    // What the batch's rebuild of a moved sprite reads and writes, together (see CCNode).
-    CCTextureAtlas* m_pobTextureAtlas = nullptr;  // the batch's, not retained
-    unsigned int m_uAtlasIndex = kIndexNotInitialized;
-    bool m_bDirty = false;
-    bool m_bRecursiveDirty = false;
-    bool m_bHasChildren = false;
-    bool m_bShouldBeHidden = false;
-    CCSpriteBatchNode* m_pobBatchNode = nullptr;  // not retained
-    CCAffineTransform m_transformToBatch = CCAffineTransformMakeIdentity();
-    CCPoint m_obOffsetPosition;
-    CCRect m_obRect;
     // Colours and texture coordinates always; the corners only while the sprite draws alone.
     // In a batch the corners are written straight into the atlas, so moving a sprite does not
     // write (and pull in) this copy as well.
     ccV3F_C4B_T2F_Quad m_sQuad;
-
+    // Read only by children in a batch (see updateTransform).
+    CCAffineTransform m_transformToBatch = CCAffineTransformMakeIdentity();
     ccBlendFunc m_sBlendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
     CCTexture2D* m_pobTexture = nullptr;
     CCPoint m_obUnflippedOffsetPositionFromCenter;
@@ -160,6 +149,18 @@ protected:
     bool m_bOpacityModifyRGB = true;
     bool m_bFlipX = false;
     bool m_bFlipY = false;
+
+    // What setting a batched sprite's position and the batch's rebuild of it read and write
+    // here, in one cache line of its own (with CCNode's first two lines, three in all).
+    alignas(64) CCTextureAtlas* m_pobTextureAtlas = nullptr;  // the batch's, not retained
+    unsigned int m_uAtlasIndex = kIndexNotInitialized;
+    bool m_bDirty = false;
+    bool m_bRecursiveDirty = false;
+    bool m_bHasChildren = false;
+    bool m_bShouldBeHidden = false;
+    CCSpriteBatchNode* m_pobBatchNode = nullptr;  // not retained
+    CCPoint m_obOffsetPosition;
+    CCRect m_obRect;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
-// Small blocks: every size up to the limit and past it, reuse after a free, and blocks
-// handed between threads (freed on another thread, left behind by a thread that ended).
+// Small blocks: every size up to the limit and past it, over-aligned blocks, reuse after a
+// free, and blocks handed between threads (freed on another thread, left behind by a thread
+// that ended).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,6 +22,7 @@ struct Filled {
     unsigned char* block;
     size_t size;
     unsigned char mark;
+    size_t align;
 };
 
 // Fills each block with its own byte, so two blocks sharing memory show as a wrong byte.
@@ -30,7 +32,7 @@ std::vector<Filled> allocateFilled(const std::vector<size_t>& sizes, unsigned ch
     for (size_t size : sizes) {
         auto* block = static_cast<unsigned char*>(ccAllocateSmallBlock(size));
         std::memset(block, mark, size);
-        blocks.push_back({block, size, mark});
+        blocks.push_back({block, size, mark, 16});
         mark = static_cast<unsigned char>(mark * 7 + 1);
     }
     return blocks;
@@ -61,6 +63,38 @@ TEST(SmallBlockAllocatorTest, BlocksOfEverySizeAreAlignedSeparateAndReused) {
         expectIntactThenFree(allocateFilled(everySize(40), static_cast<unsigned char>(round + 3)));
     }
     ccFreeSmallBlock(nullptr, 32);
+}
+
+// Over-aligned blocks: whole lines come from the lists on a line boundary, also when reused;
+// other sizes and larger alignments from the global aligned new, still aligned.
+TEST(SmallBlockAllocatorTest, OverAlignedBlocksAreAlignedSeparateAndReused) {
+    const struct {
+        size_t size;
+        size_t align;
+    } cases[] = {
+        {64, 64},  {128, 32}, {448, 64}, {kCCSmallBlockLimit, 64}, {96, 32}, {kCCSmallBlockLimit + 64, 64},
+        {256, 128}};
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Filled> blocks;
+        unsigned char mark = static_cast<unsigned char>(round * 50 + 5);
+        for (int copy = 0; copy < 200; ++copy) {
+            for (const auto& c : cases) {
+                auto* block =
+                    static_cast<unsigned char*>(ccAllocateSmallBlock(c.size, std::align_val_t(c.align)));
+                ASSERT_EQ(reinterpret_cast<uintptr_t>(block) % c.align, 0u) << c.size << " " << c.align;
+                std::memset(block, mark, c.size);
+                blocks.push_back({block, c.size, mark, c.align});
+                mark = static_cast<unsigned char>(mark * 7 + 1);
+            }
+        }
+        for (const Filled& filled : blocks) {
+            for (size_t i = 0; i < filled.size; ++i) {
+                ASSERT_EQ(filled.block[i], filled.mark) << "size " << filled.size << " byte " << i;
+            }
+            ccFreeSmallBlock(filled.block, filled.size, std::align_val_t(filled.align));
+        }
+    }
+    ccFreeSmallBlock(nullptr, 64, std::align_val_t(64));
 }
 
 TEST(SmallBlockAllocatorTest, BlocksCrossThreadsAndOutliveTheThreadThatFreedThem) {
