@@ -23,6 +23,11 @@ namespace {
 unsigned int s_globalOrderOfArrival = 1;
 
 constexpr float kDegreesToRadians = 0.017453292f;
+
+// CCPoint::equals against the origin, written out and inlined: this runs for every moved node.
+bool isOrigin(const CCPoint& point) {
+    return std::fabs(point.x) < FLT_EPSILON && std::fabs(point.y) < FLT_EPSILON;
+}
 constexpr unsigned int kRepeatForever = 0xFFFFFFFE;
 }  // namespace
 
@@ -554,7 +559,7 @@ CCAffineTransform CCNode::nodeToParentTransform() {
                 x += m_obAnchorPointInPoints.x;
                 y += m_obAnchorPointInPoints.y;
             }
-            if (hasAnchorPointInPoints()) {
+            if (!isOrigin(m_obAnchorPointInPoints)) {
                 x += -m_obAnchorPointInPoints.x * m_fScaleX;
                 y += -m_obAnchorPointInPoints.y * m_fScaleY;
             }
@@ -567,11 +572,7 @@ CCAffineTransform CCNode::nodeToParentTransform() {
     return m_sTransform;
 }
 
-bool CCNode::hasAnchorPointInPoints() const {
-    // CCPoint::equals against the origin, written out: this runs for every moved node.
-    return !(std::fabs(m_obAnchorPointInPoints.x) < FLT_EPSILON &&
-             std::fabs(m_obAnchorPointInPoints.y) < FLT_EPSILON);
-}
+bool CCNode::hasAnchorPointInPoints() const { return !isOrigin(m_obAnchorPointInPoints); }
 
 void CCNode::updateTurnedOrSkewedTransform() {
     float x = m_obPosition.x;
