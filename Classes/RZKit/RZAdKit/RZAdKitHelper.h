@@ -48,6 +48,8 @@ public:
     static void saveAdKitData();
     // check() when the kit exists.
     static void checkReward();
+    // 2 on a tablet, else 1: selects the list file (the list request's own code).
+    static int getPlatform() { return RZAdRequestManager::getPlatform(); }
 
     // Downloads the list unless it is less than a day old. Without a featured-games host
     // set nothing is asked, and the journal says once that the featured games are off.
