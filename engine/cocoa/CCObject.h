@@ -40,7 +40,8 @@ public:
     // Objects live in small blocks: trees of thousands are made and freed at once.
     static void* operator new(std::size_t size) { return ccAllocateSmallBlock(size); }
     static void operator delete(void* object, std::size_t size) { ccFreeSmallBlock(object, size); }
-    // Over-aligned kinds keep the global allocator's alignment.
+    // Over-aligned kinds (a sprite on its cache line) come from the same lists when their size
+    // is whole lines, else from the global aligned allocator.
     static void* operator new(std::size_t size, std::align_val_t align) {
         return ccAllocateSmallBlock(size, align);
     }
